@@ -1,0 +1,6 @@
+add_library(larkhold_sanitizers INTERFACE)
+if(LARKHOLD_SANITIZE)
+  target_compile_options(larkhold_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(larkhold_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()

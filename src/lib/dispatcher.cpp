@@ -1,0 +1,135 @@
+#include "lib/dispatcher.hpp"
+
+#include <exception>
+#include <thread>
+
+#include "lib/command_modules.hpp"
+
+namespace larkhold {
+
+namespace {
+const Json& empty_object() {
+    static const Json empty = Json::object();
+    return empty;
+}
+}  // namespace
+
+const Json& CommandCall::lookup(std::string_view key) const {
+    if (bytes_payload_)
+        throw ArgError(arg_error_text(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                                               " but the IPC call used a bytes payload"));
+    if (args_.is_object()) {
+        auto it = args_.find(std::string(key));
+        if (it != args_.end()) return *it;
+    }
+    throw ArgError(arg_error_text(key, "command " + command_ + " missing required key " + std::string(key)));
+}
+
+std::string CommandCall::arg_error_text(std::string_view key, std::string_view detail) const {
+    return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail);
+}
+
+void TaskRuntime::spawn(std::function<void(std::uint64_t)> task) {
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = next_id_++;
+        ++running_;
+    }
+    std::thread([this, task = std::move(task), id] {
+        task(id);
+        std::lock_guard lock(mutex_);
+        --running_;
+        idle_.notify_all();
+    }).detach();
+}
+
+void TaskRuntime::wait_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+}
+
+std::string abnormal_end_text(std::uint64_t task_id, const std::string* message) {
+    std::string text = "task " + std::to_string(task_id) + " panicked";
+    if (message) text += " with message " + quote_like_literal(*message);
+    return text;
+}
+
+CommandDispatcher::CommandDispatcher(AppHandle& app, ScanCache& cache) : CommandDispatcher(app, cache, {}) {}
+
+CommandDispatcher::CommandDispatcher(AppHandle& app, ScanCache& cache, CommandList extra)
+    : app_(app), cache_(cache), commands_(all_commands()) {
+    for (auto& spec : extra) commands_.push_back(std::move(spec));
+    for (const auto& spec : commands_) {
+        shortest_ = std::min(shortest_, spec.name.size());
+        longest_ = std::max(longest_, spec.name.size());
+    }
+}
+
+const CommandSpec* CommandDispatcher::find(std::string_view name) const {
+    if (name.size() < shortest_ || name.size() > longest_) return nullptr;
+    for (const auto& spec : commands_)
+        if (spec.name.size() == name.size() && spec.name == name) return &spec;
+    return nullptr;
+}
+
+bool CommandDispatcher::dispatch_command(Request request, Responder respond) {
+    const CommandSpec* spec = find(request.command);
+    if (!spec) return false;
+    if (spec->kind == RunKind::Sync) {
+        run(*spec, request, respond, 0);
+    } else {
+        runtime_.spawn([this, spec, request = std::move(request), respond = std::move(respond)](std::uint64_t id) {
+            run(*spec, request, respond, id);
+        });
+    }
+    return true;
+}
+
+void CommandDispatcher::run(const CommandSpec& spec, const Request& request, const Responder& respond,
+                            std::uint64_t task_id) {
+    Json args;
+    if (!request.bytes_payload) {
+        args = Json::parse(request.args_json, nullptr, /*allow_exceptions=*/false);
+        if (args.is_discarded()) args = Json::object();
+    }
+    CommandCall call(spec.name, request.bytes_payload ? empty_object() : args, request.bytes_payload, app_, cache_,
+                     task_id);
+    Answer answer;
+    try {
+        answer = spec.body(call);
+    } catch (const ArgError& e) {
+        answer = Answer::error(e.what());
+    } catch (...) {
+        // The work ended abnormally. Sync commands reject with the failure;
+        // async ones answer as their table row says.
+        std::string message;
+        bool has_message = false;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            message = e.what();
+            has_message = true;
+        } catch (...) {
+        }
+        std::string text = spec.kind == RunKind::Sync ? (has_message ? message : std::string("command failed"))
+                                                      : abnormal_end_text(task_id, has_message ? &message : nullptr);
+        answer = spec.on_abnormal_end ? spec.on_abnormal_end(call, text) : Answer::error(text);
+    }
+    respond(std::move(answer));
+}
+
+CommandList all_commands() {
+    CommandList list;
+    add_profile_commands(list);
+    add_scan_commands(list);
+    add_drive_commands(list);
+    add_duplicate_commands(list);
+    add_undo_commands(list);
+    add_file_op_commands(list);
+    add_organiser_commands(list);
+    add_image_commands(list);
+    return list;
+}
+
+}  // namespace larkhold

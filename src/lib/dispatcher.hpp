@@ -1,0 +1,158 @@
+#pragma once
+// The command dispatcher: the page (or larkhold-invoke, or a test) sends a
+// command name and a JSON object of arguments; the dispatcher finds the
+// command by exact name, reads its arguments and answers exactly once,
+// either at once (sync commands) or from a task (async commands).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/answer.hpp"
+#include "lib/app_handle.hpp"
+#include "lib/json_read.hpp"
+
+namespace larkhold {
+
+class ScanCache;
+
+// A named argument was missing or did not read; what() is the whole text
+// that rejects the call: "invalid args `{key}` for command `{name}`: {detail}".
+struct ArgError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One running command: its arguments and what the shell injects.
+class CommandCall {
+public:
+    CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
+                std::uint64_t task_id)
+        : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
+          task_id_(task_id) {}
+
+    std::string_view command() const { return command_; }
+    AppHandle& app() const { return app_; }
+    ScanCache& cache() const { return cache_; }
+    // The runtime's number of the task running this call (0 for sync calls).
+    std::uint64_t task_id() const { return task_id_; }
+
+    // Reads the named argument; throws ArgError.
+    template <class T>
+    T arg(std::string_view key) const {
+        const Json& value = lookup(key);
+        try {
+            return read_json<T>(value);
+        } catch (const JsonError& e) {
+            throw ArgError(arg_error_text(key, e.what()));
+        }
+    }
+
+    // Sends an event to the page; failures are ignored.
+    void emit(std::string_view event, std::string_view payload_json) const { app_.emit(event, payload_json); }
+
+private:
+    const Json& lookup(std::string_view key) const;
+    std::string arg_error_text(std::string_view key, std::string_view detail) const;
+
+    std::string command_;
+    const Json& args_;
+    bool bytes_payload_;
+    AppHandle& app_;
+    ScanCache& cache_;
+    std::uint64_t task_id_;
+};
+
+enum class RunKind {
+    Sync,      // runs on the delivering thread before dispatch returns
+    Task,      // runs as a task of the runtime (waits on something else)
+    TaskPool,  // runs as a task whose work goes to the blocking pool
+};
+
+using CommandBody = std::function<Answer(CommandCall&)>;
+// How a command answers when its work ends abnormally (an exception other
+// than ArgError escaped it). `abnormal_text` is "task {} panicked with
+// message {}". Empty = reject with that text.
+using AbnormalEndAnswer = std::function<Answer(CommandCall&, const std::string& abnormal_text)>;
+
+struct CommandSpec {
+    std::string name;
+    RunKind kind = RunKind::Sync;
+    CommandBody body;
+    AbnormalEndAnswer on_abnormal_end;
+};
+
+using CommandList = std::vector<CommandSpec>;
+
+// The page's request as the shell hands it over.
+struct Request {
+    std::string command;
+    std::string args_json = "{}";
+    bool bytes_payload = false;  // the call carried raw bytes, not a JSON object
+};
+
+using Responder = std::function<void(Answer)>;
+
+// Runs async commands, each as its own task on its own thread, and numbers
+// the tasks from 1 as they are started.
+class TaskRuntime {
+public:
+    TaskRuntime() = default;
+    TaskRuntime(const TaskRuntime&) = delete;
+    TaskRuntime& operator=(const TaskRuntime&) = delete;
+    ~TaskRuntime() { wait_idle(); }
+
+    void spawn(std::function<void(std::uint64_t task_id)> task);
+    // Blocks until every started task has ended.
+    void wait_idle();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::size_t running_ = 0;
+    std::uint64_t next_id_ = 1;
+};
+
+class CommandDispatcher {
+public:
+    CommandDispatcher(AppHandle& app, ScanCache& cache);
+    // Adds commands beyond the built-in table (tests use this).
+    CommandDispatcher(AppHandle& app, ScanCache& cache, CommandList extra);
+
+    // True when the name is a command: the responder is then called exactly
+    // once, maybe later from another thread. False when no command has that
+    // name: nothing was called and the shell answers "Command {} not found".
+    bool dispatch_command(Request request, Responder respond);
+
+    // Blocks until every async command has answered.
+    void wait_idle() { runtime_.wait_idle(); }
+
+    const CommandList& commands() const { return commands_; }
+
+private:
+    const CommandSpec* find(std::string_view name) const;
+    void run(const CommandSpec& spec, const Request& request, const Responder& respond, std::uint64_t task_id);
+
+    AppHandle& app_;
+    ScanCache& cache_;
+    CommandList commands_;
+    std::size_t shortest_ = SIZE_MAX;
+    std::size_t longest_ = 0;
+    TaskRuntime runtime_;  // last: its destructor waits for tasks that use the members above
+};
+
+// The full command table: every command whose body exists.
+CommandList all_commands();
+
+// The text a command answers when its work ends abnormally.
+std::string abnormal_end_text(std::uint64_t task_id, const std::string* message);
+
+// The payload-less event that tells the page the undo log changed.
+inline void emit_undo_changed(AppHandle& app) { app.emit("undo_changed", "null"); }
+
+}  // namespace larkhold

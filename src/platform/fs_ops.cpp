@@ -1,0 +1,146 @@
+#include "platform/fs_ops.hpp"
+#include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkhold::platform {
+
+std::string os_error_text(int err) {
+    char buf[256];
+    const char* msg = strerror_r(err, buf, sizeof buf);  // GNU variant
+    std::string text = msg ? msg : "Unknown error";
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+        text.pop_back();
+    return text + " (os error " + std::to_string(err) + ")";
+}
+
+namespace {
+
+bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// For file systems that refuse RENAME_NOREPLACE: a hard link cannot replace
+// anything, so link-then-unlink keeps the guarantee for files; folders (and
+// file systems without links) fall back to a check just before the rename.
+int rename_without_noreplace_flag(const std::string& from, const std::string& to) {
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) == 0) return 0;
+            int err = errno;
+            ::unlink(to.c_str());
+            return err;
+        }
+        if (errno == EEXIST) return EEXIST;
+    }
+    struct stat target{};
+    if (::lstat(to.c_str(), &target) == 0) return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int err = errno;
+    if (err == EEXIST) {
+        // On a case-insensitive file system "a.txt" -> "A.txt" finds itself.
+        struct stat a{}, b{};
+        if (from != to && ::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_item(a, b)) {
+            if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+            return errno;
+        }
+        return EEXIST;
+    }
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP) return rename_without_noreplace_flag(from, to);
+    return err;
+}
+
+int copy_file_no_replace(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st{};
+    if (::fstat(in, &st) != 0) {
+        int err = errno;
+        ::close(in);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    off_t remaining = st.st_size;
+    bool use_copy_range = true;
+    std::vector<char> buffer;
+    while (remaining > 0 && err == 0) {
+        if (use_copy_range) {
+            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(remaining), 0);
+            if (n > 0) {
+                remaining -= n;
+                continue;
+            }
+            if (n == 0) break;  // the file shrank while copying
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                use_copy_range = false;
+                continue;
+            }
+            err = errno;
+            break;
+        }
+        if (buffer.empty()) buffer.resize(1 << 20);
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n && err == 0;) {
+            ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno != EINTR) err = errno;
+            } else {
+                done += w;
+            }
+        }
+        remaining -= n;
+    }
+    if (err == 0) {
+        ::fchmod(out, st.st_mode & 07777);  // the umask may have narrowed the mode at creation
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0 && err == 0) err = errno;
+    ::close(in);
+    if (err != 0) ::unlink(to.c_str());
+    return err;
+}
+
+int move_no_replace(const std::string& from, const std::string& to) {
+    int err = rename_no_replace(from, to);
+    if (err != EXDEV) return err;
+    err = copy_file_no_replace(from, to);
+    if (err != 0) return err;
+    if (::unlink(from.c_str()) != 0) {
+        err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    return 0;
+}
+
+}  // namespace larkhold::platform

@@ -1,0 +1,127 @@
+#include <atomic>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "lib/dispatcher.hpp"
+#include "support/invoke.hpp"
+
+using namespace larkhold;
+using larkhold::testing::Harness;
+
+namespace {
+
+struct Pair {
+    std::uint64_t a = 0;
+    std::optional<std::string> b;
+    static Pair read_json(const Json& v) {
+        RecordReader r(v, "Pair", 2);
+        Pair p;
+        p.a = r.field<std::uint64_t>("a");
+        p.b = r.optional_field<std::string>("b");
+        r.finish();
+        return p;
+    }
+};
+
+// Commands that only read their arguments, so the reading rules can be
+// checked apart from any real command's work.
+CommandList probe_commands() {
+    CommandList list;
+    list.push_back({"probe_u64_n", RunKind::Sync, [](CommandCall& c) {
+                        return Answer::json(std::to_string(c.arg<std::uint64_t>("n")));
+                    }});
+    list.push_back({"probe_i64_days", RunKind::Sync, [](CommandCall& c) {
+                        return Answer::json(std::to_string(c.arg<std::int64_t>("days")));
+                    }});
+    list.push_back({"probe_u32_maxPx", RunKind::Sync, [](CommandCall& c) {
+                        return Answer::json(std::to_string(c.arg<std::uint32_t>("maxPx")));
+                    }});
+    list.push_back({"probe_pair_list", RunKind::Sync, [](CommandCall& c) {
+                        auto pairs = c.arg<std::vector<Pair>>("pairs");
+                        return Answer::json(std::to_string(pairs.size()));
+                    }});
+    list.push_back({"probe_async_fail", RunKind::TaskPool, [](CommandCall& c) -> Answer {
+                        (void)c.arg<std::string>("path");
+                        throw std::runtime_error("disk \"gone\"");
+                    }});
+    list.push_back({"probe_async_fail_custom", RunKind::TaskPool,
+                    [](CommandCall&) -> Answer { throw 42; },
+                    [](CommandCall&, const std::string& text) { return Answer::json("\"" + text + "\""); }});
+    return list;
+}
+
+}  // namespace
+
+TEST(Dispatcher, ArgumentErrorsNameTheKeyAndTheCommand) {
+    Harness h(probe_commands());
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* expected;
+    } cases[] = {
+        {"probe_u64_n", R"({})", "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n"},
+        {"probe_u64_n", R"({"n":-1})", "invalid args `n` for command `probe_u64_n`: invalid value: integer `-1`, expected u64"},
+        {"probe_u64_n", R"({"n":2.5})", "invalid args `n` for command `probe_u64_n`: invalid type: floating point `2.5`, expected u64"},
+        {"probe_u64_n", R"({"n":"5"})", "invalid args `n` for command `probe_u64_n`: invalid type: string \"5\", expected u64"},
+        {"probe_u64_n", R"({"n":null})", "invalid args `n` for command `probe_u64_n`: invalid type: null, expected u64"},
+        {"probe_i64_days", R"({"days":9223372036854775808})", "invalid args `days` for command `probe_i64_days`: invalid value: integer `9223372036854775808`, expected i64"},
+        {"probe_u32_maxPx", R"({"max_px":5})", "invalid args `maxPx` for command `probe_u32_maxPx`: command probe_u32_maxPx missing required key maxPx"},
+        {"probe_u32_maxPx", R"({"maxPx":4294967296})", "invalid args `maxPx` for command `probe_u32_maxPx`: invalid value: integer `4294967296`, expected u32"},
+        {"probe_pair_list", R"({"pairs":[{"b":"x"}]})", "invalid args `pairs` for command `probe_pair_list`: missing field `a`"},
+        {"probe_pair_list", R"({"pairs":[[1]]})", "invalid args `pairs` for command `probe_pair_list`: invalid length 1, expected struct Pair with 2 elements"},
+        {"probe_pair_list", R"({"pairs":["x"]})", "invalid args `pairs` for command `probe_pair_list`: invalid type: string \"x\", expected struct Pair"},
+        {"probe_pair_list", R"({"pairs":{}})", "invalid args `pairs` for command `probe_pair_list`: invalid type: map, expected a sequence"},
+    };
+    for (const auto& c : cases) {
+        Answer a = h.invoke(c.command, c.args);
+        EXPECT_FALSE(a.ok) << c.command << " " << c.args;
+        EXPECT_EQ(a.text, c.expected) << c.args;
+    }
+}
+
+TEST(Dispatcher, AcceptsBothRecordFormsAndIgnoresUnknownKeys) {
+    Harness h(probe_commands());
+    EXPECT_EQ(h.invoke("probe_pair_list", R"({"pairs":[{"a":1},{"a":2,"b":null,"zzz":3},[3,"x"]]})").text, "3");
+    EXPECT_EQ(h.invoke("probe_u64_n", R"({"n":18446744073709551615,"app":1,"cache":2})").text, "18446744073709551615");
+}
+
+TEST(Dispatcher, NamesMatchExactly) {
+    Harness h(probe_commands());
+    for (const char* name : {"Probe_u64_n", "probe_u64_n ", "probe_u64", "", "cancel_scan_x"}) {
+        Answer a = h.invoke(name, R"({"n":1})");
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, std::string("Command ") + name + " not found");
+    }
+}
+
+TEST(Dispatcher, AbnormalEndOfAsyncWork) {
+    Harness h(probe_commands());
+    Answer a = h.invoke("probe_async_fail", R"({"path":"x"})");
+    ASSERT_FALSE(a.ok);
+    EXPECT_TRUE(a.text.starts_with("task ")) << a.text;
+    EXPECT_TRUE(a.text.ends_with(" panicked with message \"disk \\\"gone\\\"\"")) << a.text;
+
+    // Argument errors of async commands are rejections, not abnormal ends.
+    a = h.invoke("probe_async_fail", "{}");
+    EXPECT_EQ(a.text, "invalid args `path` for command `probe_async_fail`: command probe_async_fail missing required key path");
+
+    // A failure without a message, answered by the command's own rule.
+    a = h.invoke("probe_async_fail_custom", "{}");
+    ASSERT_TRUE(a.ok);
+    EXPECT_TRUE(a.text.ends_with(" panicked\"")) << a.text;
+}
+
+TEST(Dispatcher, TasksAreNumberedInStartOrder) {
+    EXPECT_EQ(abnormal_end_text(7, nullptr), "task 7 panicked");
+    std::string msg = "a\nb";
+    EXPECT_EQ(abnormal_end_text(3, &msg), "task 3 panicked with message \"a\\nb\"");
+}
+
+TEST(JsonRead, StrictParseRejectsDuplicateKeysAndTrailingText) {
+    EXPECT_NO_THROW(parse_json_strict("{\"a\":1}\r\n \t"));
+    EXPECT_THROW(parse_json_strict("{\"a\":1,\"a\":2}"), JsonError);
+    EXPECT_THROW(parse_json_strict("{\"x\":{\"a\":1,\"a\":2}}"), JsonError);
+    EXPECT_NO_THROW(parse_json_strict("[{\"a\":1},{\"a\":2}]"));
+    EXPECT_THROW(parse_json_strict("{} {}"), JsonError);
+}

@@ -1,0 +1,74 @@
+// larkhold-invoke: runs commands through the real dispatcher, in one process,
+// so that later commands see the scan cache of earlier ones.
+//
+//   larkhold-invoke CMD1 'JSON1' [CMD2 'JSON2' ...]
+//
+// Each answer is printed as one JSON line on standard output, a rejection as
+// "error TEXT"; each event as "event NAME PAYLOAD" on standard error. The exit
+// status is 1 when any command was rejected, 2 on bad usage.
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lib/dispatcher.hpp"
+#include "lib/headless_app.hpp"
+#include "scanner/records.hpp"
+
+namespace {
+
+void usage() {
+    std::fputs(
+        "usage: larkhold-invoke COMMAND 'JSON-ARGS' [COMMAND 'JSON-ARGS' ...]\n"
+        "Runs the commands in order through the dispatcher and prints each answer\n"
+        "as one JSON line (or \"error TEXT\"); events go to standard error.\n",
+        stderr);
+}
+
+void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
+    std::fwrite(a.data(), 1, a.size(), f);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fputc('\n', f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    std::mutex err_mutex;
+    larkhold::HeadlessApp app([&](std::string_view event, std::string_view payload) {
+        std::lock_guard lock(err_mutex);
+        std::string line = "event " + std::string(event) + " " + std::string(payload);
+        write_line(stderr, line);
+    });
+    larkhold::ScanCache cache;
+    larkhold::CommandDispatcher dispatcher(app, cache);
+
+    bool any_rejected = false;
+    for (int i = 1; i < argc; i += 2) {
+        larkhold::Request request;
+        request.command = argv[i];
+        request.args_json = i + 1 < argc ? argv[i + 1] : "{}";
+        std::promise<larkhold::Answer> answered;
+        auto future = answered.get_future();
+        bool handled = dispatcher.dispatch_command(request, [&answered](larkhold::Answer a) {
+            answered.set_value(std::move(a));
+        });
+        larkhold::Answer answer = handled ? future.get()
+                                          : larkhold::Answer::error("Command " + request.command + " not found");
+        if (answer.ok) {
+            write_line(stdout, answer.text);
+        } else {
+            any_rejected = true;
+            write_line(stdout, "error ", answer.text);
+        }
+        std::fflush(stdout);
+    }
+    dispatcher.wait_idle();
+    return any_rejected ? 1 : 0;
+}
