@@ -1,0 +1,306 @@
+#include "undo/undo_log.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lib/data_dir.hpp"
+#include "lib/json_write.hpp"
+
+namespace larkhold {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole seconds since 1970 UTC, fractions dropped.
+std::int64_t clock_seconds() {
+    using namespace std::chrono;
+    return floor<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t seconds_or_zero() { return std::max<std::int64_t>(clock_seconds(), 0); }
+
+bool is_valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;  // no overlong forms
+            if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        auto second = static_cast<unsigned char>(s[i + 1]);
+        if (second < lo || second > hi) return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool op_is_valid_utf8(const UndoOp& op) {
+    auto ok = [](const std::optional<std::string>& s) { return !s || is_valid_utf8(*s); };
+    if (!is_valid_utf8(op.id) || !is_valid_utf8(op.kind) || !is_valid_utf8(op.label) || !ok(op.source_root) ||
+        !ok(op.dest_root))
+        return false;
+    for (const auto& e : op.entries)
+        if (!is_valid_utf8(e.src) || !is_valid_utf8(e.dst) || !ok(e.category)) return false;
+    return true;
+}
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes a finished rename survive a power cut; failures change nothing.
+void sync_folder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+UndoEntry UndoEntry::read_json(const Json& v) {
+    // The array form may leave out the category.
+    if (v.is_array() && v.size() == 2)
+        return UndoEntry{larkhold::read_json<std::string>(v[0]), larkhold::read_json<std::string>(v[1]), std::nullopt};
+    RecordReader r(v, "UndoEntry", 3);
+    UndoEntry e;
+    e.src = r.field<std::string>("src");
+    e.dst = r.field<std::string>("dst");
+    e.category = r.optional_field<std::string>("category");
+    r.finish();
+    return e;
+}
+
+UndoOp UndoOp::read_json(const Json& v) {
+    RecordReader r(v, "UndoOp", 7);
+    UndoOp op;
+    op.id = r.field<std::string>("id");
+    op.kind = r.field<std::string>("kind");
+    op.label = r.field<std::string>("label");
+    op.timestamp = r.field<std::int64_t>("timestamp");
+    op.source_root = r.optional_field<std::string>("source_root");
+    op.dest_root = r.optional_field<std::string>("dest_root");
+    op.entries = r.field<std::vector<UndoEntry>>("entries");
+    r.finish();
+    return op;
+}
+
+void append_undo_op_json(std::string& out, const UndoOp& op) {
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("id");
+    w.value(op.id);
+    w.key("kind");
+    w.value(op.kind);
+    w.key("label");
+    w.value(op.label);
+    w.key("timestamp");
+    w.value(op.timestamp);
+    if (op.source_root) {
+        w.key("source_root");
+        w.value(*op.source_root);
+    }
+    if (op.dest_root) {
+        w.key("dest_root");
+        w.value(*op.dest_root);
+    }
+    w.key("entries");
+    w.begin_array();
+    for (const auto& e : op.entries) {
+        w.begin_object();
+        w.key("src");
+        w.value(e.src);
+        w.key("dst");
+        w.value(e.dst);
+        if (e.category) {
+            w.key("category");
+            w.value(*e.category);
+        }
+        w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+}
+
+std::string undo_op_json(const UndoOp& op) {
+    std::string out;
+    append_undo_op_json(out, op);
+    return out;
+}
+
+std::string make_undo_op_id() {
+    using namespace std::chrono;
+    std::time_t now = system_clock::to_time_t(system_clock::now());
+    std::tm utc{};
+    char date[32] = "19700101T000000";
+    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(date, sizeof date, "%Y%m%dT%H%M%S", &utc);
+
+    auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds_or_zero()));
+    auto pid = static_cast<std::uint32_t>(::getpid());
+    std::uint32_t n = (s ^ (pid * 489905u)) & 0xFFFFFu;  // unsigned arithmetic is mod 2^32
+    char id[40];
+    std::snprintf(id, sizeof id, "%s-%05x", date, n);
+    return id;
+}
+
+std::string undo_log_path(const std::string& data_dir) { return join_path(data_dir, std::string(kUndoLogName)); }
+
+std::optional<UndoOp> parse_undo_line(std::string_view line) {
+    // The JSON parser would quietly skip a byte-order mark; the log has none.
+    if (line.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    bool blank = true;
+    for (char c : line) blank = blank && is_json_space(c);
+    if (blank) return std::nullopt;
+    try {
+        // Strict parsing: a repeated key or anything but white space after
+        // the record rejects the line; the parser also rejects bad UTF-8.
+        return UndoOp::read_json(parse_json_strict(line));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<UndoOp> next_undo_op(std::istream& in) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (auto op = parse_undo_line(line)) return op;
+    }
+    return std::nullopt;
+}
+
+std::vector<UndoOp> read_undo_ops(const std::string& path) {
+    std::vector<UndoOp> ops;
+    try {
+        char buffer[8192];
+        std::ifstream in;
+        in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
+        in.open(path, std::ios::binary);
+        if (!in) return ops;
+        while (auto op = next_undo_op(in)) ops.push_back(std::move(*op));
+    } catch (...) {
+        // A failed read ends the reading; what was read counts.
+    }
+    return ops;
+}
+
+void write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
+    try {
+        std::string content;
+        for (const auto& op : ops) {
+            if (!op_is_valid_utf8(op)) continue;  // cannot be written as JSON text
+            append_undo_op_json(content, op);
+            content.push_back('\n');
+        }
+
+        std::string dir = fs::path(path).parent_path().string();
+        if (dir.empty()) dir = ".";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+
+        // Write beside the log and rename over it: a reader, a crash or a
+        // full disk sees either the old file whole or the new one.
+        std::string temp = join_path(dir, "." + fs::path(path).filename().string() + ".XXXXXX");
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return;
+        bool ok = write_all(fd, content) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
+            sync_folder(dir);
+            return;
+        }
+        ::unlink(temp.c_str());
+    } catch (...) {
+    }
+}
+
+void record_undo_op(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
+                    std::optional<std::string> source_root, std::optional<std::string> dest_root) {
+    if (entries.empty()) return;
+    try {
+        std::lock_guard lock(UNDO_LOG_LOCK);
+        std::error_code ec;
+        fs::create_directories(data_dir, ec);
+        const std::string path = undo_log_path(data_dir);
+        std::vector<UndoOp> ops = read_undo_ops(path);
+        UndoOp op;
+        op.id = make_undo_op_id();
+        op.kind = std::move(kind);
+        op.label = std::move(label);
+        op.timestamp = seconds_or_zero();
+        op.source_root = std::move(source_root);
+        op.dest_root = std::move(dest_root);
+        op.entries = std::move(entries);
+        ops.push_back(std::move(op));
+        if (ops.size() > MAX_UNDO_OPS) ops.erase(ops.begin(), ops.end() - static_cast<std::ptrdiff_t>(MAX_UNDO_OPS));
+        write_undo_log(path, ops);
+    } catch (...) {
+        // Recording is best effort: the caller's work is done either way.
+    }
+}
+
+std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {
+    std::vector<UndoEntry> entries;
+    entries.reserve(pairs.size());
+    for (auto& [src, dst] : pairs) entries.push_back(UndoEntry{std::move(src), std::move(dst), std::nullopt});
+    return entries;
+}
+
+std::vector<UndoEntry> undo_entries_from_routed(const PathPairs& pairs) {
+    std::vector<UndoEntry> entries;
+    entries.reserve(pairs.size());
+    for (const auto& [src, dst] : pairs) entries.push_back(UndoEntry{src, dst, std::nullopt});
+    return entries;
+}
+
+std::vector<UndoEntry> undo_entries_with_category(const PathPairs& pairs,
+                                                  const std::unordered_map<std::string, std::string>& category_by_path) {
+    std::vector<UndoEntry> entries;
+    entries.reserve(pairs.size());
+    for (const auto& [src, dst] : pairs) {
+        UndoEntry e{src, dst, std::nullopt};
+        if (auto it = category_by_path.find(src); it != category_by_path.end()) e.category = it->second;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+}  // namespace larkhold
