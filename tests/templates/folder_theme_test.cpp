@@ -1,0 +1,233 @@
+#include <sys/stat.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "support/invoke.hpp"
+#include "support/temp_dir.hpp"
+#include "templates/folder_theme.hpp"
+
+using namespace larkhold;
+using larkhold::testing::Harness;
+using larkhold::testing::read_file;
+using larkhold::testing::TempDir;
+
+namespace {
+
+Bytes file_bytes(const std::string& path) {
+    std::string text = read_file(path);
+    return Bytes(text.begin(), text.end());
+}
+
+// The drawn icon's picture, decoded from the PNG inside the ICO bytes.
+class Picture {
+public:
+    explicit Picture(const Bytes& ico) : png_(ico.begin() + 22, ico.end()) {
+        surface_ = cairo_image_surface_create_from_png_stream(read_chunk, this);
+    }
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+
+    Rgb at(int x, int y) const {
+        const auto* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        std::uint32_t px = reinterpret_cast<const std::uint32_t*>(row)[x];
+        return {static_cast<std::uint8_t>(px >> 16), static_cast<std::uint8_t>(px >> 8),
+                static_cast<std::uint8_t>(px)};
+    }
+    std::uint8_t alpha(int x, int y) const {
+        const auto* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        return static_cast<std::uint8_t>(reinterpret_cast<const std::uint32_t*>(row)[x] >> 24);
+    }
+
+private:
+    static cairo_status_t read_chunk(void* self, unsigned char* data, unsigned int length) {
+        auto* p = static_cast<Picture*>(self);
+        if (p->pos_ + length > p->png_.size()) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(p->png_.begin() + static_cast<std::ptrdiff_t>(p->pos_), length, data);
+        p->pos_ += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    Bytes png_;
+    std::size_t pos_ = 0;
+    cairo_surface_t* surface_ = nullptr;
+};
+
+// Pixels of strong colour (not a shade of grey) inside the emoji's area.
+int coloured_pixels(const Picture& p) {
+    int count = 0;
+    for (int y = 113; y < 236; ++y)
+        for (int x = 25; x < 231; ++x) {
+            Rgb c = p.at(x, y);
+            int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (hi - lo > 40) ++count;
+        }
+    return count;
+}
+
+constexpr Rgb grey{16, 16, 16};
+
+}  // namespace
+
+TEST(FolderTheme, IcoWrapsThePngUnchanged) {
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x00, 0xff};
+    const Bytes expected = {0, 0, 1, 0, 1, 0,  // reserved, icon, one image
+                            0, 0, 0, 0,        // 256 x 256, no palette, reserved
+                            1, 0, 32, 0,       // planes, bits per pixel
+                            6, 0, 0, 0,        // length
+                            22, 0, 0, 0,       // offset
+                            0x89, 'P', 'N', 'G', 0x00, 0xff};
+    EXPECT_EQ(wrap_png_as_ico(png), expected);
+    Bytes drawn_header = wrap_png_as_ico(png, 0);
+    EXPECT_EQ(drawn_header[10], 0);
+    EXPECT_EQ(drawn_header[11], 0);
+}
+
+TEST(FolderTheme, ColourTextsAndShades) {
+    struct Case {
+        const char* text;
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {"#1a73e8", {26, 115, 232}},
+        {"1A73E8", {26, 115, 232}},
+        {"###1a73e8", {26, 115, 232}},
+        {"#abc", {100, 149, 237}},      // short forms are not expanded
+        {"", {100, 149, 237}},
+        {"#1a7xe8", {26, 128, 232}},    // one bad pair spoils only its channel
+        {"#+a+b+c", {10, 11, 12}},      // a sign and one digit still reads
+        {"#\xc3\xa9\xc3\xa9\xc3\xa9", {128, 128, 128}},  // six bytes, no digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_folder_color(c.text), c.colour);
+    }
+    const Rgb base{100, 149, 237};
+    EXPECT_EQ(dark_shade(base), (Rgb{52, 77, 123}));
+    EXPECT_EQ(light_shade(base), (Rgb{143, 178, 242}));
+    EXPECT_EQ(dark_shade(Rgb{225, 0, 255}), (Rgb{116, 0, 132}));  // 225 x 0.52 falls just short of 117
+}
+
+TEST(FolderTheme, DrawnIconHasTheFolderShape) {
+    Bytes ico = draw_folder_icon(std::nullopt, "#1a73e8");
+    ASSERT_GT(ico.size(), 22u);
+    EXPECT_EQ(ico[10], 0) << "drawn icons carry 0 colour planes";
+    std::uint32_t length = ico[14] | ico[15] << 8 | ico[16] << 16 | static_cast<std::uint32_t>(ico[17]) << 24;
+    EXPECT_EQ(length, ico.size() - 22);
+    Picture p(ico);
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.width(), 256);
+    ASSERT_EQ(p.height(), 256);
+
+    const Rgb front{26, 115, 232};
+    const Rgb dark = dark_shade(front), light = light_shade(front);
+    struct Point {
+        int x, y;
+        Rgb colour;
+        const char* what;
+    };
+    const Point points[] = {
+        {0, 0, grey, "background corner"},
+        {255, 255, grey, "background corner"},
+        {25, 230, grey, "outside the front's rounded corner"},
+        {25, 25, grey, "outside the tab's rounded corner"},
+        {60, 40, dark, "tab"},
+        {131, 61, dark, "tab's lower part squares its corner"},
+        {132, 50, grey, "right of the tab"},
+        {150, 70, dark, "back, above the front"},
+        {128, 200, front, "front"},
+        {25, 150, front, "front's left edge is included"},
+        {230, 150, front, "front's last column"},
+        {231, 150, grey, "front's right edge is excluded"},
+        {128, 231, grey, "front's bottom edge is excluded"},
+        {128, 100, light, "highlight band"},
+        {27, 80, light, "highlight's top left"},
+        {26, 100, front, "left of the highlight"},
+        {229, 100, front, "right of the highlight"},
+        {128, 129, front, "below the highlight"},
+    };
+    for (const auto& pt : points) {
+        SCOPED_TRACE(pt.what);
+        EXPECT_EQ(p.at(pt.x, pt.y), pt.colour) << pt.x << "," << pt.y;
+        EXPECT_EQ(p.alpha(pt.x, pt.y), 255);
+    }
+}
+
+TEST(FolderTheme, EmojiAddsColouredPixelsCentredOnTheFront) {
+    // A grey folder, so any strong colour comes from the emoji.
+    Picture plain(draw_folder_icon(std::nullopt, "#808080"));
+    Picture with_emoji(draw_folder_icon("\xf0\x9f\x8d\x8e", "#808080"));  // red apple
+    ASSERT_TRUE(plain.ok() && with_emoji.ok());
+    EXPECT_EQ(coloured_pixels(plain), 0);
+    EXPECT_GT(coloured_pixels(with_emoji), 1000);
+
+    int left = 256, right = -1, top = 256, bottom = -1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (!(plain.at(x, y) == with_emoji.at(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_NEAR((left + right) / 2.0, 128, 4);
+    EXPECT_NEAR((top + bottom) / 2.0, 174.5, 4);
+    EXPECT_EQ(with_emoji.at(0, 0), grey);
+}
+
+TEST(FolderTheme, StyleDecidesWhetherTheEmojiIsDrawn) {
+    struct Case {
+        const char* style;
+        bool emoji_drawn;
+    };
+    const Case cases[] = {{"emoji", true}, {"Emoji", false}, {"icon-only", false}, {"color", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        TempDir dir;
+        apply_drawn_folder_theme(dir.path(), c.style, "\xf0\x9f\x8d\x8e", "#808080");
+        Picture p(file_bytes(dir / ".folder_icon.ico"));
+        ASSERT_TRUE(p.ok());
+        EXPECT_EQ(coloured_pixels(p) > 0, c.emoji_drawn);
+    }
+}
+
+TEST(FolderTheme, CommandWritesIconAndSettingsFile) {
+    TempDir dir;
+    struct stat before{};
+    ASSERT_EQ(::stat(dir.path().c_str(), &before), 0);
+    Harness h;
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme",
+                          R"({"path":")" + dir.path() + R"(","emoji":"","color":"#1a73e8","pngBytes":[1,2,3]})"),
+              Json(nullptr));
+    EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), wrap_png_as_ico({1, 2, 3}));
+    EXPECT_EQ(read_file(dir / "desktop.ini"),
+              "[.ShellClassInfo]\r\nIconResource=" + dir.path() + "/.folder_icon.ico,0\r\nConfirmFileOp=0\r\n");
+
+    // A second theme replaces both files; empty bytes draw the icon.
+    h.invoke_ok("apply_folder_theme", R"({"path":")" + dir.path() + R"(","emoji":"","color":"#1a73e8","pngBytes":[]})");
+    EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), draw_folder_icon(std::nullopt, "#1a73e8"));
+
+    // Never made read-only on Linux: the user can still add files.
+    struct stat after{};
+    ASSERT_EQ(::stat(dir.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST(FolderTheme, FailuresAnswerNullAndArgumentsAreChecked) {
+    TempDir dir;
+    Harness h;
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme",
+                          R"({"path":")" + (dir / "missing") + R"(","emoji":"","color":"","pngBytes":[]})"),
+              Json(nullptr));
+    EXPECT_FALSE(larkhold::testing::exists(dir / "missing"));
+
+    Answer bad = h.invoke("apply_folder_theme", R"({"path":"/x","emoji":"","color":"","pngBytes":[256]})");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.text.find("pngBytes"), std::string::npos);
+    Answer missing = h.invoke("apply_folder_theme", R"({"path":"/x","emoji":"","pngBytes":[]})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.text.find("color"), std::string::npos);
+}
