@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -78,6 +80,12 @@ std::string unique_destination(const std::string& folder, const std::string& nam
         candidate = join_os_path(folder, numbered);
         if (!name_taken(candidate)) return candidate;
     }
+}
+
+int make_folder_path(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? ec.value() : 0;
 }
 
 std::optional<std::string> common_parent_dir(const std::vector<std::string>& paths) {

@@ -41,6 +41,10 @@ FileNameParts split_file_name(std::string_view name);
 // taken by anything at that path, a dangling link included.
 std::string unique_destination(const std::string& folder, const std::string& name);
 
+// Creates `folder` with every missing parent; an existing folder is fine.
+// Answers 0 or the errno of the failure (for platform::os_error_text).
+int make_folder_path(const std::string& folder);
+
 // The deepest folder shared by the parent folders of `paths`, compared
 // component by component; nullopt for an empty list or when they share
 // nothing (relative paths without a common folder).

@@ -1,9 +1,18 @@
 #include "lib/command_modules.hpp"
+#include "lib/data_dir.hpp"
 #include "templates/folder_theme.hpp"
+#include "templates/smart_move.hpp"
 
 namespace larkhold {
 
 namespace {
+
+Answer smart_move_command(CommandCall& call) {
+    auto rules = call.arg<std::vector<MoveRule>>("rules");
+    auto dry_run = call.arg<bool>("dryRun");
+    const std::string data_dir = resolve_data_dir(call.app());
+    return Answer::json(smart_move_task(data_dir, rules, dry_run, call.cache(), call.app()).to_json());
+}
 
 Answer apply_folder_theme_command(CommandCall& call) {
     auto path = call.arg<std::string>("path");
@@ -17,6 +26,7 @@ Answer apply_folder_theme_command(CommandCall& call) {
 }  // namespace
 
 void add_organiser_commands(CommandList& list) {
+    list.push_back({"smart_move", RunKind::TaskPool, smart_move_command, {}});
     // Theme failures are silent: even an abnormal end answers null.
     list.push_back({"apply_folder_theme", RunKind::TaskPool, apply_folder_theme_command,
                     [](CommandCall&, const std::string&) { return Answer::null(); }});

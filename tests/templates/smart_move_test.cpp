@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "support/invoke.hpp"
+#include "support/temp_dir.hpp"
+#include "platform/fs_ops.hpp"
+#include "templates/smart_move.hpp"
+#include "undo/undo_log.hpp"
+
+using namespace larkhold;
+using larkhold::testing::exists;
+using larkhold::testing::Harness;
+using larkhold::testing::read_file;
+using larkhold::testing::TempDir;
+using larkhold::testing::write_file;
+
+namespace {
+
+FileEntry cached(const std::string& path, const std::string& category, bool is_temp = false) {
+    FileEntry e;
+    e.path = path;
+    e.name = path.substr(path.rfind('/') + 1);
+    auto dot = e.name.rfind('.');
+    e.extension = dot == std::string::npos ? "" : e.name.substr(dot + 1);
+    e.category = category;
+    e.size = 7;
+    e.is_temp = is_temp;
+    return e;
+}
+
+MoveRule rule(std::string category, std::vector<std::string> extensions, std::string destination,
+              std::string preserve = "none", std::optional<std::string> source_root = std::nullopt) {
+    return {std::move(category), std::move(extensions), std::move(destination), std::move(preserve),
+            std::move(source_root)};
+}
+
+Json rules_json(const std::vector<MoveRule>& rules) {
+    Json list = Json::array();
+    for (const auto& r : rules) {
+        Json j = {{"category", r.category}, {"extensions", r.extensions}, {"destination", r.destination},
+                  {"preserve_structure", r.preserve_structure}};
+        if (r.source_root) j["source_root"] = *r.source_root;
+        list.push_back(j);
+    }
+    return list;
+}
+
+std::string smart_move_args(const std::vector<MoveRule>& rules, bool dry_run) {
+    return Json{{"rules", rules_json(rules)}, {"dryRun", dry_run}}.dump();
+}
+
+}  // namespace
+
+TEST(SmartMove, FirstFittingRuleTakesTheFile) {
+    const std::vector<FileEntry> files = {
+        cached("/in/a.pdf", "document"),
+        cached("/in/b.docx", "document"),
+        cached("/in/c.jpg", "image"),
+        cached("/in/~tmp.pdf", "document", true),
+        cached("/in/d.mp3", "audio"),
+    };
+    struct Case {
+        const char* what;
+        std::vector<MoveRule> rules;
+        std::vector<std::string> destinations;  // of the matched files, in cache order
+        std::uint64_t skipped;
+    };
+    const Case cases[] = {
+        {"extension list picks", {rule("document", {"pdf"}, "/p")}, {"/p/a.pdf"}, 4},
+        {"a non-fitting extension list passes the file on",
+         {rule("document", {"docx"}, "/w"), rule("document", {}, "/any")},
+         {"/any/a.pdf", "/w/b.docx"}, 3},
+        {"rule extensions are not normalised", {rule("document", {".pdf", "PDF"}, "/p")}, {}, 5},
+        {"category letter case counts", {rule("Document", {}, "/p")}, {}, 5},
+        {"no rules", {}, {}, 5},
+        {"temporary files are never matched", {rule("document", {}, "/p"), rule("image", {}, "/i")},
+         {"/p/a.pdf", "/p/b.docx", "/i/c.jpg"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmartMoveResult r = apply_move_rules(files, c.rules, true);
+        std::vector<std::string> got;
+        for (const auto& item : r.preview) got.push_back(item.dst);
+        EXPECT_EQ(got, c.destinations);
+        EXPECT_EQ(r.skipped, c.skipped);
+        EXPECT_EQ(r.moved, 0u);
+    }
+}
+
+TEST(SmartMove, StructureModes) {
+    struct Case {
+        const char* preserve;
+        std::optional<std::string> source_root;
+        const char* file;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"none", std::nullopt, "/src/a/b/x.pdf", "/dst"},
+        {"Full", "/src", "/src/a/b/x.pdf", "/dst"},    // only the exact lower-case word counts
+        {"LEAF", std::nullopt, "/src/a/b/x.pdf", "/dst"},
+        {"leaf", std::nullopt, "/src/a/b/x.pdf", "/dst/b"},
+        {"leaf", std::nullopt, "/x.pdf", "/dst"},      // the root has no name
+        {"full", "/src", "/src/a/b/x.pdf", "/dst/a/b"},
+        {"full", "/src//", "/src/a/b/x.pdf", "/dst/a/b"},
+        {"full", "/src/a/b", "/src/a/b/x.pdf", "/dst"},  // directly in the root
+        {"full", "/other", "/src/a/b/x.pdf", "/dst/b"},  // outside the root: as leaf
+        {"full", "/src/a/bb", "/src/a/b/x.pdf", "/dst/b"},
+        {"full", std::nullopt, "/src/a/b/x.pdf", "/dst/b"},
+        {"full", "", "/src/a/b/x.pdf", "/src/a/b"},  // the whole absolute folder replaces the destination
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preserve) + " " + c.source_root.value_or("(no root)") + " " + c.file);
+        EXPECT_EQ(move_target_folder(rule("document", {}, "/dst", c.preserve, c.source_root), c.file), c.folder);
+    }
+}
+
+TEST(SmartMove, DryRunPlansSameNamesAndTouchesNothing) {
+    TempDir dir;
+    write_file(dir / "in/one/report.pdf", "1");
+    write_file(dir / "in/two/report.pdf", "2");
+    write_file(dir / "in/notes.txt", "3");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace({cached(dir / "in/one/report.pdf", "document"), cached(dir / "in/two/report.pdf", "document"),
+                     cached(dir / "in/notes.txt", "other")});
+    const auto rules = std::vector{rule("document", {"pdf"}, dir / "out")};
+
+    Json dry = h.invoke_ok("smart_move", smart_move_args(rules, true));
+    EXPECT_EQ(dry["moved"], 0);
+    EXPECT_EQ(dry["skipped"], 1);
+    EXPECT_EQ(dry["dry_run"], true);
+    ASSERT_EQ(dry["preview"].size(), 2u);
+    EXPECT_EQ(dry["preview"][0]["dst"], dir / "out/report.pdf");
+    EXPECT_EQ(dry["preview"][1]["dst"], dir / "out/report.pdf");
+    EXPECT_EQ(dry["preview"][0].dump(), Json({{"src", dir / "in/one/report.pdf"}, {"dst", dir / "out/report.pdf"},
+                                              {"name", "report.pdf"}, {"size", 7}})
+                                            .dump());
+    EXPECT_FALSE(exists(dir / "out"));
+    EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
+    EXPECT_TRUE(h.app.events().empty());
+
+    Json real = h.invoke_ok("smart_move", smart_move_args(rules, false));
+    EXPECT_EQ(real["moved"], 2);
+    EXPECT_EQ(real["preview"][1]["dst"], dir / "out/report_1.pdf");
+    EXPECT_EQ(read_file(dir / "out/report.pdf"), "1");
+    EXPECT_EQ(read_file(dir / "out/report_1.pdf"), "2");
+}
+
+TEST(SmartMove, RealRunRecordsOneMoveOperation) {
+    TempDir dir;
+    write_file(dir / "in/a.pdf", "a");
+    write_file(dir / "in/deep/b.jpg", "b");
+    write_file(dir / "blocker", "not a folder");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace({
+        cached(dir / "in/a.pdf", "document"),
+        cached(dir / "in/gone.pdf", "document"),  // deleted since the scan
+        cached(dir / "in/deep/b.jpg", "image"),
+        cached(dir / "in/c.mp3", "audio"),
+        cached(dir / "in/d.mp3", "audio"),
+    });
+    write_file(dir / "in/c.mp3", "c");
+    write_file(dir / "in/d.mp3", "d");
+    const auto rules = std::vector{rule("document", {}, dir / "Sorted/Docs"),
+                                   rule("image", {}, dir / "Sorted/Images", "leaf"),
+                                   rule("audio", {}, dir / "blocker/Music"), rule("video", {}, dir / "Sorted/Video")};
+
+    Json r = h.invoke_ok("smart_move", smart_move_args(rules, false));
+    EXPECT_EQ(r["moved"], 2);
+    EXPECT_EQ(r["skipped"], 3);
+    EXPECT_EQ(r["preview"].size(), 5u);
+    const std::string not_a_folder = platform::os_error_text(ENOTDIR);
+    EXPECT_EQ(r["errors"], Json({"gone.pdf: " + platform::os_error_text(ENOENT),
+                                 "mkdir " + (dir / "blocker/Music") + ": " + not_a_folder,
+                                 "mkdir " + (dir / "blocker/Music") + ": " + not_a_folder}));
+    EXPECT_EQ(read_file(dir / "Sorted/Docs/a.pdf"), "a");
+    EXPECT_EQ(read_file(dir / "Sorted/Images/deep/b.jpg"), "b");
+    EXPECT_FALSE(exists(dir / "in/a.pdf"));
+
+    auto ops = read_undo_ops(undo_log_path(dir / "data"));
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].kind, "move");
+    EXPECT_EQ(ops[0].label, "Smart move — 2 files");
+    EXPECT_EQ(ops[0].source_root, dir / "in");
+    EXPECT_EQ(ops[0].dest_root, dir.path());  // every rule's destination counts, matched or not
+    const std::vector<UndoEntry> expected = {
+        {dir / "in/a.pdf", dir / "Sorted/Docs/a.pdf", "document"},
+        {dir / "in/deep/b.jpg", dir / "Sorted/Images/deep/b.jpg", "image"},
+    };
+    EXPECT_EQ(ops[0].entries, expected);
+    EXPECT_EQ(h.app.events(), (std::vector<std::pair<std::string, std::string>>{{"undo_changed", "null"}}));
+}
+
+TEST(SmartMove, NothingMovedRecordsNothing) {
+    TempDir dir;
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    // No scan yet.
+    Json empty = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, dir / "out")}, false));
+    EXPECT_EQ(empty.dump(), R"({"moved":0,"skipped":0,"dry_run":false,"preview":[],"errors":[]})");
+    // Only failures.
+    h.cache.replace({cached(dir / "gone.pdf", "document")});
+    Json failed = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, dir / "out")}, false));
+    EXPECT_EQ(failed["skipped"], 1);
+    EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
+    EXPECT_TRUE(h.app.events().empty());
+}
+
+TEST(SmartMove, EmptySourceRootRenamesInPlace) {
+    TempDir dir;
+    write_file(dir / "in/a.pdf", "a");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace({cached(dir / "in/a.pdf", "document")});
+    Json r = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, dir / "out", "full", "")}, false));
+    EXPECT_EQ(r["preview"][0]["dst"], dir / "in/a_1.pdf");
+    EXPECT_EQ(read_file(dir / "in/a_1.pdf"), "a");
+    EXPECT_FALSE(exists(dir / "out"));
+}
+
+TEST(SmartMove, ArgumentErrorsNameTheMissingField) {
+    Harness h;
+    Answer a = h.invoke("smart_move", R"({"rules":[{"category":"image","extensions":[]}],"dryRun":true})");
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.text.find("missing field `destination`"), std::string::npos) << a.text;
+    Answer b = h.invoke("smart_move", R"({"rules":[]})");
+    EXPECT_FALSE(b.ok);
+    EXPECT_NE(b.text.find("dryRun"), std::string::npos) << b.text;
+    // Unknown keys are ignored and preserve_structure may be left out.
+    Json ok = h.invoke_ok("smart_move",
+                          R"({"rules":[{"category":"image","extensions":[],"destination":"/x","extra":1}],"dryRun":true})");
+    EXPECT_EQ(ok["dry_run"], true);
+}
