@@ -1,3 +1,31 @@
+import { useEffect, useMemo } from 'react';
+import { HashRouter } from 'react-router-dom';
+import CssBaseline from '@mui/material/CssBaseline';
+import { ThemeProvider } from '@mui/material/styles';
+import AppLayout from './layout/AppLayout';
+import AppRoutes from './routes';
+import { useAppStore } from './store/useAppStore';
+import { surfaceColors } from './theme/palette';
+import { buildTheme } from './theme/theme';
+
 export default function App() {
-  return <div>Larkhold</div>;
+  const themeMode = useAppStore((s) => s.themeMode);
+  const theme = useMemo(() => buildTheme(themeMode), [themeMode]);
+
+  useEffect(() => {
+    const root = document.documentElement.style;
+    root.setProperty('--lh-brand-dot', surfaceColors(themeMode).sidebar);
+    root.setProperty('color-scheme', themeMode);
+  }, [themeMode]);
+
+  return (
+    <ThemeProvider theme={theme}>
+      <CssBaseline />
+      <HashRouter>
+        <AppLayout>
+          <AppRoutes />
+        </AppLayout>
+      </HashRouter>
+    </ThemeProvider>
+  );
 }

@@ -1,0 +1,59 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { invoke, listen } from './index';
+import { createFakeBridge, type FakeBridge } from './fake';
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+describe('invoke', () => {
+  it('sends the arguments and resolves with the answer', async () => {
+    bridge.handle('find_large_files', (args) => [{ n: args.n }]);
+    await expect(invoke('find_large_files', { n: 5 })).resolves.toEqual([{ n: 5 }]);
+    await expect(invoke('find_large_files')).resolves.toEqual([{ n: undefined }]);
+    expect(bridge.calls.map((c) => c.args)).toEqual([{ n: 5 }, {}]);
+  });
+
+  it('rejects with the error text itself', async () => {
+    await expect(invoke('no_such_command')).rejects.toBe('Command no_such_command not found');
+  });
+
+  it('rejects instead of throwing when no bridge is present', async () => {
+    delete window.__LARKHOLD__;
+    await expect(invoke('get_drives')).rejects.toBeTypeOf('string');
+  });
+});
+
+describe('listen', () => {
+  it('delivers payloads until unsubscribed, then drops the subscription', async () => {
+    const seen: unknown[] = [];
+    const unlisten = await listen('scan_progress', (m) => seen.push(m.payload));
+    bridge.emit('scan_progress', { scanned: 1 });
+    bridge.emit('undo_changed', null);
+    expect(seen).toEqual([{ scanned: 1 }]);
+    expect(bridge.listenerCount('scan_progress')).toBe(1);
+
+    await unlisten();
+    bridge.emit('scan_progress', { scanned: 2 });
+    expect(seen).toEqual([{ scanned: 1 }]);
+    expect(bridge.listenerCount('scan_progress')).toBe(0);
+    expect(bridge.calls.at(-1)).toEqual({
+      cmd: 'plugin:event|unlisten',
+      args: { event: 'scan_progress', eventId: 1 },
+    });
+  });
+
+  it('passes the refusal on when the shell rejects the subscription', async () => {
+    bridge.handle('plugin:event|listen', () => {
+      throw 'Command plugin:event|listen not allowed by ACL';
+    });
+    await expect(listen('undo_changed', () => {})).rejects.toBe(
+      'Command plugin:event|listen not allowed by ACL',
+    );
+  });
+});

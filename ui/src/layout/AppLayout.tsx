@@ -1,0 +1,182 @@
+import type { ReactNode } from 'react';
+import { useLocation } from 'react-router-dom';
+import Box from '@mui/material/Box';
+import Divider from '@mui/material/Divider';
+import Drawer from '@mui/material/Drawer';
+import IconButton from '@mui/material/IconButton';
+import List from '@mui/material/List';
+import Tooltip from '@mui/material/Tooltip';
+import Typography from '@mui/material/Typography';
+import { alpha } from '@mui/material/styles';
+import DarkModeIcon from '@mui/icons-material/DarkMode';
+import LightModeIcon from '@mui/icons-material/LightMode';
+import { useAppStore } from '../store/useAppStore';
+import NavEntry from './NavEntry';
+import NavSection from './NavSection';
+import NoScanCard from './NoScanCard';
+import RecentScanCard from './RecentScanCard';
+import SidebarFooter from './SidebarFooter';
+import {
+  BARE_ROUTES,
+  NAV_ANALYZE,
+  NAV_MAIN,
+  NAV_ORGANIZE,
+  NAV_TOOLS,
+  SIDEBAR_WIDTH,
+  isNavLocked,
+  type NavItem,
+} from './navigation';
+
+function Header() {
+  const themeMode = useAppStore((s) => s.themeMode);
+  const toggleThemeMode = useAppStore((s) => s.toggleThemeMode);
+  const dark = themeMode === 'dark';
+  return (
+    <Box
+      data-larkhold-drag-region=""
+      sx={{
+        height: 52,
+        flexShrink: 0,
+        px: '16px',
+        display: 'flex',
+        alignItems: 'center',
+        gap: '10px',
+        borderBottom: 1,
+        borderColor: 'divider',
+      }}
+    >
+      <span className="lh-brand-mark" />
+      <Typography
+        sx={{ fontSize: 14, fontWeight: 600, letterSpacing: '-0.018em', color: 'text.primary' }}
+      >
+        Larkhold
+      </Typography>
+      <Tooltip title={dark ? 'Switch to light mode' : 'Switch to dark mode'} placement="bottom">
+        <IconButton
+          size="small"
+          onClick={toggleThemeMode}
+          sx={{ ml: 'auto', color: 'text.secondary', '&:hover': { color: 'primary.main' } }}
+        >
+          {dark ? <LightModeIcon sx={{ fontSize: 18 }} /> : <DarkModeIcon sx={{ fontSize: 18 }} />}
+        </IconButton>
+      </Tooltip>
+    </Box>
+  );
+}
+
+function ActivityBanner({ analyzing }: { analyzing: boolean }) {
+  return (
+    <Box
+      role="status"
+      sx={(t) => ({
+        px: '16px',
+        py: '8px',
+        display: 'flex',
+        alignItems: 'center',
+        gap: 1,
+        bgcolor: alpha(t.palette.primary.main, 0.1),
+        borderBottom: `1px solid ${alpha(t.palette.primary.main, 0.22)}`,
+      })}
+    >
+      <Box
+        sx={{
+          width: 6,
+          height: 6,
+          borderRadius: '50%',
+          bgcolor: 'primary.main',
+          animation: 'pulseDot 1.2s ease-in-out infinite',
+        }}
+      />
+      <Typography sx={{ fontSize: 11.5, fontWeight: 600, color: 'primary.main' }}>
+        {analyzing ? 'Analyzing…' : 'Finding duplicates…'}
+      </Typography>
+    </Box>
+  );
+}
+
+export default function AppLayout({ children }: { children?: ReactNode }) {
+  const { pathname } = useLocation();
+  const scanResult = useAppStore((s) => s.scanResult);
+  const selectedDrive = useAppStore((s) => s.selectedDrive);
+  const customPath = useAppStore((s) => s.customPath);
+  const analyzing = useAppStore((s) => s.analyzing);
+  const duplicateScanning = useAppStore((s) => s.duplicateScanning);
+
+  if (BARE_ROUTES.includes(pathname)) {
+    return <Box sx={{ height: '100vh', bgcolor: 'background.default' }}>{children}</Box>;
+  }
+
+  const location = selectedDrive?.label ?? customPath;
+  const group = (items: NavItem[], inAnalyzeGroup = false) => (
+    <List dense disablePadding>
+      {items.map((item) => (
+        <NavEntry
+          key={item.route}
+          item={item}
+          selected={item.route === pathname}
+          locked={isNavLocked(item, inAnalyzeGroup, analyzing, pathname)}
+          spinning={
+            item.route === '/duplicates' && duplicateScanning && pathname !== '/duplicates'
+          }
+        />
+      ))}
+    </List>
+  );
+
+  return (
+    <Box sx={{ display: 'flex', height: '100vh', overflow: 'hidden' }}>
+      <Drawer
+        variant="permanent"
+        sx={{
+          width: SIDEBAR_WIDTH,
+          flexShrink: 0,
+          '& .MuiDrawer-paper': {
+            width: SIDEBAR_WIDTH,
+            boxSizing: 'border-box',
+            display: 'flex',
+            flexDirection: 'column',
+            overflow: 'hidden',
+          },
+        }}
+      >
+        <Header />
+        {(analyzing || duplicateScanning) && <ActivityBanner analyzing={analyzing} />}
+        <Box component="nav" sx={{ flex: 1, overflowY: 'auto', py: '8px' }}>
+          {group(NAV_MAIN)}
+          {scanResult ? (
+            <>
+              <NavSection caption="Analyze" />
+              {group(NAV_ANALYZE, true)}
+              <NavSection caption="Organize" />
+              {group(NAV_ORGANIZE)}
+            </>
+          ) : (
+            <NoScanCard />
+          )}
+          <NavSection caption="Tools" />
+          {group(NAV_TOOLS)}
+          {location && scanResult && (
+            <>
+              <Divider sx={{ mx: '16px', my: '8px' }} />
+              <NavSection caption="Most Recent" />
+              <RecentScanCard
+                location={location}
+                fileCount={scanResult.total_files}
+                size={scanResult.total_size}
+              />
+            </>
+          )}
+        </Box>
+        <SidebarFooter scanResult={scanResult} location={location} />
+      </Drawer>
+      <Box
+        component="main"
+        key={pathname}
+        className="page-enter"
+        sx={{ flex: 1, minWidth: 0, height: '100vh', overflow: 'auto', bgcolor: 'background.default' }}
+      >
+        {children}
+      </Box>
+    </Box>
+  );
+}

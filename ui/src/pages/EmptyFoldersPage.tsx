@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function EmptyFoldersPage() {
+  return <PagePlaceholder title="Empty Folders" />;
+}

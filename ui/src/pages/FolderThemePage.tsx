@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function FolderThemePage() {
+  return <PagePlaceholder title="Folder Theme" />;
+}

@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function HistoryPage() {
+  return <PagePlaceholder title="History" />;
+}

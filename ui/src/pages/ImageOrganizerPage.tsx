@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function ImageOrganizerPage() {
+  return <PagePlaceholder title="Image Organizer" />;
+}

@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function InboxModePage() {
+  return <PagePlaceholder title="Inbox Mode" />;
+}

@@ -1,0 +1,5 @@
+import PagePlaceholder from './PagePlaceholder';
+
+export default function SpaceVisualizerPage() {
+  return <PagePlaceholder title="Space Visualizer" />;
+}

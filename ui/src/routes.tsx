@@ -1,0 +1,60 @@
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { Route, Routes } from 'react-router-dom';
+
+// Each page is its own chunk, loaded when first shown.
+const page = (load: () => Promise<{ default: ComponentType }>) => lazy(load);
+
+const ProfilesPage = page(() => import('./pages/ProfilesPage'));
+const HomePage = page(() => import('./pages/HomePage'));
+const ScanningPage = page(() => import('./pages/ScanningPage'));
+const DashboardPage = page(() => import('./pages/DashboardPage'));
+const TemplatesPage = page(() => import('./pages/TemplatesPage'));
+const HistoryPage = page(() => import('./pages/HistoryPage'));
+const DuplicatesPage = page(() => import('./pages/DuplicatesPage'));
+const ImageOrganizerPage = page(() => import('./pages/ImageOrganizerPage'));
+const LargeTempPage = page(() => import('./pages/LargeTempPage'));
+const EmptyFoldersPage = page(() => import('./pages/EmptyFoldersPage'));
+const SmartOrganizerPage = page(() => import('./pages/SmartOrganizerPage'));
+const RecentFilesPage = page(() => import('./pages/RecentFilesPage'));
+const BatchRenamePage = page(() => import('./pages/BatchRenamePage'));
+const ReportPage = page(() => import('./pages/ReportPage'));
+const SpaceVisualizerPage = page(() => import('./pages/SpaceVisualizerPage'));
+const StaleFilesPage = page(() => import('./pages/StaleFilesPage'));
+const InboxModePage = page(() => import('./pages/InboxModePage'));
+const FolderThemePage = page(() => import('./pages/FolderThemePage'));
+
+export const ROUTES: [string, LazyExoticComponent<ComponentType>][] = [
+  ['/profiles', ProfilesPage],
+  ['/', HomePage],
+  ['/scanning', ScanningPage],
+  ['/dashboard', DashboardPage],
+  ['/templates', TemplatesPage],
+  ['/history', HistoryPage],
+  ['/duplicates', DuplicatesPage],
+  ['/organizer', ImageOrganizerPage],
+  ['/large-files', LargeTempPage],
+  ['/cleanup', EmptyFoldersPage],
+  ['/smart-move', SmartOrganizerPage],
+  ['/recent', RecentFilesPage],
+  ['/rename', BatchRenamePage],
+  ['/report', ReportPage],
+  ['/space', SpaceVisualizerPage],
+  ['/stale', StaleFilesPage],
+  ['/inbox', InboxModePage],
+  ['/smart-organizer', SmartOrganizerPage],
+  ['/folder-theme', FolderThemePage],
+];
+
+export default function AppRoutes() {
+  return (
+    <Suspense fallback={null}>
+      <Routes>
+        {ROUTES.map(([path, Page]) => (
+          <Route key={path} path={path} element={<Page />} />
+        ))}
+        {/* Unknown routes keep the frame with an empty page area. */}
+        <Route path="*" element={null} />
+      </Routes>
+    </Suspense>
+  );
+}

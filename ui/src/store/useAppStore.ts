@@ -1,0 +1,183 @@
+import { create } from 'zustand';
+import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
+import type {
+  DriveInfo,
+  DuplicateGroup,
+  FileEntry,
+  ImageDateInfo,
+  Profile,
+  ScanOptions,
+  ScanProgress,
+  ScanResult,
+} from '../types/native';
+import type { FolderTemplate } from '../types/templates';
+
+export type ThemeMode = 'light' | 'dark';
+
+/** A batch of files a page sent to the Recycle Bin; kept in memory only. */
+export interface ClientUndoEntry {
+  kind: 'delete';
+  summary: string;
+  items: { from: string; to: 'trash' }[];
+  id: string;
+  timestamp: number;
+}
+
+export type NewClientUndoEntry = Omit<ClientUndoEntry, 'id' | 'timestamp'>;
+
+export const DEFAULT_SCAN_OPTIONS: ScanOptions = {
+  skip_system: true,
+  skip_hidden: true,
+  skip_temp: true,
+  extra_exclude: [],
+};
+
+export const STORE_KEY = 'larkhold-store';
+export const STORE_VERSION = 2;
+export const UNDO_STACK_LIMIT = 20;
+export const UNDO_TOAST_EVENT = 'larkhold:undo-toast';
+
+export interface AppState {
+  activeProfile: Profile | null;
+  templates: FolderTemplate[];
+  drives: DriveInfo[];
+  selectedDrive: DriveInfo | null;
+  scanResult: ScanResult | null;
+  scanning: boolean;
+  scanProgress: ScanProgress | null;
+  scanOptions: ScanOptions;
+  analyzing: boolean;
+  duplicates: DuplicateGroup[];
+  findingDuplicates: boolean;
+  duplicateScanning: boolean;
+  imageDates: ImageDateInfo[];
+  largeFiles: FileEntry[];
+  emptyFolders: string[];
+  customPath: string | null;
+  themeMode: ThemeMode;
+  undoStack: ClientUndoEntry[];
+  lastScanPath: string | null;
+}
+
+export interface AppActions {
+  setActiveProfile: (profile: Profile | null) => void;
+  setTemplates: (templates: FolderTemplate[]) => void;
+  setDrives: (drives: DriveInfo[]) => void;
+  setSelectedDrive: (drive: DriveInfo | null) => void;
+  setScanResult: (result: ScanResult | null) => void;
+  setScanning: (scanning: boolean) => void;
+  setScanProgress: (progress: ScanProgress | null) => void;
+  setScanOptions: (options: ScanOptions) => void;
+  setAnalyzing: (analyzing: boolean) => void;
+  setDuplicates: (groups: DuplicateGroup[]) => void;
+  setFindingDuplicates: (finding: boolean) => void;
+  setDuplicateScanning: (scanning: boolean) => void;
+  setImageDates: (dates: ImageDateInfo[]) => void;
+  setLargeFiles: (files: FileEntry[]) => void;
+  setEmptyFolders: (folders: string[]) => void;
+  setCustomPath: (path: string | null) => void;
+  toggleThemeMode: () => void;
+  pushUndo: (entry: NewClientUndoEntry) => void;
+  popUndo: () => ClientUndoEntry | undefined;
+  setLastScanPath: (path: string | null) => void;
+}
+
+export type AppStore = AppState & AppActions;
+
+export const INITIAL_STATE: AppState = {
+  activeProfile: null,
+  templates: [],
+  drives: [],
+  selectedDrive: null,
+  scanResult: null,
+  scanning: false,
+  scanProgress: null,
+  scanOptions: DEFAULT_SCAN_OPTIONS,
+  analyzing: false,
+  duplicates: [],
+  findingDuplicates: false,
+  duplicateScanning: false,
+  imageDates: [],
+  largeFiles: [],
+  emptyFolders: [],
+  customPath: null,
+  themeMode: 'light',
+  undoStack: [],
+  lastScanPath: null,
+};
+
+type KeptState = Pick<
+  AppState,
+  'scanOptions' | 'activeProfile' | 'templates' | 'customPath' | 'themeMode' | 'lastScanPath'
+>;
+
+// A refused write (quota, storage switched off) must not undo the in-memory
+// change or throw out of the action that caused it.
+const tolerantLocalStorage: StateStorage = {
+  getItem: (name) => localStorage.getItem(name),
+  setItem: (name, value) => {
+    try {
+      localStorage.setItem(name, value);
+    } catch (err) {
+      console.warn(`Could not save ${name}:`, err);
+    }
+  },
+  removeItem: (name) => localStorage.removeItem(name),
+};
+
+export const useAppStore = create<AppStore>()(
+  persist(
+    (set, get) => ({
+      ...INITIAL_STATE,
+      setActiveProfile: (activeProfile) => set({ activeProfile }),
+      setTemplates: (templates) => set({ templates }),
+      setDrives: (drives) => set({ drives }),
+      setSelectedDrive: (selectedDrive) => set({ selectedDrive }),
+      setScanResult: (scanResult) => set({ scanResult }),
+      setScanning: (scanning) => set({ scanning }),
+      setScanProgress: (scanProgress) => set({ scanProgress }),
+      setScanOptions: (scanOptions) => set({ scanOptions }),
+      setAnalyzing: (analyzing) => set({ analyzing }),
+      setDuplicates: (duplicates) => set({ duplicates }),
+      setFindingDuplicates: (findingDuplicates) => set({ findingDuplicates }),
+      setDuplicateScanning: (duplicateScanning) => set({ duplicateScanning }),
+      setImageDates: (imageDates) => set({ imageDates }),
+      setLargeFiles: (largeFiles) => set({ largeFiles }),
+      setEmptyFolders: (emptyFolders) => set({ emptyFolders }),
+      setCustomPath: (customPath) => set({ customPath }),
+      toggleThemeMode: () =>
+        set((s) => ({ themeMode: s.themeMode === 'dark' ? 'light' : 'dark' })),
+      pushUndo: (entry) => {
+        const stamped: ClientUndoEntry = {
+          ...entry,
+          id: crypto.randomUUID(),
+          timestamp: Date.now(),
+        };
+        set((s) => ({ undoStack: [stamped, ...s.undoStack].slice(0, UNDO_STACK_LIMIT) }));
+        window.dispatchEvent(
+          new CustomEvent(UNDO_TOAST_EVENT, { detail: { summary: stamped.summary } }),
+        );
+      },
+      popUndo: () => {
+        const [newest, ...rest] = get().undoStack;
+        if (!newest) return undefined;
+        set({ undoStack: rest });
+        return newest;
+      },
+      setLastScanPath: (lastScanPath) => set({ lastScanPath }),
+    }),
+    {
+      name: STORE_KEY,
+      version: STORE_VERSION,
+      storage: createJSONStorage(() => tolerantLocalStorage),
+      partialize: (s): KeptState => ({
+        scanOptions: s.scanOptions,
+        activeProfile: s.activeProfile,
+        templates: s.templates,
+        customPath: s.customPath,
+        themeMode: s.themeMode,
+        lastScanPath: s.lastScanPath,
+      }),
+    },
+  ),
+);

@@ -1,0 +1,296 @@
+import { alpha, createTheme, type Theme } from '@mui/material/styles';
+import type { ThemeMode } from '../store/useAppStore';
+import { DARK_PALETTE, LIGHT_PALETTE, surfaceColors, tableHeadColor } from './palette';
+
+export const FONT_FAMILY = [
+  '"SF Pro Display"',
+  '"Inter"',
+  '-apple-system',
+  'BlinkMacSystemFont',
+  '"Segoe UI"',
+  'sans-serif',
+].join(', ');
+
+export function buildTheme(mode: ThemeMode): Theme {
+  const dark = mode === 'dark';
+  const p = dark ? DARK_PALETTE : LIGHT_PALETTE;
+  const surface = surfaceColors(mode);
+  const primary = p.primary.main;
+  // Light-mode tint strength per colour; dark mode uses one value for all.
+  const tint = (light: number) => (dark ? 0.18 : light);
+  const chipTint = (color: string, light: number) => ({
+    backgroundColor: alpha(color, tint(light)),
+    color,
+    border: `1px solid ${alpha(color, 0.25)}`,
+  });
+  const alertTint = (color: string, light: number) => ({
+    backgroundColor: alpha(color, dark ? 0.12 : light),
+    color,
+    border: `1px solid ${alpha(color, 0.2)}`,
+  });
+
+  return createTheme({
+    palette: p,
+    shape: { borderRadius: 12 },
+    typography: {
+      fontFamily: FONT_FAMILY,
+      fontSize: 13,
+      h1: { fontWeight: 600, letterSpacing: '-0.025em' },
+      h2: { fontWeight: 600, letterSpacing: '-0.025em' },
+      h3: { fontWeight: 600, letterSpacing: '-0.022em' },
+      h4: { fontWeight: 600, letterSpacing: '-0.02em' },
+      h5: { fontWeight: 600, letterSpacing: '-0.018em' },
+      h6: { fontWeight: 600, letterSpacing: '-0.015em' },
+      button: { textTransform: 'none', fontWeight: 500, letterSpacing: 0 },
+      body1: { letterSpacing: '-0.005em' },
+      body2: { letterSpacing: '-0.005em' },
+    },
+    components: {
+      MuiCssBaseline: {
+        styleOverrides: {
+          '*::-webkit-scrollbar': { width: 10, height: 10 },
+          '*::-webkit-scrollbar-track': { background: 'transparent' },
+          '*::-webkit-scrollbar-thumb': {
+            background: dark ? '#2c2c2e' : '#d2d2d7',
+            borderRadius: 5,
+          },
+          '*::-webkit-scrollbar-thumb:hover': { background: dark ? '#3a3a3c' : '#b0b0b5' },
+        },
+      },
+      MuiDrawer: {
+        styleOverrides: {
+          paper: { backgroundColor: surface.sidebar, borderRight: `1px solid ${p.divider}` },
+        },
+      },
+      MuiPaper: { styleOverrides: { root: { backgroundImage: 'none' } } },
+      MuiCard: {
+        styleOverrides: {
+          root: {
+            backgroundImage: 'none',
+            backgroundColor: p.background.paper,
+            border: `1px solid ${p.divider}`,
+            boxShadow: 'none',
+            transition: 'border-color 0.18s, box-shadow 0.18s',
+            '&:hover': { borderColor: dark ? '#3a3a3c' : '#d2d2d7' },
+          },
+        },
+      },
+      MuiButton: {
+        defaultProps: { disableElevation: true },
+        styleOverrides: {
+          root: {
+            borderRadius: 999,
+            fontWeight: 500,
+            paddingLeft: 18,
+            paddingRight: 18,
+            variants: [
+              {
+                props: { size: 'small' },
+                style: { paddingLeft: 12, paddingRight: 12, fontSize: 12 },
+              },
+              {
+                props: { variant: 'contained', color: 'primary' },
+                style: {
+                  backgroundColor: primary,
+                  color: dark ? '#0a0a0c' : '#ffffff',
+                  '&:hover': { backgroundColor: dark ? p.primary.light : p.primary.dark },
+                },
+              },
+              {
+                props: { variant: 'outlined' },
+                style: {
+                  borderColor: p.divider,
+                  color: p.text.primary,
+                  '&:hover': {
+                    borderColor: dark ? '#3a3a3c' : '#c7c7cc',
+                    backgroundColor: p.action.hover,
+                  },
+                },
+              },
+              {
+                props: { variant: 'outlined', color: 'primary' },
+                style: {
+                  borderColor: alpha(primary, 0.5),
+                  color: primary,
+                  '&:hover': { borderColor: primary, backgroundColor: alpha(primary, 0.08) },
+                },
+              },
+              {
+                props: { variant: 'text' },
+                style: {
+                  color: p.text.secondary,
+                  '&:hover': { backgroundColor: p.action.hover, color: p.text.primary },
+                },
+              },
+            ],
+          },
+        },
+      },
+      MuiListItemButton: {
+        styleOverrides: {
+          root: {
+            borderRadius: 8,
+            margin: '1px 6px',
+            padding: '8px 10px',
+            transition: 'background-color 0.15s',
+            '&:hover': { backgroundColor: p.action.hover },
+            '&.Mui-selected': {
+              backgroundColor: dark ? 'rgba(138, 180, 248, 0.20)' : 'rgba(26, 115, 232, 0.10)',
+              color: primary,
+              '& .MuiListItemIcon-root': { color: primary },
+              '&:hover': {
+                backgroundColor: dark ? 'rgba(138, 180, 248, 0.26)' : 'rgba(26, 115, 232, 0.14)',
+              },
+            },
+            '&.Mui-disabled': { opacity: 0.4 },
+          },
+        },
+      },
+      MuiListItemIcon: {
+        styleOverrides: { root: { minWidth: 36, color: p.text.secondary } },
+      },
+      MuiTooltip: {
+        styleOverrides: {
+          tooltip: {
+            backgroundColor: dark ? '#f5f5f7' : '#1d1d1f',
+            color: dark ? '#1d1d1f' : '#ffffff',
+            fontSize: 12,
+            fontWeight: 500,
+            padding: '6px 10px',
+            borderRadius: 6,
+          },
+          arrow: { color: dark ? '#f5f5f7' : '#1d1d1f' },
+        },
+      },
+      MuiTableCell: {
+        styleOverrides: {
+          root: { borderColor: p.divider },
+          head: {
+            backgroundColor: tableHeadColor(mode),
+            color: p.text.secondary,
+            fontWeight: 600,
+            fontSize: 11,
+            letterSpacing: '0.05em',
+          },
+        },
+      },
+      MuiTabs: {
+        styleOverrides: {
+          root: { borderBottom: `1px solid ${p.divider}`, minHeight: 40 },
+          indicator: { backgroundColor: primary, height: 2, borderRadius: 2 },
+        },
+      },
+      MuiTab: {
+        styleOverrides: {
+          root: {
+            textTransform: 'none',
+            fontWeight: 500,
+            fontSize: 13,
+            minHeight: 40,
+            color: p.text.secondary,
+            '&.Mui-selected': { color: primary, fontWeight: 600 },
+          },
+        },
+      },
+      MuiChip: {
+        styleOverrides: {
+          root: { fontWeight: 500, fontSize: 11, borderRadius: 6 },
+          colorPrimary: chipTint(primary, 0.1),
+          colorSuccess: chipTint(p.success.main, 0.12),
+          colorWarning: chipTint(p.warning.main, 0.14),
+          colorError: chipTint(p.error.main, 0.1),
+        },
+      },
+      MuiAlert: {
+        styleOverrides: {
+          root: {
+            variants: [
+              { props: { variant: 'standard', severity: 'success' }, style: alertTint(p.success.main, 0.08) },
+              { props: { variant: 'standard', severity: 'warning' }, style: alertTint(p.warning.main, 0.1) },
+              { props: { variant: 'standard', severity: 'error' }, style: alertTint(p.error.main, 0.08) },
+              { props: { variant: 'standard', severity: 'info' }, style: alertTint(primary, 0.08) },
+            ],
+          },
+        },
+      },
+      MuiStepIcon: {
+        styleOverrides: {
+          root: {
+            color: p.divider,
+            '&.Mui-active': { color: primary },
+            '&.Mui-completed': { color: p.success.main },
+          },
+        },
+      },
+      MuiLinearProgress: {
+        styleOverrides: {
+          root: { backgroundColor: alpha(primary, 0.12), height: 4, borderRadius: 4 },
+          bar: { backgroundColor: primary },
+        },
+      },
+      MuiAccordion: {
+        styleOverrides: {
+          root: {
+            backgroundColor: p.background.paper,
+            border: `1px solid ${p.divider}`,
+            boxShadow: 'none',
+            '&::before': { display: 'none' },
+          },
+        },
+      },
+      MuiToggleButton: {
+        styleOverrides: {
+          root: {
+            textTransform: 'none',
+            borderColor: p.divider,
+            color: p.text.secondary,
+            fontWeight: 500,
+            '&.Mui-selected': {
+              backgroundColor: alpha(primary, dark ? 0.18 : 0.1),
+              color: primary,
+              borderColor: alpha(primary, 0.4),
+              '&:hover': { backgroundColor: alpha(primary, dark ? 0.24 : 0.16) },
+            },
+          },
+        },
+      },
+      MuiOutlinedInput: {
+        styleOverrides: {
+          root: {
+            borderRadius: 8,
+            '& .MuiOutlinedInput-notchedOutline': { borderColor: p.divider },
+            '&:hover .MuiOutlinedInput-notchedOutline': {
+              borderColor: dark ? '#3a3a3c' : '#c7c7cc',
+            },
+            '&.Mui-focused .MuiOutlinedInput-notchedOutline': {
+              borderColor: primary,
+              borderWidth: 1,
+            },
+          },
+        },
+      },
+      MuiSelect: {
+        styleOverrides: { icon: { color: p.text.secondary } },
+      },
+      MuiMenu: {
+        styleOverrides: {
+          paper: {
+            backgroundColor: p.background.paper,
+            border: `1px solid ${p.divider}`,
+            boxShadow: dark ? '0 8px 32px rgba(0,0,0,0.6)' : '0 8px 32px rgba(15,23,42,0.10)',
+          },
+        },
+      },
+      MuiDialog: {
+        styleOverrides: {
+          paper: {
+            backgroundColor: p.background.paper,
+            backgroundImage: 'none',
+            border: `1px solid ${p.divider}`,
+            borderRadius: 14,
+          },
+        },
+      },
+    },
+  });
+}
