@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { categoryColor, formatBytes, formatDate } from './format';
 
 describe('formatBytes', () => {
@@ -21,12 +21,11 @@ describe('formatBytes', () => {
 });
 
 describe('formatDate', () => {
-  const savedTz = process.env.TZ;
   beforeAll(() => {
-    process.env.TZ = 'America/New_York';
+    vi.stubEnv('TZ', 'America/New_York');
   });
   afterAll(() => {
-    process.env.TZ = savedTz;
+    vi.unstubAllEnvs();
   });
 
   it.each([
