@@ -1,7 +1,44 @@
 #include "lib/command_modules.hpp"
+#include "lib/data_dir.hpp"
+#include "undo/undo_history.hpp"
 
 namespace larkhold {
 
-void add_undo_commands(CommandList& /*list*/) {}
+namespace {
+
+// The three commands that may change the log tell the page afterwards,
+// whatever they found, once the lock is released.
+CommandSpec changing_command(std::string name, std::function<std::string(CommandCall&, const std::string&)> body) {
+    return {std::move(name), RunKind::Sync, [body = std::move(body)](CommandCall& call) {
+                const std::string data_dir = resolve_data_dir(call.app());
+                std::string answer = body(call, data_dir);
+                emit_undo_changed(call.app());
+                return Answer::json(std::move(answer));
+            }};
+}
+
+}  // namespace
+
+void add_undo_commands(CommandList& list) {
+    list.push_back({"list_undo_history", RunKind::Sync, [](CommandCall& call) {
+                        std::string out = "[";
+                        for (const auto& op : list_undo_ops(resolve_data_dir(call.app()))) {
+                            if (out.size() > 1) out.push_back(',');
+                            append_undo_op_json(out, op);
+                        }
+                        out.push_back(']');
+                        return Answer::json(std::move(out));
+                    }});
+    list.push_back(changing_command("undo_last", [](CommandCall&, const std::string& data_dir) {
+        return undo_result_json(undo_last_op(data_dir));
+    }));
+    list.push_back(changing_command("undo_by_id", [](CommandCall& call, const std::string& data_dir) {
+        return undo_result_json(undo_op_by_id(data_dir, call.arg<std::string>("id")));
+    }));
+    list.push_back(changing_command("clear_undo_history", [](CommandCall&, const std::string& data_dir) {
+        clear_undo_log(data_dir);
+        return std::string("null");
+    }));
+}
 
 }  // namespace larkhold

@@ -1,0 +1,33 @@
+#pragma once
+// Listing, reverting and clearing the undo log. Each operation takes
+// UNDO_LOG_LOCK for its whole length, file moves of a revert included.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "undo/undo_log.hpp"
+
+namespace larkhold {
+
+// The answer of an undo: entries moved back and one text per failure.
+struct UndoResult {
+    std::uint64_t reverted = 0;
+    std::vector<std::string> errors;
+};
+
+std::string undo_result_json(const UndoResult& result);
+
+// The log of `data_dir`, newest first.
+std::vector<UndoOp> list_undo_ops(const std::string& data_dir);
+// Reverts the newest record; the record leaves the log whatever the outcome.
+UndoResult undo_last_op(const std::string& data_dir);
+// Reverts the oldest record with this exact id; it leaves the log likewise.
+UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id);
+// Deletes the log file; failures are ignored.
+void clear_undo_log(const std::string& data_dir);
+
+// Moves each entry's file from `dst` back to `src`, last entry first, never
+// replacing anything; across file systems by copy and delete.
+UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries);
+
+}  // namespace larkhold
