@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from 'react';
+import { useEffect } from 'react';
 import { HashRouter } from 'react-router-dom';
 import CssBaseline from '@mui/material/CssBaseline';
 import { ThemeProvider } from '@mui/material/styles';
@@ -6,11 +6,10 @@ import AppLayout from './layout/AppLayout';
 import AppRoutes from './routes';
 import { useAppStore } from './store/useAppStore';
 import { surfaceColors } from './theme/palette';
-import { buildTheme } from './theme/theme';
+import { themeFor } from './theme/theme';
 
 export default function App() {
   const themeMode = useAppStore((s) => s.themeMode);
-  const theme = useMemo(() => buildTheme(themeMode), [themeMode]);
 
   useEffect(() => {
     const root = document.documentElement.style;
@@ -19,7 +18,7 @@ export default function App() {
   }, [themeMode]);
 
   return (
-    <ThemeProvider theme={theme}>
+    <ThemeProvider theme={themeFor(themeMode)}>
       <CssBaseline />
       <HashRouter>
         <AppLayout>

@@ -294,3 +294,10 @@ export function buildTheme(mode: ThemeMode): Theme {
     },
   });
 }
+
+const builtThemes: Partial<Record<ThemeMode, Theme>> = {};
+
+/** The theme of a mode, built on first use and kept for the page's lifetime. */
+export function themeFor(mode: ThemeMode): Theme {
+  return (builtThemes[mode] ??= buildTheme(mode));
+}
