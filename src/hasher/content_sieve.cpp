@@ -1,0 +1,264 @@
+#include "hasher/content_sieve.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include <sys/stat.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_for_each.h>
+
+#include "hasher/file_reader.hpp"
+
+namespace larkhold {
+
+namespace {
+
+// Same-size files usually differ in their first or last page; a probe of one
+// page each rules most of them out before anything is read whole.
+constexpr std::uint64_t kProbeBlock = 4096;
+// Below this size reading the whole file costs about what another probe
+// would, so such files go from the head probe straight to whole hashing.
+constexpr std::uint64_t kTailProbeFrom = 64 * 1024;
+// Files hashed whole in step compare their running digests this often, so
+// large files that differ in the middle stop being read soon after.
+constexpr std::uint64_t kRoundBytes = 16u << 20;
+// Large enough for few system calls, small enough to stay in the core's cache
+// between the copy and the digest.
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+struct Inode {
+    std::vector<std::uint32_t> paths;  // candidate indices; the first is the one read
+    std::uint64_t size = 0;            // size on disk now, not the cached one
+    Digest key{};                      // result of the latest probe
+    std::optional<Digest> digest;      // whole-content digest, once known
+};
+
+// Inodes whose content is equal as far as has been looked.
+using InodeSet = std::vector<std::uint32_t>;
+
+class Sieve {
+public:
+    Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled)
+        : paths_(paths), settled_(settled) {}
+
+    std::vector<std::optional<Digest>> run() {
+        std::vector<InodeSet> sets = sets_by_size();
+        sets = refine(sets, [this](Inode& inode) { return probe(inode, Probe::Head); });
+        sets = refine(sets, [this](Inode& inode) { return probe(inode, Probe::Tail); });
+        hash_whole(sets);
+
+        std::vector<std::optional<Digest>> out(paths_.size());
+        for (const Inode& inode : inodes_)
+            for (std::uint32_t p : inode.paths) out[p] = inode.digest;
+        return out;
+    }
+
+private:
+    enum class Probe { Head, Tail };
+    // What a probe left an inode as.
+    enum class Outcome { Keyed, Hashed, Unreadable };
+
+    void settle(const Inode& inode) { settled_(inode.paths.size()); }
+
+    std::span<unsigned char> buffer() {
+        auto& b = buffers_.local();
+        if (b.empty()) b.resize(kBufferBytes);
+        return b;
+    }
+
+    // Stats every path, merges hard links into one inode and groups the
+    // inodes by their size on disk. Unreadable paths are settled here.
+    std::vector<InodeSet> sets_by_size() {
+        struct Stat {
+            bool ok = false;
+            dev_t dev = 0;
+            ino_t ino = 0;
+            std::uint64_t size = 0;
+        };
+        std::vector<Stat> stats(paths_.size());
+        tbb::parallel_for(std::size_t{0}, paths_.size(), [&](std::size_t i) {
+            struct stat st;
+            if (::stat(paths_[i]->c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                stats[i] = {true, st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size)};
+        });
+
+        std::map<std::pair<dev_t, ino_t>, std::uint32_t> by_id;
+        for (std::uint32_t i = 0; i < stats.size(); ++i) {
+            if (!stats[i].ok) {
+                settled_(1);
+                continue;
+            }
+            auto [it, fresh] = by_id.try_emplace({stats[i].dev, stats[i].ino}, inodes_.size());
+            if (fresh) inodes_.push_back({{}, stats[i].size, {}, {}});
+            inodes_[it->second].paths.push_back(i);
+        }
+
+        std::vector<InodeSet> sets;
+        std::unordered_map<std::uint64_t, std::size_t> set_of_size;
+        for (std::uint32_t i = 0; i < inodes_.size(); ++i) {
+            auto [it, fresh] = set_of_size.try_emplace(inodes_[i].size, sets.size());
+            if (fresh) sets.emplace_back();
+            sets[it->second].push_back(i);
+        }
+        return keep_alike(std::move(sets));
+    }
+
+    // Drops from each set the inodes alike with no other candidate. They are
+    // settled; so are inodes whose digest is already known.
+    std::vector<InodeSet> keep_alike(std::vector<InodeSet> sets) {
+        std::vector<InodeSet> kept;
+        for (InodeSet& set : sets) {
+            if (set.size() == 1 && inodes_[set[0]].paths.size() == 1) {
+                settle(inodes_[set[0]]);
+                continue;
+            }
+            bool done = std::all_of(set.begin(), set.end(), [&](auto i) { return inodes_[i].digest.has_value(); });
+            if (done) {
+                for (auto i : set) settle(inodes_[i]);
+                continue;
+            }
+            kept.push_back(std::move(set));
+        }
+        return kept;
+    }
+
+    // Splits every set by the key that `probe_one` gives its members.
+    // Sets made only of hard links of one inode are not probed: they are
+    // alike whatever the probe says.
+    template <class ProbeOne>
+    std::vector<InodeSet> refine(std::vector<InodeSet>& sets, ProbeOne probe_one) {
+        std::vector<std::uint32_t> work;
+        for (const InodeSet& set : sets)
+            if (set.size() > 1) work.insert(work.end(), set.begin(), set.end());
+        std::vector<Outcome> outcome(inodes_.size(), Outcome::Keyed);
+        tbb::parallel_for(std::size_t{0}, work.size(), [&](std::size_t k) {
+            outcome[work[k]] = probe_one(inodes_[work[k]]);
+        });
+
+        std::vector<InodeSet> next;
+        for (InodeSet& set : sets) {
+            if (set.size() == 1) {
+                next.push_back(std::move(set));
+                continue;
+            }
+            InodeSet readable;
+            for (auto i : set) {
+                if (outcome[i] == Outcome::Unreadable)
+                    settle(inodes_[i]);
+                else
+                    readable.push_back(i);
+            }
+            std::stable_sort(readable.begin(), readable.end(),
+                             [&](auto a, auto b) { return inodes_[a].key < inodes_[b].key; });
+            for (std::size_t lo = 0; lo < readable.size();) {
+                std::size_t hi = lo + 1;
+                while (hi < readable.size() && inodes_[readable[hi]].key == inodes_[readable[lo]].key) ++hi;
+                next.emplace_back(readable.begin() + static_cast<std::ptrdiff_t>(lo),
+                                  readable.begin() + static_cast<std::ptrdiff_t>(hi));
+                lo = hi;
+            }
+        }
+        return keep_alike(std::move(next));
+    }
+
+    Outcome probe(Inode& inode, Probe which) {
+        if (which == Probe::Tail && inode.size <= kTailProbeFrom) {
+            inode.key = {};  // too small for a tail probe to pay: all stay alike
+            return Outcome::Keyed;
+        }
+        auto file = ReadOnlyFile::open(*paths_[inode.paths.front()], ReadOnlyFile::Pattern::Sparse);
+        if (!file) return Outcome::Unreadable;
+        Sha256 sha;
+        if (which == Probe::Head && inode.size <= kProbeBlock) {
+            // The head is the whole file: its digest is the answer.
+            if (file->feed(sha, 0, kToEndOfFile, buffer()) == ReadOnlyFile::Feed::Failed) return Outcome::Unreadable;
+            inode.digest = sha.finish();
+            inode.key = *inode.digest;
+            return Outcome::Hashed;
+        }
+        std::uint64_t from = which == Probe::Head ? 0 : inode.size - kProbeBlock;
+        if (file->feed(sha, from, from + kProbeBlock, buffer()) == ReadOnlyFile::Feed::Failed)
+            return Outcome::Unreadable;
+        inode.key = sha.finish();
+        return Outcome::Keyed;
+    }
+
+    // Hashes every set's members whole, the largest sets first.
+    void hash_whole(std::vector<InodeSet>& sets) {
+        auto bytes = [&](const InodeSet& s) { return inodes_[s.front()].size * s.size(); };
+        std::stable_sort(sets.begin(), sets.end(), [&](const auto& a, const auto& b) { return bytes(a) > bytes(b); });
+        tbb::parallel_for_each(sets.begin(), sets.end(), [&](const InodeSet& set) { hash_set_in_step(set); });
+    }
+
+    // Reads the members of one set round by round, in parallel, and after
+    // each round drops the members whose running digest no other member
+    // shares: their content is unique, however it ends.
+    void hash_set_in_step(const InodeSet& set) {
+        struct Running {
+            std::uint32_t inode;
+            Sha256 sha;
+            ReadOnlyFile::Feed feed = ReadOnlyFile::Feed::ReachedEnd;
+        };
+        std::vector<Running> live;
+        live.reserve(set.size());
+        for (auto i : set) live.push_back({i, Sha256()});
+
+        const std::uint64_t size = inodes_[set.front()].size;
+        for (std::uint64_t offset = 0; !live.empty(); offset += kRoundBytes) {
+            const bool last = size - offset <= kRoundBytes;
+            const std::uint64_t end = last ? kToEndOfFile : offset + kRoundBytes;
+            tbb::parallel_for(std::size_t{0}, live.size(), [&](std::size_t k) {
+                Running& r = live[k];
+                auto file = ReadOnlyFile::open(*paths_[inodes_[r.inode].paths.front()],
+                                               ReadOnlyFile::Pattern::Sequential);
+                r.feed = file ? file->feed(r.sha, offset, end, buffer()) : ReadOnlyFile::Feed::Failed;
+            });
+
+            std::vector<Running> going;
+            for (Running& r : live) {
+                Inode& inode = inodes_[r.inode];
+                if (r.feed == ReadOnlyFile::Feed::ReachedEnd) {
+                    inode.key = r.sha.peek();
+                    going.push_back(std::move(r));
+                    continue;
+                }
+                if (r.feed == ReadOnlyFile::Feed::ReachedEof) inode.digest = r.sha.finish();
+                settle(inode);
+            }
+            live = drop_unique(std::move(going));
+        }
+    }
+
+    template <class Running>
+    std::vector<Running> drop_unique(std::vector<Running> live) {
+        std::unordered_map<Digest, std::size_t, DigestHash> members;
+        for (const Running& r : live) ++members[inodes_[r.inode].key];
+        std::vector<Running> kept;
+        for (Running& r : live) {
+            const Inode& inode = inodes_[r.inode];
+            if (members[inode.key] == 1 && inode.paths.size() == 1)
+                settle(inode);
+            else
+                kept.push_back(std::move(r));
+        }
+        return kept;
+    }
+
+    const std::vector<const std::string*>& paths_;
+    const SettledCallback& settled_;
+    std::vector<Inode> inodes_;
+    tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;
+};
+
+}  // namespace
+
+std::vector<std::optional<Digest>> digest_candidates(const std::vector<const std::string*>& paths,
+                                                     const SettledCallback& settled) {
+    return Sieve(paths, settled).run();
+}
+
+}  // namespace larkhold

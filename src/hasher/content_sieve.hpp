@@ -1,0 +1,30 @@
+#pragma once
+// Finds which candidate files have equal content, reading as little as the
+// answer allows: files are told apart by their size on disk, then by their
+// first block, then by their last block, and only files still alike are
+// hashed whole, in step, comparing running digests as they go. Hard links
+// are read once. The digests that come out are those of the whole content,
+// exactly as hashing every candidate whole would give them.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hasher/sha256.hpp"
+
+namespace larkhold {
+
+// Called as candidates are settled (hashed whole, ruled out as unique, or
+// found unreadable), with how many were settled together (hard links).
+// Every candidate is counted exactly once. Called from the worker threads.
+using SettledCallback = std::function<void(std::size_t count)>;
+
+// For each path, the digest of its whole content when that content may be
+// shared with another candidate; nothing when the file cannot be read or
+// its content is shared with no other candidate. Runs its parallel work on
+// the calling thread's task arena.
+std::vector<std::optional<Digest>> digest_candidates(const std::vector<const std::string*>& paths,
+                                                     const SettledCallback& settled);
+
+}  // namespace larkhold

@@ -1,0 +1,54 @@
+#include "hasher/file_reader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace larkhold {
+
+std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, Pattern pattern) {
+    // O_NONBLOCK: a file replaced by a FIFO since the scan must not hang the search.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    // Sequential doubles the read-ahead for whole-file reads; a sparse read of
+    // one block must not pull in the read-ahead window around it.
+    ::posix_fadvise(fd, 0, 0, pattern == Pattern::Sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+    return ReadOnlyFile(fd);
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadOnlyFile::Feed ReadOnlyFile::feed(Sha256& sha, std::uint64_t offset, std::uint64_t end,
+                                      std::span<unsigned char> buffer) const {
+    while (offset < end) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
+        ssize_t got = ::pread(fd_, buffer.data(), want, static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return Feed::Failed;
+        }
+        if (got == 0) return Feed::ReachedEof;
+        sha.update(buffer.data(), static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return Feed::ReachedEnd;
+}
+
+std::optional<std::string> hash_file(const std::string& path) {
+    auto file = ReadOnlyFile::open(path, ReadOnlyFile::Pattern::Sequential);
+    if (!file) return std::nullopt;
+    std::vector<unsigned char> buffer(256 * 1024);
+    Sha256 sha;
+    if (file->feed(sha, 0, kToEndOfFile, buffer) == ReadOnlyFile::Feed::Failed) return std::nullopt;
+    return digest_hex(sha.finish());
+}
+
+}  // namespace larkhold

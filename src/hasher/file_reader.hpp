@@ -1,0 +1,39 @@
+#pragma once
+// Reading candidate files: read-only opens that never block on special files,
+// positioned reads, and the kernel told how the file will be read.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "hasher/sha256.hpp"
+
+namespace larkhold {
+
+class ReadOnlyFile {
+public:
+    enum class Pattern { Sequential, Sparse };
+    enum class Feed { ReachedEnd, ReachedEof, Failed };
+
+    static std::optional<ReadOnlyFile> open(const std::string& path, Pattern pattern);
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    ~ReadOnlyFile();
+
+    // Feeds the bytes from `offset` up to `end` into `sha`, or up to the end
+    // of the file when that comes first (ReachedEof). `end` = UINT64_MAX reads
+    // until a read returns nothing. Failed when any read fails.
+    Feed feed(Sha256& sha, std::uint64_t offset, std::uint64_t end, std::span<unsigned char> buffer) const;
+
+private:
+    explicit ReadOnlyFile(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+inline constexpr std::uint64_t kToEndOfFile = UINT64_MAX;
+
+// The SHA-256 of the file's whole content as 64 hexadecimal digits, or
+// nothing when it cannot be opened or a read fails.
+std::optional<std::string> hash_file(const std::string& path);
+
+}  // namespace larkhold
