@@ -1,0 +1,228 @@
+#include "platform/mounts.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <blkid.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace larkhold {
+
+namespace {
+
+// The kernel writes space, tab, newline and backslash in paths as \ooo.
+std::string decode_octal_escapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto octal = [](char c) { return c >= '0' && c <= '7'; };
+        if (s[i] == '\\' && i + 3 < s.size() && octal(s[i + 1]) && octal(s[i + 2]) && octal(s[i + 3])) {
+            out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
+            i += 3;
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// udev names /dev/disk/by-label links with unsafe bytes as \xHH.
+std::string decode_hex_escapes(std::string_view s) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && hex(s[i + 2]) >= 0 && hex(s[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(hex(s[i + 2]) * 16 + hex(s[i + 3])));
+            i += 3;
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid.
+std::size_t utf8_sequence_length(std::string_view s) {
+    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;  // overlong, surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;  // overlong, beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+std::vector<std::string_view> split_spaces(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+bool parse_unsigned(std::string_view s, unsigned& out) {
+    if (s.empty() || s.size() > 9) return false;
+    unsigned v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+std::string read_small_file(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// The block device behind the mount: its device number and a path to it.
+bool mount_device(const MountInfo& mount, dev_t& dev, std::string& path) {
+    struct stat st{};
+    if (mount.source.starts_with("/dev/") && ::stat(mount.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+        dev = st.st_rdev;
+        path = mount.source;
+        return true;
+    }
+    if (mount.major == 0) return false;  // no device: tmpfs, network, FUSE, ...
+    dev = makedev(mount.major, mount.minor);
+    path = "/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+    return true;
+}
+
+std::string label_from_links(dev_t dev) {
+    const char* dir_path = "/dev/disk/by-label";
+    DIR* dir = ::opendir(dir_path);
+    if (dir == nullptr) return "";
+    std::string label;
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        struct stat st{};
+        std::string link = std::string(dir_path) + "/" + e->d_name;
+        if (::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == dev) {
+            label = decode_hex_escapes(e->d_name);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return label;
+}
+
+std::string label_from_superblock(const std::string& device_path) {
+    blkid_probe probe = blkid_new_probe_from_filename(device_path.c_str());
+    if (probe == nullptr) return "";  // typically no read access to the device
+    std::string label;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+    const char* value = nullptr;
+    if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
+        label = value;
+    blkid_free_probe(probe);
+    return label;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    while (!s.empty()) {
+        std::size_t n = utf8_sequence_length(s);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            n = 1;
+        } else {
+            out.append(s.data(), n);
+        }
+        s.remove_prefix(n);
+    }
+    return out;
+}
+
+std::vector<MountInfo> parse_mountinfo(std::string_view text) {
+    std::vector<MountInfo> mounts;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        std::vector<std::string_view> f = split_spaces(line);
+        std::size_t dash = 6;
+        while (dash < f.size() && f[dash] != "-") ++dash;
+        if (f.size() < 6 || dash + 2 >= f.size()) continue;
+        std::size_t colon = f[2].find(':');
+        MountInfo m;
+        if (colon == std::string_view::npos || !parse_unsigned(f[2].substr(0, colon), m.major) ||
+            !parse_unsigned(f[2].substr(colon + 1), m.minor))
+            continue;
+        m.root = decode_octal_escapes(f[3]);
+        m.mount_point = decode_octal_escapes(f[4]);
+        m.fs_type = decode_octal_escapes(f[dash + 1]);
+        m.source = decode_octal_escapes(f[dash + 2]);
+        mounts.push_back(std::move(m));
+    }
+    return mounts;
+}
+
+std::string read_mountinfo() {
+    std::ifstream in("/proc/self/mountinfo");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+BlockDeviceFacts block_device_facts(const MountInfo& mount) {
+    BlockDeviceFacts facts;
+    dev_t dev{};
+    std::string device_path;
+    if (!mount_device(mount, dev, device_path)) return facts;
+
+    // /sys/dev/block/M:m is the partition or the whole disk; the removable
+    // flag sits on the whole disk, the partition's parent folder.
+    std::string sys = "/sys/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+    if (char* real = ::realpath(sys.c_str(), nullptr)) {
+        std::string disk = real;
+        std::free(real);
+        if (::access((disk + "/partition").c_str(), F_OK) == 0) disk = disk.substr(0, disk.rfind('/'));
+        facts.removable = read_small_file(disk + "/removable") == "1";
+        std::string name = disk.substr(disk.rfind('/') + 1);
+        facts.optical = name.starts_with("sr") || read_small_file(disk + "/device/type") == "5";
+    }
+    facts.label = label_from_links(dev);
+    if (facts.label.empty()) facts.label = label_from_superblock(device_path);
+    return facts;
+}
+
+SpaceInfo query_space(const std::string& path) {
+    struct statvfs st{};
+    if (::statvfs(path.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize, static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize};
+}
+
+}  // namespace larkhold

@@ -1,0 +1,47 @@
+#pragma once
+// Mounted file systems and the facts a drive list needs about them: the
+// mount table, the block device behind a mount, and the space on it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larkhold {
+
+// One line of /proc/self/mountinfo.
+struct MountInfo {
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::string root;         // the folder of the source that is mounted ("/" for all of it)
+    std::string mount_point;  // with the kernel's \ooo escapes decoded
+    std::string fs_type;
+    std::string source;       // "/dev/sda1", "server:/export", "tmpfs", ...
+};
+
+// Parses mountinfo text; lines that do not read are skipped.
+std::vector<MountInfo> parse_mountinfo(std::string_view text);
+// The mount table of this process; "" when it cannot be read.
+std::string read_mountinfo();
+
+struct BlockDeviceFacts {
+    bool removable = false;  // the kernel marks the disk removable
+    bool optical = false;    // a CD/DVD/BD drive
+    std::string label;       // volume label, "" when none is known
+};
+
+// Looks the mount's block device up in sysfs, /dev/disk/by-label and, for
+// the label, libblkid. A mount without a block device gives the defaults.
+BlockDeviceFacts block_device_facts(const MountInfo& mount);
+
+struct SpaceInfo {
+    std::uint64_t total_bytes = 0;
+    std::uint64_t free_bytes = 0;  // all free blocks, also those kept for root
+};
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string utf8_lossy(std::string_view s);
+
+// statvfs of the path; zeros when it fails.
+SpaceInfo query_space(const std::string& path);
+
+}  // namespace larkhold
