@@ -1,0 +1,145 @@
+#include "exif_reader/organize_images.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "exif_reader/exif_time.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/json_write.hpp"
+#include "platform/fs_ops.hpp"
+#include "templates/free_names.hpp"
+
+namespace larkhold {
+
+namespace {
+
+// TEMP until the shared helper lands
+int make_folder_path(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? ec.value() : 0;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of the UTF-8 sequence at s[pos..pos+len) (len from 1 to 4).
+char32_t decode(std::string_view s, std::size_t pos, std::size_t len) {
+    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = static_cast<unsigned char>(s[pos]) & kLeadMask[len];
+    for (std::size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+    return c;
+}
+
+std::size_t sequence_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// NUL characters off both ends, then white space (Unicode's) off both ends.
+std::string_view trim_date_text(std::string_view s) {
+    while (!s.empty() && s.front() == '\0') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
+    while (!s.empty()) {
+        const std::size_t len = sequence_length(static_cast<unsigned char>(s.front()));
+        if (len > s.size() || !is_white_space(decode(s, 0, len))) break;
+        s.remove_prefix(len);
+    }
+    while (!s.empty()) {
+        std::size_t start = s.size() - 1;
+        while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        const std::size_t len = s.size() - start;
+        if (sequence_length(static_cast<unsigned char>(s[start])) != len || !is_white_space(decode(s, start, len)))
+            break;
+        s.remove_suffix(len);
+    }
+    return s;
+}
+
+}  // namespace
+
+OrganizeOptions OrganizeOptions::read_json(const Json& v) {
+    RecordReader r(v, "OrganizeOptions", 3);
+    OrganizeOptions opts;
+    opts.destination = r.field<std::string>("destination");
+    opts.mode = r.field<std::string>("mode");
+    opts.structure = r.field<std::string>("structure");
+    r.finish();
+    return opts;
+}
+
+std::string organize_result_json(const OrganizeResult& result) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("moved");
+    w.value(result.moved);
+    w.key("skipped");
+    w.value(result.skipped);
+    w.key("errors");
+    w.begin_array();
+    for (const auto& e : result.errors) w.value(e);
+    w.end_array();
+    w.end_object();
+    return out;
+}
+
+std::optional<std::string> dated_sub_path(const std::string& date_text, const std::string& structure) {
+    auto t = exif::parse_exif_time(trim_date_text(date_text));
+    if (!t) return std::nullopt;
+    char buf[16];
+    if (structure == "YYYY") {
+        std::snprintf(buf, sizeof buf, "%04u", static_cast<unsigned>(t->year));
+    } else if (structure == "YYYY/MM") {
+        std::snprintf(buf, sizeof buf, "%04u/%02u", static_cast<unsigned>(t->year), t->month);
+    } else {
+        std::snprintf(buf, sizeof buf, "%04u/%02u/%02u", static_cast<unsigned>(t->year), t->month, t->day);
+    }
+    return std::string(buf);
+}
+
+OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, const OrganizeOptions& opts) {
+    OrganizeResult result;
+    const bool move = opts.mode == "move";
+    auto fail = [&result](std::string message) {
+        result.errors.push_back(std::move(message));
+        ++result.skipped;
+    };
+    for (const auto& image : images) {
+        const auto sub_path = dated_sub_path(image.exif_date.value_or(image.fallback_date), opts.structure);
+        if (!sub_path) {
+            fail("No date for: " + image.name);
+            continue;
+        }
+        const std::string folder = join_os_path(opts.destination, *sub_path);
+        if (int err = make_folder_path(folder)) {
+            fail("mkdir failed " + folder + ": " + platform::os_error_text(err));
+            continue;
+        }
+        std::string destination = unique_destination(folder, image.name);
+        const int err = move ? platform::move_no_replace(image.path, destination)
+                             : platform::copy_file_no_replace(image.path, destination);
+        if (err) {
+            fail(image.name + ": " + platform::os_error_text(err));
+            continue;
+        }
+        ++result.moved;
+        if (move) result.moved_pairs.emplace_back(image.path, std::move(destination));
+    }
+    return result;
+}
+
+OrganizeResult organize_images_task(const std::string& data_dir, const std::vector<ImageDateInfo>& images,
+                                    const OrganizeOptions& opts, AppHandle& app) {
+    OrganizeResult result = organize_image_files(images, opts);
+    if (!result.moved_pairs.empty()) {
+        const std::string label = "Organize images — " + std::to_string(result.moved_pairs.size()) + " files";
+        record_undo_op(data_dir, "organize", label, undo_entries_from_pairs(std::move(result.moved_pairs)));
+        result.moved_pairs.clear();
+        emit_undo_changed(app);
+    }
+    return result;
+}
+
+}  // namespace larkhold
