@@ -13,8 +13,8 @@ namespace larkhold {
 
 namespace {
 
-// TEMP until the shared helper lands
-int make_folder_path(const std::string& folder) {
+// Creates the folder and its missing parents: 0 or the errno.
+int create_folder_path(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return ec ? ec.value() : 0;
@@ -113,7 +113,7 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
             continue;
         }
         const std::string folder = join_os_path(opts.destination, *sub_path);
-        if (int err = make_folder_path(folder)) {
+        if (int err = create_folder_path(folder)) {
             fail("mkdir failed " + folder + ": " + platform::os_error_text(err));
             continue;
         }
