@@ -51,8 +51,11 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     int err = errno;
     if (err == EEXIST) {
         // On a case-insensitive file system "a.txt" -> "A.txt" finds itself.
+        // A second hard link of a file is another name, not such an alias:
+        // rename() would quietly do nothing for it.
         struct stat a{}, b{};
-        if (from != to && ::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_item(a, b)) {
+        if (from != to && ::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_item(a, b) &&
+            (S_ISDIR(a.st_mode) || a.st_nlink == 1)) {
             if (::rename(from.c_str(), to.c_str()) == 0) return 0;
             return errno;
         }

@@ -1,0 +1,19 @@
+#include "platform/trash.hpp"
+
+#include <gio/gio.h>
+
+namespace larkhold::platform {
+
+std::optional<std::string> move_to_trash(const std::string& path) {
+    GFile* file = g_file_new_for_path(path.c_str());
+    GError* error = nullptr;
+    std::optional<std::string> failure;
+    if (!g_file_trash(file, nullptr, &error)) {
+        failure = error && error->message ? error->message : "Cannot move to the trash";
+        if (error) g_error_free(error);
+    }
+    g_object_unref(file);
+    return failure;
+}
+
+}  // namespace larkhold::platform

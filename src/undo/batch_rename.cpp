@@ -1,0 +1,181 @@
+#include "undo/batch_rename.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include "lib/data_dir.hpp"
+
+namespace larkhold {
+
+namespace {
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+CivilDate civil_from_days(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
+}
+
+// Dates this far from 1970 are not formatted; the name goes without one.
+constexpr std::int64_t kMaxDateYear = 262143;
+
+// "%Y-%m-%d_" of the UTC day holding `seconds`, or "" when out of range.
+std::string date_prefix(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400 - (seconds % 86400 < 0);
+    CivilDate d = civil_from_days(days);
+    if (d.year > kMaxDateYear || d.year < -kMaxDateYear) return "";
+    char buf[32];
+    if (d.year >= 0 && d.year <= 9999)
+        std::snprintf(buf, sizeof buf, "%04" PRId64 "-%02u-%02u_", d.year, d.month, d.day);
+    else  // years beyond four digits carry their sign
+        std::snprintf(buf, sizeof buf, "%+05" PRId64 "-%02u-%02u_", d.year, d.month, d.day);
+    return buf;
+}
+
+bool is_alphanumeric(UChar32 c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+    auto type = u_charType(c);
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+std::string parent_folder(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+}  // namespace
+
+RenameRule RenameRule::read_json(const Json& v) {
+    RecordReader r(v, "RenameRule", 8);
+    RenameRule rule;
+    rule.add_date_prefix = r.field<bool>("add_date_prefix");
+    rule.lowercase = r.field<bool>("lowercase");
+    rule.replace_spaces = r.field<bool>("replace_spaces");
+    rule.strip_special = r.field<bool>("strip_special");
+    rule.sequential = r.field<bool>("sequential");
+    rule.seq_prefix = r.field<std::string>("seq_prefix");
+    rule.custom_prefix = r.field<std::string>("custom_prefix");
+    rule.custom_suffix = r.field<std::string>("custom_suffix");
+    r.finish();
+    return rule;
+}
+
+RenamePreviewItem RenamePreviewItem::read_json(const Json& v) {
+    RecordReader r(v, "RenamePreviewItem", 4);
+    RenamePreviewItem item;
+    item.path = r.field<std::string>("path");
+    item.old_name = r.field<std::string>("old_name");
+    item.new_name = r.field<std::string>("new_name");
+    item.new_path = r.field<std::string>("new_path");
+    r.finish();
+    return item;
+}
+
+std::string unicode_lowercase(std::string_view text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toLower(icu::Locale::getRoot());  // context-aware: a word-final capital sigma becomes ς
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::string strip_special_chars(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) continue;  // an ill-formed sequence is no letter
+        if (c == '-' || c == '_' || is_alphanumeric(c)) out.append(text.data() + start, static_cast<std::size_t>(i - start));
+    }
+    return out;
+}
+
+std::string apply_rename_rule(const FileEntry& file, const RenameRule& rule, std::size_t position) {
+    const std::string ext = file.extension.empty() ? "" : "." + file.extension;
+
+    // The stem: the name without its last dot and what follows, unless that
+    // dot is the first character (".profile" stays whole).
+    std::string stem = file.name;
+    if (auto dot = file.name.rfind('.'); dot != std::string::npos && dot > 0) stem = file.name.substr(0, dot);
+
+    if (rule.sequential) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%04zu", position + 1);
+        return rule.seq_prefix + number + rule.custom_suffix + ext;
+    }
+    if (rule.lowercase) stem = unicode_lowercase(stem);
+    if (rule.replace_spaces)
+        for (char& c : stem)
+            if (c == ' ') c = '_';
+    if (rule.strip_special) stem = strip_special_chars(stem);
+
+    const std::string date = rule.add_date_prefix ? date_prefix(file.modified) : "";
+    return date + rule.custom_prefix + stem + rule.custom_suffix + ext;
+}
+
+std::vector<RenamePreviewItem> build_rename_previews(const std::vector<FileEntry>& files, const RenameRule& rule) {
+    std::vector<RenamePreviewItem> previews;
+    previews.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FileEntry& file = files[i];
+        std::string new_name = apply_rename_rule(file, rule, i);
+        // A bare name stays in its own (the current) folder.
+        const std::string folder = parent_folder(file.path);
+        std::string new_path = folder.empty() ? new_name : join_path(folder, new_name);
+        previews.push_back({file.path, file.name, std::move(new_name), std::move(new_path)});
+    }
+    return previews;
+}
+
+std::string rename_previews_json(const std::vector<RenamePreviewItem>& previews) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& p : previews) {
+        w.begin_object();
+        w.key("path");
+        w.value(p.path);
+        w.key("old_name");
+        w.value(p.old_name);
+        w.key("new_name");
+        w.value(p.new_name);
+        w.key("new_path");
+        w.value(p.new_path);
+        w.end_object();
+    }
+    w.end_array();
+    return out;
+}
+
+RenameResult apply_batch_rename(AppHandle& app, const std::vector<RenamePreviewItem>& previews) {
+    RenameResult result;
+    for (const auto& p : previews) {
+        if (p.old_name == p.new_name) continue;  // nothing to do, counted nowhere
+        rename_one(p.path, p.new_path, p.old_name, result);
+    }
+    record_renames(app, "Batch rename", std::move(result.renamed));
+    result.renamed.clear();
+    return result;
+}
+
+}  // namespace larkhold
