@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <glib.h>
 #include <vips/vips8>
 
@@ -169,7 +171,12 @@ std::int64_t fitted_side(int side, double ratio) {
 
 std::optional<std::string> get_thumbnail(const std::string& path, std::uint32_t max_px) {
     auto decoder = decoder_for(path);
-    if (!decoder || !start_vips()) return std::nullopt;
+    if (!decoder) return std::nullopt;
+    // Only non-empty regular files: libvips aborts the process on an empty
+    // GIF or WebP, and a pipe would block the calling thread.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    if (!start_vips()) return std::nullopt;
     try {
         VImage header = open_picture(path, *decoder, 1, 1.0);
         const int width = header.width(), height = header.height();
