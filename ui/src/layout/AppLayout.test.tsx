@@ -3,6 +3,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderApp, scanResult } from '../test/renderApp';
 import { useAppStore } from '../store/useAppStore';
+import { recentScanName } from './navigation';
 
 const GiB = 1024 ** 3;
 
@@ -77,7 +78,7 @@ describe('navigation', () => {
     expect(window.location.hash).toBe('#/dashboard');
   });
 
-  it('prefers the selected drive label and shows no recent card without a location', () => {
+  it('shows a drive label whole and no recent card without a location', () => {
     const { unmount } = renderApp('/', { scanResult: scanResult() });
     expect(screen.queryByText('Most Recent')).toBeNull();
     expect(screen.getByText('Drive')).toBeTruthy();
@@ -88,7 +89,7 @@ describe('navigation', () => {
       customPath: '/home/me',
       selectedDrive: {
         path: '/',
-        label: 'Data (sdb1)',
+        label: 'Data (/media/me/Data)',
         drive_type: 'fixed',
         total_bytes: 0,
         free_bytes: 0,
@@ -96,7 +97,7 @@ describe('navigation', () => {
       },
     });
     expect(screen.getByText('Most Recent')).toBeTruthy();
-    expect(screen.getAllByText('Data (sdb1)')).toHaveLength(2);
+    expect(screen.getAllByText('Data (/media/me/Data)')).toHaveLength(2);
   });
 });
 
@@ -174,5 +175,17 @@ describe('theme switch', () => {
     expect(useAppStore.getState().themeMode).toBe('dark');
     expect(JSON.parse(localStorage.getItem('larkhold-store')!).state.themeMode).toBe('dark');
     expect(screen.getByRole('button', { name: 'Switch to light mode' })).toBeTruthy();
+  });
+});
+
+describe('recent scan name', () => {
+  it.each([
+    ['/home/me/Photos', 'Photos'],
+    ['/home/me/Photos/', 'Photos'],
+    ['/', '/'],
+    ['C:\\', 'C:\\'],
+    ['D:\\Music\\Live', 'Live'],
+  ])('a scan of %s is called %s', (path, name) => {
+    expect(recentScanName(undefined, path)).toBe(name);
   });
 });

@@ -24,6 +24,7 @@ import {
   NAV_TOOLS,
   SIDEBAR_WIDTH,
   isNavLocked,
+  recentScanName,
   type NavItem,
 } from './navigation';
 
@@ -160,7 +161,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
               <Divider sx={{ mx: '16px', my: '8px' }} />
               <NavSection caption="Most Recent" />
               <RecentScanCard
-                location={location}
+                name={recentScanName(selectedDrive?.label, location)}
                 fileCount={scanResult.total_files}
                 size={scanResult.total_size}
               />

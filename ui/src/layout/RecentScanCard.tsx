@@ -3,17 +3,17 @@ import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
 import SdStorageIcon from '@mui/icons-material/SdStorage';
 import { formatBytes, formatCount } from '../lib/format';
-import { locationName } from './navigation';
 
 export interface RecentScanCardProps {
-  location: string;
+  /** What the card calls the scanned place: see `recentScanName`. */
+  name: string;
   fileCount: number;
   size: number;
 }
 
 const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
 
-export default function RecentScanCard({ location, fileCount, size }: RecentScanCardProps) {
+export default function RecentScanCard({ name, fileCount, size }: RecentScanCardProps) {
   const navigate = useNavigate();
   return (
     <Box
@@ -51,7 +51,7 @@ export default function RecentScanCard({ location, fileCount, size }: RecentScan
       </Box>
       <Box sx={{ minWidth: 0 }}>
         <Typography sx={{ fontSize: 12.5, fontWeight: 600, ...oneLine }}>
-          {locationName(location)}
+          {name}
         </Typography>
         <Typography sx={{ fontSize: 11, color: 'text.secondary', ...oneLine }}>
           {formatCount(fileCount)} files · {formatBytes(size)}

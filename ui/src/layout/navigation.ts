@@ -82,3 +82,12 @@ export function locationName(location: string): string {
   const segments = location.split(/[\\/]/).filter((s) => s !== '');
   return segments[segments.length - 1] ?? location;
 }
+
+/**
+ * The recent-scan card's name. A drive label is shown whole: on Linux it
+ * carries the mount point ("Data (/media/me/Data)"), which the segment rule
+ * would cut to "Data)".
+ */
+export function recentScanName(driveLabel: string | undefined, customPath: string): string {
+  return driveLabel ?? locationName(customPath);
+}
