@@ -1,0 +1,320 @@
+#include "shell/window_shell.hpp"
+
+#include <future>
+#include <utility>
+
+#include "shell/assets.hpp"
+#include "shell/permissions.hpp"
+
+namespace larkhold::shell {
+
+namespace {
+
+constexpr char kScheme[] = "larkhold";
+constexpr char kStartUrl[] = "larkhold://localhost/index.html";
+constexpr char kMessageHandler[] = "larkhold";
+constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 1024, kMinHeight = 600;
+// Enough workers that a few long synchronous commands never hold up the rest.
+constexpr int kWorkers = 16;
+
+gboolean run_posted(gpointer data) {
+    auto* fn = static_cast<std::function<void()>*>(data);
+    (*fn)();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string js_string(JSCValue* object, const char* property) {
+    JSCValue* value = jsc_value_object_get_property(object, property);
+    std::string out;
+    if (jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        out = text;
+        g_free(text);
+    }
+    g_object_unref(value);
+    return out;
+}
+
+// Serves `bytes` (taken over) with the given type and headers.
+void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char* mime_type, bool html) {
+    auto* owned = new std::string(std::move(bytes));
+    GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
+    webkit_uri_scheme_response_set_content_type(response, mime_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (html)
+        soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(gbytes);
+}
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+}  // namespace
+
+void post_to_main(std::function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_posted, new std::function<void()>(std::move(fn)), delete_posted);
+}
+
+WindowShell::WindowShell(ShellContext context) : context_(std::move(context)) {
+    dispatcher_ = std::make_unique<CommandDispatcher>(*this, cache_, std::move(context_.extra_commands));
+    pool_ = g_thread_pool_new(on_pool_job, this, kWorkers, FALSE, nullptr);
+    build_window();
+    build_web_view();
+}
+
+WindowShell::~WindowShell() {
+    if (pool_) g_thread_pool_free(pool_, TRUE, FALSE);
+    if (last_press_) gdk_event_free(reinterpret_cast<GdkEvent*>(last_press_));
+}
+
+void WindowShell::build_window() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), std::string(kProductName).c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), kWidth, kHeight);
+    GdkGeometry geometry{};
+    geometry.min_width = kMinWidth;
+    geometry.min_height = kMinHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+
+    GList* icons = nullptr;
+    for (const auto& png : context_.icon_pngs) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+        if (loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
+                                              nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr)) {
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+                icons = g_list_append(icons, g_object_ref(pixbuf));
+        }
+        if (loader) g_object_unref(loader);
+    }
+    if (icons) {
+        gtk_window_set_default_icon_list(icons);
+        gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
+        g_list_free_full(icons, g_object_unref);
+    }
+    // Closing the only window ends the program.
+    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+}
+
+void WindowShell::build_web_view() {
+    web_context_ = webkit_web_context_new();
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+    if (context_.automation) {
+        webkit_web_context_set_automation_allowed(web_context_, TRUE);
+        g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+
+    content_ = webkit_user_content_manager_new();
+    WebKitUserScript* bridge =
+        webkit_user_script_new(context_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, bridge);
+    webkit_user_script_unref(bridge);
+    g_signal_connect(content_, (std::string("script-message-received::") + kMessageHandler).c_str(),
+                     G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler(content_, kMessageHandler);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                         content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
+                                         nullptr));
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+}
+
+void WindowShell::show() {
+    webkit_web_view_load_uri(view_, kStartUrl);
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+// ---- page → native -------------------------------------------------------
+
+void WindowShell::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    static_cast<WindowShell*>(self)->on_page_message(webkit_javascript_result_get_js_value(result));
+}
+
+void WindowShell::on_page_message(JSCValue* message) {
+    if (!jsc_value_is_object(message)) return;
+    JSCValue* id_value = jsc_value_object_get_property(message, "id");
+    double id = jsc_value_is_number(id_value) ? jsc_value_to_double(id_value) : -1;
+    g_object_unref(id_value);
+    if (id < 1) return;  // not one of the bridge's calls: nobody to answer
+    JSCValue* bytes_value = jsc_value_object_get_property(message, "bytes");
+    bool bytes = jsc_value_to_boolean(bytes_value);
+    g_object_unref(bytes_value);
+    PageCall call{static_cast<std::uint64_t>(id), js_string(message, "cmd"), js_string(message, "args"), bytes,
+                  page_generation_};
+    if (call.args_json.empty()) call.args_json = "{}";
+
+    if (call.command.starts_with(kPluginPrefix)) {
+        if (!plugin_command_allowed(call.command)) {
+            reply_for(call)(Answer::error(acl_refusal_text(call.command)));
+            return;
+        }
+        run_plugin_command(call, reply_for(call));
+        return;
+    }
+    // The page's own commands run off the main thread, so a long synchronous
+    // command never freezes the window.
+    auto* job = new PageCall(std::move(call));
+    g_thread_pool_push(pool_, job, nullptr);
+}
+
+void WindowShell::on_pool_job(gpointer job, gpointer self) {
+    std::unique_ptr<PageCall> call(static_cast<PageCall*>(job));
+    static_cast<WindowShell*>(self)->run_command(std::move(*call));
+}
+
+void WindowShell::run_command(PageCall call) {
+    Reply reply = reply_for(call);
+    Request request{call.command, std::move(call.args_json), call.bytes_payload};
+    if (!dispatcher_->dispatch_command(std::move(request), reply)) reply(Answer::error(not_found_text(call.command)));
+}
+
+WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
+    std::uint64_t generation = call.page_generation, call_id = call.id;
+    return [this, generation, call_id](Answer answer) {
+        if (!answer_fits_inline(answer)) {
+            // Kept ready at once, off the main loop; the page fetches it.
+            std::string path = answers_.put(std::move(answer.text));
+            post_to_main([this, generation, call_id, path = std::move(path)] {
+                if (generation != page_generation_) {
+                    answers_.take(path);
+                    return;
+                }
+                run_script(settle_by_fetch_script(call_id, path));
+            });
+            return;
+        }
+        post_to_main([this, generation, call_id, answer = std::move(answer)]() mutable {
+            settle(generation, call_id, std::move(answer));
+        });
+    };
+}
+
+void WindowShell::settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer) {
+    if (page_generation != page_generation_) return;  // the page that asked is gone
+    run_script(settle_script(call_id, answer));
+}
+
+void WindowShell::run_script(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+// ---- native → page -------------------------------------------------------
+
+void WindowShell::emit(std::string_view event, std::string_view payload_json) noexcept {
+    try {
+        post_to_main([this, event = std::string(event), payload = std::string(payload_json)]() mutable {
+            deliver(std::move(event), std::move(payload));
+        });
+    } catch (...) {
+    }
+}
+
+void WindowShell::deliver(std::string event, std::string payload) {
+    for (const auto& d : hub_.deliver(event, std::move(payload), EventHub::Clock::now()))
+        run_script(callback_script(d.callback, delivery_message(d)));
+}
+
+void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* shell = static_cast<WindowShell*>(self);
+    ++shell->page_generation_;
+    shell->hub_.reset();
+}
+
+// ---- the app's scheme ----------------------------------------------------
+
+void WindowShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<WindowShell*>(self)->serve(request);
+}
+
+void WindowShell::serve(WebKitURISchemeRequest* request) {
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (path.starts_with(kAnswerPathPrefix)) {
+        auto answer = answers_.take(path.substr(0, path.find_first_of("?#")));
+        if (!answer) return finish_not_found(request);
+        return finish_with(request, std::move(*answer), "application/json", false);
+    }
+    const PackedAsset* asset = find_asset(packed_ui_assets(), path);
+    if (!asset) return finish_not_found(request);
+    auto bytes = decompress(*asset);
+    if (!bytes) return finish_not_found(request);
+    finish_with(request, std::move(*bytes), std::string(asset->mime_type).c_str(), is_html(*asset));
+}
+
+// ---- automation ----------------------------------------------------------
+
+void WindowShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(kProductName).c_str());
+    webkit_application_info_set_version(info, 0, 6, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+WebKitWebView* WindowShell::on_create_web_view(WebKitAutomationSession*, gpointer self) {
+    // The program has one window; the driver gets its view.
+    return static_cast<WindowShell*>(self)->view_;
+}
+
+// ---- folder picker -------------------------------------------------------
+
+std::optional<std::string> WindowShell::pick_folder() {
+    // One channel per call; a dialog that never answers drops the promise,
+    // which reads as cancelled.
+    auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto answer = channel->get_future();
+    post_to_main([this, channel] {
+        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+            nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(channel);
+        g_object_set_data_full(G_OBJECT(chooser), "larkhold-channel", pending,
+                               [](gpointer p) { delete static_cast<decltype(pending)>(p); });
+        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
+                             auto* ch = static_cast<decltype(pending)>(
+                                 g_object_get_data(G_OBJECT(dialog), "larkhold-channel"));
+                             std::optional<std::string> chosen;
+                             if (response == GTK_RESPONSE_ACCEPT) {
+                                 if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                                     chosen = name;
+                                     g_free(name);
+                                 }
+                             }
+                             (*ch)->set_value(std::move(chosen));
+                             g_object_set_data(G_OBJECT(dialog), "larkhold-channel", nullptr);
+                             g_object_unref(dialog);
+                         }),
+                         nullptr);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    });
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace larkhold::shell

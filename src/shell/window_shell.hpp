@@ -1,0 +1,102 @@
+#pragma once
+// The window: one GTK window holding the web view that shows the packed
+// front end, and the bridge between that page and the command dispatcher.
+// GTK and WebKit are touched on the main thread only; commands run on a
+// worker pool and their answers and events come back through the main loop.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_handle.hpp"
+#include "lib/dispatcher.hpp"
+#include "scanner/records.hpp"
+#include "shell/event_hub.hpp"
+#include "shell/page_link.hpp"
+
+namespace larkhold::shell {
+
+// What start-up prepares before any window exists.
+struct ShellContext {
+    bool automation = false;               // let WebKitWebDriver drive the window
+    std::vector<std::string> icon_pngs;    // window icons, smallest first
+    std::string bridge_script;             // injected ahead of the page's scripts
+    CommandList extra_commands;            // beyond the built-in table (benchmarks)
+};
+
+// Runs `fn` on the main loop (from any thread), in the order posted.
+void post_to_main(std::function<void()> fn);
+
+class WindowShell : public AppHandle {
+public:
+    explicit WindowShell(ShellContext context);
+    ~WindowShell() override;
+    WindowShell(const WindowShell&) = delete;
+    WindowShell& operator=(const WindowShell&) = delete;
+
+    // Shows the window and loads the page.
+    void show();
+
+    void emit(std::string_view event, std::string_view payload_json) noexcept override;
+    std::optional<std::string> pick_folder() override;
+
+private:
+    using Reply = std::function<void(Answer)>;
+    struct PageCall {
+        std::uint64_t id;
+        std::string command;
+        std::string args_json;
+        bool bytes_payload;
+        std::uint64_t page_generation;  // the page load that sent it
+    };
+
+    void build_window();
+    void build_web_view();
+    void on_page_message(JSCValue* message);
+    void run_command(PageCall call);
+    void run_plugin_command(const PageCall& call, Reply reply);
+    Reply reply_for(const PageCall& call);
+    void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
+    void deliver(std::string event, std::string payload);
+    void run_script(const std::string& script);
+    void serve(WebKitURISchemeRequest* request);
+
+    // Plugin commands (main thread).
+    void listen(const Json& args, const Reply& reply);
+    void unlisten(const Json& args, const Reply& reply);
+    void resolve_directory(const Json& args, const Reply& reply);
+    void start_dragging(const Reply& reply);
+    void toggle_maximize(const Reply& reply);
+    void message_dialog(const Json& args, const Reply& reply);
+    void open_with_system(const std::string& uri, const Reply& reply);
+
+    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+    static void on_pool_job(gpointer job, gpointer self);
+
+    ShellContext context_;
+    ScanCache cache_;
+    std::unique_ptr<CommandDispatcher> dispatcher_;
+    GThreadPool* pool_ = nullptr;
+
+    GtkWidget* window_ = nullptr;
+    WebKitWebContext* web_context_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+
+    EventHub hub_;              // main thread only
+    AnswerStore answers_;
+    std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
+    GdkEventButton* last_press_ = nullptr;
+};
+
+}  // namespace larkhold::shell
