@@ -41,11 +41,15 @@ const PackedAsset* find_asset(std::span<const PackedAsset> table, std::string_vi
     return exact(table, "/index.html");
 }
 
-std::optional<std::string> decompress(const PackedAsset& asset) {
+std::optional<std::string> unpack(const PackedAsset& asset) {
+    if (!asset.brotli) {
+        if (asset.stored.size() != asset.size) return std::nullopt;
+        return std::string(asset.stored);
+    }
     std::string out(asset.size, '\0');
     std::size_t decoded = out.size();
-    auto result = BrotliDecoderDecompress(asset.compressed.size(),
-                                          reinterpret_cast<const std::uint8_t*>(asset.compressed.data()), &decoded,
+    auto result = BrotliDecoderDecompress(asset.stored.size(),
+                                          reinterpret_cast<const std::uint8_t*>(asset.stored.data()), &decoded,
                                           reinterpret_cast<std::uint8_t*>(out.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) return std::nullopt;
     return out;

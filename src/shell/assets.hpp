@@ -12,8 +12,9 @@ namespace larkhold::shell {
 struct PackedAsset {
     std::string_view path;        // URL path, e.g. "/index.html"
     std::string_view mime_type;   // Content-Type to serve it with
-    std::string_view compressed;  // Brotli stream
-    std::size_t size;             // bytes once decompressed
+    std::string_view stored;      // the bytes as packed
+    std::size_t size;             // bytes once unpacked
+    bool brotli;                  // `stored` is a Brotli stream (else the bytes themselves)
 };
 
 // The page's files (generated at build time from the front end's output).
@@ -29,7 +30,7 @@ std::span<const PackedAsset> packed_page_scripts();
 const PackedAsset* find_asset(std::span<const PackedAsset> table, std::string_view request_path);
 
 // The asset's bytes; nullopt when the stored stream is damaged.
-std::optional<std::string> decompress(const PackedAsset& asset);
+std::optional<std::string> unpack(const PackedAsset& asset);
 
 // Content-Type by file extension; unknown ones are served as bytes.
 std::string_view mime_type_for(std::string_view path);

@@ -106,9 +106,9 @@ int main(int argc, char** argv) try {
         std::string path = "/" + fs::relative(file, root).generic_string();
         out << "  {\"" << escaped(path) << "\"sv, \"" << larkhold::shell::mime_type_for(path) << "\"sv,\n    ";
         write_literal(out, stored);
-        out << "sv,\n    " << data.size() << "},\n";
+        out << "sv,\n    " << data.size() << ", " << (raw ? "false" : "true") << "},\n";
     }
-    if (files.empty()) out << "  {\"\"sv, \"\"sv, \"\"sv, 0},\n";
+    if (files.empty()) out << "  {\"\"sv, \"\"sv, \"\"sv, 0, false},\n";
     out << "};\n}  // namespace\n\n"
         << "std::span<const PackedAsset> " << args[1] << "() { return {kAssets, " << files.size() << "}; }\n\n"
         << "}  // namespace larkhold::shell\n";

@@ -23,8 +23,8 @@ int fatal(const std::string& message) {
     return 1;
 }
 
-std::string unpack(const PackedAsset& asset) {
-    auto bytes = decompress(asset);
+std::string unpack_or_throw(const PackedAsset& asset) {
+    auto bytes = unpack(asset);
     if (!bytes) throw std::runtime_error("packed asset " + std::string(asset.path) + " is damaged");
     return std::move(*bytes);
 }
@@ -35,10 +35,10 @@ ShellContext build_context() {
     ShellContext context;
     const PackedAsset* index = find_asset(packed_ui_assets(), "/index.html");
     if (!index || index->path != "/index.html") throw std::runtime_error("the packed front end has no /index.html");
-    unpack(*index);
-    for (const auto& icon : packed_icons()) context.icon_pngs.push_back(unpack(icon));
+    unpack_or_throw(*index);
+    for (const auto& icon : packed_icons()) context.icon_pngs.push_back(unpack_or_throw(icon));
     for (const auto& script : packed_page_scripts())
-        if (script.path == "/bridge.js") context.bridge_script = unpack(script);
+        if (script.path == "/bridge.js") context.bridge_script = unpack_or_throw(script);
     if (context.bridge_script.empty()) throw std::runtime_error("the bridge script is not packed");
     return context;
 }

@@ -259,7 +259,7 @@ void WindowShell::serve(WebKitURISchemeRequest* request) {
     }
     const PackedAsset* asset = find_asset(packed_ui_assets(), path);
     if (!asset) return finish_not_found(request);
-    auto bytes = decompress(*asset);
+    auto bytes = unpack(*asset);
     if (!bytes) return finish_not_found(request);
     finish_with(request, std::move(*bytes), std::string(asset->mime_type).c_str(), is_html(*asset));
 }

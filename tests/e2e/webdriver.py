@@ -1,0 +1,185 @@
+"""A small WebDriver client over plain HTTP (standard library only) that
+drives the real Larkhold window through WebKitWebDriver."""
+
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+class WebDriverError(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    """One WebKitWebDriver process."""
+
+    def __init__(self, env=None):
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}"],
+            env=env,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        self.base = f"http://127.0.0.1:{self.port}"
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                self.request("GET", "/status")
+                return
+            except (OSError, WebDriverError):
+                if time.monotonic() > deadline:
+                    self.close()
+                    raise WebDriverError("WebKitWebDriver did not start")
+                time.sleep(0.05)
+
+    def request(self, method, path, body=None, timeout=120):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method)
+        req.add_header("Content-Type", "application/json")
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                return json.loads(resp.read() or b"null").get("value")
+        except urllib.error.HTTPError as e:
+            detail = e.read().decode(errors="replace")
+            raise WebDriverError(f"{method} {path}: {e.code} {detail}") from None
+
+    def session(self, app, args=("--automation",)):
+        caps = {
+            "capabilities": {
+                "alwaysMatch": {
+                    "webkitgtk:browserOptions": {"binary": app, "args": list(args)},
+                }
+            }
+        }
+        value = self.request("POST", "/session", caps)
+        return Session(self, value["sessionId"])
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Session:
+    """One running application under automation."""
+
+    def __init__(self, driver, session_id):
+        self.driver = driver
+        self.id = session_id
+
+    def _call(self, method, path, body=None, timeout=120):
+        return self.driver.request(method, f"/session/{self.id}{path}", body, timeout)
+
+    def close(self):
+        try:
+            self._call("DELETE", "")
+        except (OSError, WebDriverError):
+            pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # Page
+    def url(self):
+        return self._call("GET", "/url")
+
+    def go(self, url):
+        self._call("POST", "/url", {"url": url})
+
+    def title(self):
+        return self._call("GET", "/title")
+
+    def execute(self, script, *args):
+        return self._call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        """`script` ends by calling arguments[arguments.length - 1](value)."""
+        return self._call("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def invoke(self, cmd, args=None):
+        """Calls the bridge; answers {"ok": value} or {"error": text}."""
+        return self.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__LARKHOLD__.invoke(arguments[0], arguments[1])"
+            ".then(v => done({ok: v}), e => done({error: e}));",
+            cmd,
+            args or {},
+        )
+
+    def wait_for(self, script, timeout=20, *args):
+        """Polls a script until it answers something truthy; returns that."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.execute(script, *args)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise WebDriverError(f"timed out waiting for: {script}")
+            time.sleep(0.1)
+
+    # Elements
+    def find(self, css):
+        value = self._call("POST", "/element", {"using": "css selector", "value": css})
+        return next(iter(value.values()))
+
+    def find_all(self, css):
+        values = self._call("POST", "/elements", {"using": "css selector", "value": css})
+        return [next(iter(v.values())) for v in values]
+
+    def click(self, element):
+        self._call("POST", f"/element/{element}/click", {})
+
+    def text(self, element):
+        return self._call("GET", f"/element/{element}/text")
+
+    # Window
+    def window_rect(self):
+        return self._call("GET", "/window/rect")
+
+    def set_window_rect(self, **rect):
+        return self._call("POST", "/window/rect", rect)
+
+
+def start_app(driver, app, attempts=2):
+    """A session on a freshly started application (retried once: the first
+    start on a cold machine can be slow)."""
+    last = None
+    for _ in range(attempts):
+        try:
+            return driver.session(app)
+        except WebDriverError as e:
+            last = e
+            time.sleep(1)
+    raise last
+
+
+def environment_for(home):
+    """The process environment with every user folder inside `home`."""
+    env = dict(os.environ)
+    env.update(
+        HOME=home,
+        XDG_DATA_HOME=os.path.join(home, ".local/share"),
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        XDG_STATE_HOME=os.path.join(home, ".local/state"),
+        NO_AT_BRIDGE="1",
+        GSETTINGS_BACKEND="memory",
+    )
+    return env
