@@ -1,0 +1,229 @@
+"""End-to-end tests of the real window: the executable under Xvfb, driven
+by WebKitWebDriver. Every user folder points into a temporary home."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Driver, WebDriverError, environment_for, start_app  # noqa: E402
+
+APP = os.environ.get("LARKHOLD_APP", "build/src/shell/larkhold")
+CSP = (
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:"
+)
+
+# Collects CSP violations and reports what loaded, for the checks below.
+PROBE_CSP = """
+const done = arguments[arguments.length - 1];
+const violations = [];
+document.addEventListener('securitypolicyviolation', e => violations.push(e.violatedDirective));
+window.__inlineRan = false;
+const inline = document.createElement('script');
+inline.textContent = 'window.__inlineRan = true;';
+document.body.appendChild(inline);
+const load = src => new Promise(resolve => {
+  const img = new Image();
+  img.onload = () => resolve('loaded');
+  img.onerror = () => resolve('blocked');
+  img.src = src;
+});
+const pixel = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+Promise.all([
+  load('https://example.org/larkhold-probe.png'),
+  load(pixel),
+  fetch('https://example.org/').then(() => 'fetched', () => 'blocked'),
+]).then(([remote, data, remoteFetch]) => setTimeout(() => done({
+  remote, data, remoteFetch, inlineRan: window.__inlineRan, violations,
+}), 100));
+"""
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def open_with_stub(home):
+    """Registers a recording handler for https: links, so "open with the
+    system" is observable without a desktop session."""
+    log = os.path.join(home, "opened.txt")
+    apps = os.path.join(home, ".local/share/applications")
+    os.makedirs(apps, exist_ok=True)
+    script = os.path.join(home, "record-url")
+    with open(script, "w") as f:
+        f.write(f'#!/bin/sh\necho "$1" >> "{log}"\n')
+    os.chmod(script, 0o755)
+    with open(os.path.join(apps, "larkhold-test-browser.desktop"), "w") as f:
+        f.write(
+            "[Desktop Entry]\nType=Application\nName=Recorder\n"
+            f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n"
+        )
+    config = os.path.join(home, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write(
+            "[Default Applications]\n"
+            "x-scheme-handler/https=larkhold-test-browser.desktop\n"
+            "x-scheme-handler/http=larkhold-test-browser.desktop\n"
+        )
+    return log
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
+        cls.opened_log = open_with_stub(cls.home)
+        cls.driver = Driver(environment_for(cls.home))
+        cls.app = start_app(cls.driver, os.path.abspath(APP))
+        cls.app.wait_for("return document.readyState === 'complete' && !!document.querySelector('#root > *')")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.close()
+        cls.driver.close()
+        shutil.rmtree(cls.home, ignore_errors=True)
+
+    def restart(self):
+        type(self).app.close()
+        type(self).app = start_app(self.driver, os.path.abspath(APP))
+        self.app.wait_for("return !!document.querySelector('#root > *')")
+
+    def test_window_title_size_and_minimum(self):
+        self.assertEqual(self.app.title(), "Larkhold")
+        rect = self.app.window_rect()
+        self.assertEqual((rect["width"], rect["height"]), (1280, 800))
+        try:
+            self.app.set_window_rect(width=700, height=400)
+            rect = self.app.window_rect()
+            self.assertGreaterEqual(rect["width"], 1024)
+            self.assertGreaterEqual(rect["height"], 600)
+        finally:
+            self.app.set_window_rect(width=1280, height=800)
+
+    def test_page_is_served_from_the_app_scheme_with_the_exact_policy(self):
+        self.assertTrue(self.app.url().startswith("larkhold://localhost/"))
+        got = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.all(['/index.html', '/no/such/page'].map(p => fetch(p).then(async r => "
+            "[r.headers.get('content-security-policy'), await r.text()])))"
+            ".then(done, e => done(String(e)));"
+        )
+        (index_csp, index_body), (fallback_csp, fallback_body) = got
+        self.assertEqual(index_csp, CSP)
+        self.assertIn("<title>Larkhold</title>", index_body)
+        self.assertEqual((fallback_csp, fallback_body), (index_csp, index_body))
+
+    def test_policy_blocks_inline_script_remote_image_and_remote_fetch(self):
+        result = self.app.execute_async(PROBE_CSP)
+        self.assertFalse(result["inlineRan"])
+        self.assertEqual(result["remote"], "blocked")
+        self.assertEqual(result["data"], "loaded")
+        self.assertEqual(result["remoteFetch"], "blocked")
+        self.assertTrue(any(v.startswith("script-src") for v in result["violations"]), result)
+        self.assertTrue(any(v.startswith("img-src") for v in result["violations"]), result)
+
+    def test_invoke_round_trips_and_rejections(self):
+        self.assertEqual(self.app.invoke("list_undo_history"), {"ok": []})
+        for name in ("open_recycle_bin", "Cancel_scan", "cancel_scan "):
+            self.assertEqual(self.app.invoke(name), {"error": f"Command {name} not found"})
+        self.assertEqual(
+            self.app.invoke("plugin:window|close"), {"error": "Command plugin:window|close not allowed by ACL"}
+        )
+        self.assertEqual(self.app.title(), "Larkhold")  # the window stayed open
+        self.assertEqual(
+            self.app.invoke("plugin:path|resolve_directory", {"directory": "home"}), {"ok": self.home}
+        )
+
+    def test_calls_in_flight_together_each_get_their_own_answer(self):
+        # Argument errors arrive as the rejection text.
+        got = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "const b = window.__LARKHOLD__;"
+            "Promise.allSettled([b.invoke('undo_by_id', {}), b.invoke('list_undo_history', {})])"
+            ".then(r => done(r.map(x => x.status === 'fulfilled' ? {ok: x.value} : {error: x.reason})));"
+        )
+        self.assertEqual(got[1], {"ok": []})
+        self.assertIn("missing required key id", got[0]["error"])
+
+    def test_events_reach_listeners_and_unheard_ones_are_replayed(self):
+        # undo_changed is emitted by clear_undo_history before anybody listens.
+        self.assertEqual(self.app.invoke("clear_undo_history"), {"ok": None})
+        got = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "const b = window.__LARKHOLD__;"
+            "const seen = [];"
+            "const cb = b.transformCallback(m => seen.push(m));"
+            "b.invoke('plugin:event|listen', {event: 'undo_changed', target: {kind: 'Any'}, handler: cb})"
+            ".then(id => b.invoke('clear_undo_history', {}).then(() => id))"
+            ".then(id => setTimeout(() => {"
+            "  b.unregisterCallback(cb);"
+            "  b.invoke('plugin:event|unlisten', {event: 'undo_changed', eventId: id}).then(() => done({id, seen}));"
+            "}, 300));"
+        )
+        self.assertEqual(len(got["seen"]), 2, got)  # the held one, then the live one
+        for message in got["seen"]:
+            self.assertEqual(message, {"event": "undo_changed", "id": got["id"], "payload": None})
+
+    def test_navigation_and_theme_persist_across_restart(self):
+        self.app.click(self.nav_entry("Templates"))
+        self.app.wait_for("return location.hash === '#/templates'")
+        self.app.click(self.nav_entry("History"))
+        self.app.wait_for("return location.hash === '#/history'")
+        self.app.click(self.nav_entry("Home"))
+        self.app.wait_for("return location.hash === '#/' || location.hash === ''")
+
+        before = self.theme_label()
+        self.app.click(self.app.find(f'[aria-label="{before}"]'))
+        after = self.app.wait_for(
+            "const b = document.querySelector('header [aria-label^=\"Switch to\"], [aria-label^=\"Switch to\"]');"
+            "return b && b.getAttribute('aria-label') !== arguments[0] && b.getAttribute('aria-label');",
+            20,
+            before,
+        )
+        self.assertNotEqual(before, after)
+        self.restart()
+        self.assertEqual(self.theme_label(), after)
+
+    def test_blank_target_links_open_with_the_system(self):
+        self.app.execute(
+            "const a = document.createElement('a');"
+            "a.id = 'probe-link'; a.href = 'https://example.org/larkhold'; a.target = '_blank';"
+            "a.textContent = 'probe'; a.style = 'position:fixed;top:200px;left:400px;z-index:99999';"
+            "document.body.appendChild(a);"
+        )
+        url_before = self.app.url()
+        self.app.click(self.app.find("#probe-link"))
+        deadline = time.monotonic() + 15
+        while not read(self.opened_log).strip():
+            if time.monotonic() > deadline:
+                self.fail("the link was not handed to the system")
+            time.sleep(0.1)
+        self.assertEqual(read(self.opened_log).split(), ["https://example.org/larkhold"])
+        self.assertEqual(self.app.url(), url_before)
+        self.app.execute("document.getElementById('probe-link').remove();")
+
+    # helpers
+    def nav_entry(self, label):
+        for element in self.app.find_all(".MuiListItemButton-root"):
+            if self.app.text(element).strip() == label:
+                return element
+        raise WebDriverError(f"no navigation entry {label}")
+
+    def theme_label(self):
+        return self.app.wait_for(
+            "const b = document.querySelector('[aria-label^=\"Switch to\"]');"
+            "return b && b.getAttribute('aria-label');"
+        )
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
