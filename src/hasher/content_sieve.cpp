@@ -25,7 +25,7 @@ constexpr std::uint64_t kProbeBlock = 4096;
 constexpr std::uint64_t kTailProbeFrom = 64 * 1024;
 // Files hashed whole in step compare their running digests this often, so
 // large files that differ in the middle stop being read soon after.
-constexpr std::uint64_t kRoundBytes = 16u << 20;
+constexpr std::uint64_t kRoundBytes = 8u << 20;
 // Large enough for few system calls, small enough to stay in the core's cache
 // between the copy and the digest.
 constexpr std::size_t kBufferBytes = 256 * 1024;

@@ -206,8 +206,8 @@ TEST(FindDuplicates, DifferencesAnywhereInTheContentAreFound) {
         {"big_b", big, {{0, head}, {big - 1, "t"}}},
         {"big_last_byte", big, {{0, head}, {big - 1, "u"}}},
         {"big_middle", big, {{0, head}, {big / 2 + 3, "m"}, {big - 1, "t"}}},
-        {"big_end_of_first_round", big, {{0, head}, {(16ull << 20) - 1, "r"}, {big - 1, "t"}}},
-        {"big_start_of_second_round", big, {{0, head}, {16ull << 20, "r"}, {big - 1, "t"}}},
+        {"big_end_of_first_round", big, {{0, head}, {(8ull << 20) - 1, "r"}, {big - 1, "t"}}},
+        {"big_start_of_second_round", big, {{0, head}, {8ull << 20, "r"}, {big - 1, "t"}}},
         {"mid_a", 300000, {{150000, "x"}}},
         {"mid_b", 300000, {{150000, "x"}}},
         {"mid_middle", 300000, {{150000, "y"}}},
@@ -337,7 +337,7 @@ TEST(FindDuplicates, ProgressIsSentAtEachStepAndAtTheTotal) {
 TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
     TempDir dir;
     std::mt19937_64 rng(20261217);
-    const std::uint64_t sizes[] = {0, 1, 4095, 4096, 4097, 65536, 65537, 8192 + 4096, (16ull << 20) + 1};
+    const std::uint64_t sizes[] = {0, 1, 4095, 4096, 4097, 65536, 65537, 8192 + 4096, (8ull << 20) + 1};
     std::vector<FileEntry> files;
     int n = 0;
     for (std::uint64_t size : sizes) {
