@@ -1,7 +1,6 @@
 #include "exif_reader/organize_images.hpp"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "exif_reader/exif_time.hpp"
 #include "lib/dispatcher.hpp"
@@ -12,13 +11,6 @@
 namespace larkhold {
 
 namespace {
-
-// Creates the folder and its missing parents: 0 or the errno.
-int create_folder_path(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return ec ? ec.value() : 0;
-}
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -113,7 +105,7 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
             continue;
         }
         const std::string folder = join_os_path(opts.destination, *sub_path);
-        if (int err = create_folder_path(folder)) {
+        if (int err = make_folder_path(folder)) {
             fail("mkdir failed " + folder + ": " + platform::os_error_text(err));
             continue;
         }
