@@ -120,14 +120,16 @@ VImage load_ico(const std::string& path) {
 // Opens the picture lazily; `shrink` asks the JPEG decoder for 1/shrink of
 // the size and `scale` the WebP decoder for that scale (1 = full size).
 VImage open_picture(const std::string& path, Decoder decoder, int shrink, double scale) {
+    // Read top to bottom once: decoders stream instead of buffering the whole picture.
+    auto options = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
     switch (decoder) {
-        case Decoder::Png: return VImage::pngload(path.c_str());
-        case Decoder::Jpeg: return VImage::jpegload(path.c_str(), VImage::option()->set("shrink", shrink));
-        case Decoder::Gif: return VImage::gifload(path.c_str());
-        case Decoder::WebP: return VImage::webpload(path.c_str(), VImage::option()->set("scale", scale));
+        case Decoder::Png: return VImage::pngload(path.c_str(), options());
+        case Decoder::Jpeg: return VImage::jpegload(path.c_str(), options()->set("shrink", shrink));
+        case Decoder::Gif: return VImage::gifload(path.c_str(), options());
+        case Decoder::WebP: return VImage::webpload(path.c_str(), options()->set("scale", scale));
         case Decoder::Bmp:
             if (read_head(path, 2) != "BM") throw vips::VError("not a BMP file");
-            return VImage::magickload(path.c_str());
+            return VImage::magickload(path.c_str(), options());
         case Decoder::Ico: return load_ico(path);
     }
     throw vips::VError("no decoder");

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Thumbnails at 300 px: get_thumbnail against vipsthumbnail on the same
+# files (a 4000 x 3000 JPEG, a 4000 x 3000 WebP, a 1200 x 900 PNG).
+#
+#   bench/thumbnails/run.sh
+#
+# Both sides make REPEAT thumbnails inside one process (larkhold-invoke
+# takes a list of calls, vipsthumbnail a list of files), so process start-up
+# is spread out; the figure is the best of RUNS runs divided by REPEAT. The
+# REPEAT files are copies under distinct names: vipsthumbnail's operation
+# cache would otherwise answer every repeat of one name from memory. BENCH_DIR (default /tmp/larkhold-bench-thumbnails) holds the
+# files, BUILD_DIR (default build-bench) a Release build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BENCH_DIR=${BENCH_DIR:-/tmp/larkhold-bench-thumbnails}
+BUILD_DIR=${BUILD_DIR:-build-bench}
+RUNS=${RUNS:-5}
+REPEAT=${REPEAT:-10}
+
+# The peer tool and the picture generator, from Debian.
+missing=()
+for p in libvips-tools imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKHOLD_BUILD_SHELL=OFF -DLARKHOLD_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD_DIR" --target larkhold-invoke >/dev/null
+INVOKE=$BUILD_DIR/tools/larkhold-invoke
+
+# Photo-like content (a plasma fractal has detail at every scale).
+mkdir -p "$BENCH_DIR/out"
+if [ ! -s "$BENCH_DIR/photo.png" ]; then
+  convert -seed 7 -size 4000x3000 plasma:fractal -blur 0x1 "$BENCH_DIR/master.png"
+  vips copy "$BENCH_DIR/master.png" "$BENCH_DIR/photo.jpg[Q=90]"
+  vips copy "$BENCH_DIR/master.png" "$BENCH_DIR/photo.webp[Q=85]"
+  vips resize "$BENCH_DIR/master.png" "$BENCH_DIR/photo.png" 0.3
+  rm -f "$BENCH_DIR/master.png"
+fi
+for ext in jpg webp png; do
+  for ((i = 0; i < REPEAT; i++)); do cp -f "$BENCH_DIR/photo.$ext" "$BENCH_DIR/copy$i.$ext"; done
+done
+
+python3 - "$RUNS" "$REPEAT" "$INVOKE" "$BENCH_DIR" <<'PY'
+import json, os, resource, subprocess, sys, time
+runs, repeat, invoke, bench = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+
+def cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+# Best wall time and best CPU time (user + system, all threads) of the runs;
+# on a busy machine the CPU time is the steadier of the two.
+def best(cmd):
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)  # warm-up
+    walls, cpus = [], []
+    for _ in range(runs):
+        t, c = time.perf_counter(), cpu()
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        walls.append(time.perf_counter() - t)
+        cpus.append(cpu() - c)
+    return min(walls) * 1000 / repeat, min(cpus) * 1000 / repeat
+
+print(f"300 px thumbnails, warm page cache, best of {runs} runs of {repeat} thumbnails per process, per thumbnail")
+print(f"{'file':<22}{'get_thumbnail wall / cpu':>26}{'vipsthumbnail wall / cpu':>28}")
+for ext, size in (("jpg", "4000x3000"), ("webp", "4000x3000"), ("png", "1200x900")):
+    name = f"photo.{ext}"
+    paths = [f"{bench}/copy{i}.{ext}" for i in range(repeat)]
+    calls = [arg for p in paths for arg in ("get_thumbnail", json.dumps({"path": p, "maxPx": 300}))]
+    ours = best([invoke] + calls)
+    out = subprocess.run([invoke] + calls[:2], capture_output=True, text=True).stdout
+    assert out.strip().strip('"').startswith("data:image/jpeg;base64,"), out[:80]
+    theirs = best(["vipsthumbnail", "-s", "300", "-o", f"{bench}/out/%s.jpg[Q=75,strip]"] + paths)
+    print(f"{name + ' ' + size:<22}{ours[0]:12.1f} ms /{ours[1]:7.1f} ms{theirs[0]:14.1f} ms /{theirs[1]:7.1f} ms")
+PY
