@@ -16,18 +16,9 @@ BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-5}
 
 # The peer tools, from Debian.
-missing=()
-for p in exiv2 libimage-exiftool-perl imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKHOLD_BUILD_SHELL=OFF -DLARKHOLD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target larkhold-invoke >/dev/null
-INVOKE=$BUILD_DIR/tools/larkhold-invoke
+source bench/common.sh
+install_debian_packages exiv2 libimage-exiftool-perl imagemagick
+build_invoke
 
 # The same files every time: regenerate only when the count or the generator changed.
 stamp="$COUNT $(sha256sum bench/exif/make_jpegs.py | cut -c1-16)"

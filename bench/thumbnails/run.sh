@@ -18,18 +18,9 @@ RUNS=${RUNS:-5}
 REPEAT=${REPEAT:-10}
 
 # The peer tool and the picture generator, from Debian.
-missing=()
-for p in libvips-tools imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKHOLD_BUILD_SHELL=OFF -DLARKHOLD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target larkhold-invoke >/dev/null
-INVOKE=$BUILD_DIR/tools/larkhold-invoke
+source bench/common.sh
+install_debian_packages libvips-tools imagemagick
+build_invoke
 
 # Photo-like content (a plasma fractal has detail at every scale).
 mkdir -p "$BENCH_DIR/out"

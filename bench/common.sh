@@ -1,0 +1,20 @@
+# Shared by the benchmark scripts (sourced from the repository root).
+
+# Installs the Debian packages named that are not installed yet.
+install_debian_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# A Release build of larkhold-invoke in $BUILD_DIR; sets INVOKE.
+build_invoke() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKHOLD_BUILD_SHELL=OFF -DLARKHOLD_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$BUILD_DIR" --target larkhold-invoke >/dev/null
+  INVOKE=$BUILD_DIR/tools/larkhold-invoke
+}
