@@ -1,6 +1,8 @@
 #include "hasher/content_sieve.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -36,6 +38,37 @@ struct Inode {
     Digest key{};                      // result of the latest probe
     std::optional<Digest> digest;      // whole-content digest, once known
 };
+
+// A fast 128-bit fingerprint of a probe block. Equal blocks give equal
+// fingerprints, which is all a probe needs: a collision only means the files
+// are hashed whole. Cheaper than SHA-256 on blocks that are mostly thrown away.
+Digest fingerprint(std::span<const unsigned char> block) {
+    auto fold = [](std::uint64_t x, std::uint64_t y) {
+        std::uint64_t m = (x ^ std::rotl(y, 31)) * 0xBF58476D1CE4E5B9ull;
+        return m ^ (m >> 29);
+    };
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
+    std::uint64_t a = block.size(), b = ~block.size();
+    std::size_t i = 0;
+    for (; i + 16 <= block.size(); i += 16) {
+        std::uint64_t x, y;
+        std::memcpy(&x, block.data() + i, 8);
+        std::memcpy(&y, block.data() + i + 8, 8);
+        a += fold(x ^ (k1 + i), y ^ k2);
+        b = (b ^ fold(y ^ (k3 + i), x ^ k1)) * k2;
+    }
+    unsigned char rest[16] = {};
+    std::memcpy(rest, block.data() + i, block.size() - i);
+    std::uint64_t x, y;
+    std::memcpy(&x, rest, 8);
+    std::memcpy(&y, rest + 8, 8);
+    a = fold(a ^ x ^ k3, b ^ y ^ k1);
+    b = fold(b ^ a, k2 ^ block.size());
+    Digest d{};
+    std::memcpy(d.data(), &a, 8);
+    std::memcpy(d.data() + 8, &b, 8);
+    return d;
+}
 
 // Inodes whose content is equal as far as has been looked.
 using InodeSet = std::vector<std::uint32_t>;
@@ -172,18 +205,19 @@ private:
         }
         auto file = ReadOnlyFile::open(*paths_[inode.paths.front()], ReadOnlyFile::Pattern::Sparse);
         if (!file) return Outcome::Unreadable;
-        Sha256 sha;
         if (which == Probe::Head && inode.size <= kProbeBlock) {
             // The head is the whole file: its digest is the answer.
+            Sha256 sha;
             if (file->feed(sha, 0, kToEndOfFile, buffer()) == ReadOnlyFile::Feed::Failed) return Outcome::Unreadable;
             inode.digest = sha.finish();
             inode.key = *inode.digest;
             return Outcome::Hashed;
         }
         std::uint64_t from = which == Probe::Head ? 0 : inode.size - kProbeBlock;
-        if (file->feed(sha, from, from + kProbeBlock, buffer()) == ReadOnlyFile::Feed::Failed)
-            return Outcome::Unreadable;
-        inode.key = sha.finish();
+        std::span<unsigned char> block = buffer().first(kProbeBlock);
+        std::optional<std::size_t> got = file->read_at(from, block);
+        if (!got) return Outcome::Unreadable;
+        inode.key = fingerprint(block.first(*got));
         return Outcome::Keyed;
     }
 

@@ -42,6 +42,20 @@ ReadOnlyFile::Feed ReadOnlyFile::feed(Sha256& sha, std::uint64_t offset, std::ui
     return Feed::ReachedEnd;
 }
 
+std::optional<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, std::span<unsigned char> buffer) const {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t got = ::pread(fd_, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
 std::optional<std::string> hash_file(const std::string& path) {
     auto file = ReadOnlyFile::open(path, ReadOnlyFile::Pattern::Sequential);
     if (!file) return std::nullopt;

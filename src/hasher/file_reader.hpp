@@ -25,6 +25,10 @@ public:
     // until a read returns nothing. Failed when any read fails.
     Feed feed(Sha256& sha, std::uint64_t offset, std::uint64_t end, std::span<unsigned char> buffer) const;
 
+    // Fills `buffer` from `offset`, short only at the end of the file: the
+    // number of bytes read, or nothing when a read fails.
+    std::optional<std::size_t> read_at(std::uint64_t offset, std::span<unsigned char> buffer) const;
+
 private:
     explicit ReadOnlyFile(int fd) : fd_(fd) {}
     int fd_;
