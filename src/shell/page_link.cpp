@@ -75,41 +75,12 @@ std::string settle_script(std::uint64_t id, const Answer& answer) {
     return script;
 }
 
-std::string settle_by_fetch_script(std::uint64_t id, std::string_view path) {
-    std::string script = "window.__LARKHOLD__._settleByFetch(" + std::to_string(id) + ",";
-    append_json_string(script, path);
-    script += ");";
-    return script;
-}
-
 std::string callback_script(std::int64_t callback, std::string_view message_json) {
     return "window.__LARKHOLD__._deliver(" + std::to_string(callback) + "," + valid_utf8(message_json) + ");";
 }
 
 bool answer_fits_inline(const Answer& answer) {
-    if (!answer.ok) return true;  // error texts are short and get escaped
-    return answer.text.size() <= kInlineAnswerLimit && is_valid_utf8(answer.text);
-}
-
-std::string AnswerStore::put(std::string json) {
-    std::lock_guard lock(mutex_);
-    std::string path = std::string(kAnswerPathPrefix) + std::to_string(next_++);
-    answers_.emplace(path, std::move(json));
-    return path;
-}
-
-std::optional<std::string> AnswerStore::take(std::string_view path) {
-    std::lock_guard lock(mutex_);
-    auto it = answers_.find(path);
-    if (it == answers_.end()) return std::nullopt;
-    std::string json = std::move(it->second);
-    answers_.erase(it);
-    return json;
-}
-
-std::size_t AnswerStore::size() const {
-    std::lock_guard lock(mutex_);
-    return answers_.size();
+    return !answer.ok || answer.text.size() <= kInlineAnswerLimit;  // error texts are short
 }
 
 }  // namespace larkhold::shell

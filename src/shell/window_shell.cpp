@@ -63,10 +63,22 @@ void finish_not_found(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
+// {"id": call_id, "text": json} for kSettleTextFunction (floating ref sunk).
+GVariant* settle_text_arguments(std::uint64_t call_id, std::string json) {
+    if (!is_valid_utf8(json)) json = valid_utf8(json);
+    gchar* text = g_strndup(json.data(), json.size());
+    std::string().swap(json);
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert_value(&dict, "id", g_variant_new_uint64(call_id));
+    g_variant_dict_insert_value(&dict, "text", g_variant_new_take_string(text));
+    return g_variant_ref_sink(g_variant_dict_end(&dict));
+}
+
 }  // namespace
 
 void post_to_main(std::function<void()> fn) {
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_posted, new std::function<void()>(std::move(fn)), delete_posted);
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE, run_posted, new std::function<void()>(std::move(fn)), delete_posted);
 }
 
 WindowShell::WindowShell(ShellContext context) : context_(std::move(context)) {
@@ -194,14 +206,14 @@ WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
     std::uint64_t generation = call.page_generation, call_id = call.id;
     return [this, generation, call_id](Answer answer) {
         if (!answer_fits_inline(answer)) {
-            // Kept ready at once, off the main loop; the page fetches it.
-            std::string path = answers_.put(std::move(answer.text));
-            post_to_main([this, generation, call_id, path = std::move(path)] {
-                if (generation != page_generation_) {
-                    answers_.take(path);
-                    return;
-                }
-                run_script(settle_by_fetch_script(call_id, path));
+            // Built here, off the main loop: one copy into GLib's memory,
+            // freeing ours at once.
+            GVariant* args = settle_text_arguments(call_id, std::move(answer.text));
+            post_to_main([this, generation, args] {
+                if (generation == page_generation_)
+                    webkit_web_view_call_async_javascript_function(view_, kSettleTextFunction, -1, args, nullptr,
+                                                                   nullptr, nullptr, nullptr, nullptr);
+                g_variant_unref(args);
             });
             return;
         }
@@ -252,11 +264,6 @@ void WindowShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
 
 void WindowShell::serve(WebKitURISchemeRequest* request) {
     std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (path.starts_with(kAnswerPathPrefix)) {
-        auto answer = answers_.take(path.substr(0, path.find_first_of("?#")));
-        if (!answer) return finish_not_found(request);
-        return finish_with(request, std::move(*answer), "application/json", false);
-    }
     const PackedAsset* asset = find_asset(packed_ui_assets(), path);
     if (!asset) return finish_not_found(request);
     auto bytes = unpack(*asset);

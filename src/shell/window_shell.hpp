@@ -94,7 +94,6 @@ private:
     WebKitWebView* view_ = nullptr;
 
     EventHub hub_;              // main thread only
-    AnswerStore answers_;
     std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
     GdkEventButton* last_press_ = nullptr;
 };

@@ -37,25 +37,11 @@ TEST(SettleScript, NeverCarriesBrokenUtf8) {
     EXPECT_NE(script.find("\xEF\xBF\xBD"), std::string::npos);
 }
 
-TEST(AnswerRoute, BigOrNonUtf8AnswersGoByFetch) {
+TEST(AnswerRoute, OnlyBigResultsLeaveTheScript) {
     EXPECT_TRUE(answer_fits_inline(Answer::json("[1,2,3]")));
     EXPECT_TRUE(answer_fits_inline(Answer::json(std::string(kInlineAnswerLimit, '1'))));
     EXPECT_FALSE(answer_fits_inline(Answer::json(std::string(kInlineAnswerLimit + 1, '1'))));
-    EXPECT_FALSE(answer_fits_inline(Answer::json("[\"\xFF\"]")));
-    EXPECT_TRUE(answer_fits_inline(Answer::error("\xFF")));
-}
-
-TEST(AnswerStore, EachAnswerIsTakenOnceFromItsOwnPath) {
-    AnswerStore store;
-    std::string a = store.put("[1]");
-    std::string b = store.put("[2]");
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(a.starts_with(kAnswerPathPrefix));
-    EXPECT_EQ(store.take(b), "[2]");
-    EXPECT_EQ(store.take(b), std::nullopt);
-    EXPECT_EQ(store.take("/__larkhold/answer/999"), std::nullopt);
-    EXPECT_EQ(store.take(a), "[1]");
-    EXPECT_EQ(store.size(), 0u);
+    EXPECT_TRUE(answer_fits_inline(Answer::error(std::string(kInlineAnswerLimit + 1, 'e'))));
 }
 
 TEST(CallbackScript, CarriesTheMessageObject) {

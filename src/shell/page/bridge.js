@@ -38,18 +38,16 @@
     else call.reject(value);
   }
 
-  // Big answers wait on the app's own scheme; the response is parsed
-  // straight from the stream.
-  function settleByFetch(id, path) {
-    fetch(path)
-      .then((response) => {
-        if (!response.ok) throw new Error(`answer ${id} is gone`);
-        return response.json();
-      })
-      .then(
-        (value) => settle(id, true, value),
-        (err) => settle(id, false, String(err && err.message ? err.message : err)),
-      );
+  // Big answers arrive as text (a function argument, never script source).
+  function settleText(id, text) {
+    let value;
+    try {
+      value = JSON.parse(text);
+    } catch (err) {
+      settle(id, false, String(err));
+      return;
+    }
+    settle(id, true, value);
   }
 
   function transformCallback(fn, once = false) {
@@ -75,7 +73,7 @@
       transformCallback,
       unregisterCallback,
       _settle: settle,
-      _settleByFetch: settleByFetch,
+      _settleText: settleText,
       _deliver: deliver,
     }),
     configurable: false,

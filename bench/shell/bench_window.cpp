@@ -1,0 +1,41 @@
+// The real window plus `bench_file_list` {"n": count, "build_only": bool}:
+// answers `n` made-up file entries (or null after building them, to time the
+// JSON apart from its trip to the page).
+#include <string>
+#include <vector>
+
+#include "scanner/records.hpp"
+#include "shell/run.hpp"
+
+namespace {
+
+larkhold::Answer file_list(larkhold::CommandCall& call) {
+    auto n = call.arg<std::uint64_t>("n");
+    bool build_only = call.arg<bool>("build_only");
+    static const char* const kinds[][2] = {{"jpg", "image"}, {"mp4", "video"}, {"pdf", "document"},
+                                           {"zip", "archive"}, {"mp3", "audio"}, {"txt", "other"}};
+    std::vector<larkhold::FileEntry> files;
+    files.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const auto& kind = kinds[i % 6];
+        larkhold::FileEntry e;
+        e.name = "file-" + std::to_string(i) + "." + kind[0];
+        e.path = "/home/user/Documents/project-" + std::to_string(i / 10000) + "/folder-" +
+                 std::to_string(i / 100 % 100) + "/" + e.name;
+        e.size = 1000 + (i * 7919) % 50'000'000;
+        e.extension = kind[0];
+        e.category = kind[1];
+        e.modified = 1'600'000'000 + static_cast<std::int64_t>(i % 100'000'000);
+        e.created = e.modified - 3600;
+        e.is_temp = i % 97 == 0;
+        files.push_back(std::move(e));
+    }
+    std::string json = larkhold::file_entries_json(files);
+    return build_only ? larkhold::Answer::json(std::to_string(json.size())) : larkhold::Answer::json(std::move(json));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return larkhold::shell::run(argc, argv, {{"bench_file_list", larkhold::RunKind::TaskPool, file_list, {}}});
+}

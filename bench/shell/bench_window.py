@@ -1,0 +1,128 @@
+"""Window benchmarks (run under Xvfb by bench/shell/run):
+
+1. start-up: from starting the executable to the first frame on screen that
+   shows the page (screenshots of the X server, no automation involved);
+2. big answers: from invoke() in the page to the parsed value, for file
+   lists of growing length, against the time the native side needs to build
+   the same JSON.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../tests/e2e"))
+from webdriver import Driver, environment_for, start_app  # noqa: E402
+
+
+def screenshot_colours():
+    """Distinct colours in a sample of the screen (an empty or blank window
+    has one or two; a drawn page with text has hundreds)."""
+    data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+    header_size = int.from_bytes(data[0:4], "big")
+    ncolors = int.from_bytes(data[76:80], "big")
+    pixels = memoryview(data)[header_size + ncolors * 12 :]
+    pixels = pixels[: len(pixels) // 4 * 4].cast("I")
+    return len(set(pixels[::5]))
+
+
+def first_paint(app, env, timeout=30):
+    """Seconds from spawning `app` to the first screenshot showing the page;
+    also the sampling interval around it (the resolution)."""
+    start = time.monotonic()
+    proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        previous = start
+        while time.monotonic() - start < timeout:
+            sample_start = time.monotonic()
+            colours = screenshot_colours()
+            sample_end = time.monotonic()
+            if colours > 40:
+                # Painted somewhere between the previous sample and this one.
+                return (previous + sample_end) / 2 - start, (sample_end - previous) / 2
+            previous = sample_start
+        raise RuntimeError("the page never appeared")
+    finally:
+        proc.terminate()
+        proc.wait(10)
+
+
+def bench_startup(app, runs):
+    home = tempfile.mkdtemp(prefix="larkhold-bench-")
+    env = environment_for(home)
+    try:
+        cold, resolution = first_paint(app, env)
+        print(f"start-up, first run (new profile): {cold * 1000:.0f} ms (±{resolution * 1000:.0f} ms)")
+        warm = []
+        for _ in range(runs):
+            time.sleep(0.5)
+            t, resolution = first_paint(app, env)
+            warm.append(t)
+        print(
+            f"start-up to first painted frame, {runs} runs: median {statistics.median(warm) * 1000:.0f} ms, "
+            f"min {min(warm) * 1000:.0f} ms, max {max(warm) * 1000:.0f} ms (sampling ±{resolution * 1000:.0f} ms)"
+        )
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+TIME_CALL = """
+const done = arguments[arguments.length - 1];
+const t0 = performance.now();
+window.__LARKHOLD__.invoke('bench_file_list', {n: arguments[0], build_only: arguments[1]}).then(
+  v => done({ms: performance.now() - t0, length: Array.isArray(v) ? v.length : v,
+             last: Array.isArray(v) ? v[v.length - 1].name : null}),
+  e => done({error: String(e)}));
+"""
+
+
+def bench_big_answers(app, sizes, runs):
+    home = tempfile.mkdtemp(prefix="larkhold-bench-")
+    driver = Driver(environment_for(home))
+    try:
+        session = start_app(driver, app)
+        session.wait_for("return document.readyState === 'complete'")
+        session.execute_async(TIME_CALL, 10, False)  # warm-up: worker threads, first script evaluation
+        for n in sizes:
+            built, total = [], []
+            size = None
+            for _ in range(runs):
+                b = session.execute_async(TIME_CALL, n, True)
+                t = session.execute_async(TIME_CALL, n, False)
+                if "error" in b or "error" in t:
+                    raise RuntimeError(b.get("error") or t.get("error"))
+                assert t["length"] == n and t["last"] == f"file-{n - 1}." + ["jpg", "mp4", "pdf", "zip", "mp3", "txt"][(n - 1) % 6]
+                size = b["length"]
+                built.append(b["ms"])
+                total.append(t["ms"])
+            mb = size / 1e6
+            print(
+                f"{n:>9} entries ({mb:7.1f} MB JSON): parsed in the page after {statistics.median(total):8.0f} ms; "
+                f"building the JSON alone {statistics.median(built):7.0f} ms; "
+                f"transfer + parse {statistics.median(total) - statistics.median(built):7.0f} ms (median of {runs})"
+            )
+        session.close()
+    finally:
+        driver.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--bench-app", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="1000,100000,1000000")
+    args = parser.parse_args()
+    bench_startup(args.app, args.runs)
+    bench_big_answers(args.bench_app, [int(s) for s in args.sizes.split(",")], max(1, args.runs // 2))
+
+
+if __name__ == "__main__":
+    main()
