@@ -25,7 +25,11 @@ std::size_t pread_full(int fd, std::uint8_t* out, std::size_t len, std::uint64_t
 
 }  // namespace
 
-BufferedFile::BufferedFile(const std::string& path) { fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// Non-blocking, so that a FIFO listed among the images cannot hang the
+// reader; it has no effect on regular files.
+BufferedFile::BufferedFile(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
 
 BufferedFile::~BufferedFile() {
     if (fd_ >= 0) ::close(fd_);

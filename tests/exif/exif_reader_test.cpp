@@ -1,5 +1,7 @@
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "exif/exif_fixtures.hpp"
@@ -112,4 +114,6 @@ TEST(ReadExifDate, GivesNothingForMissingUnknownOrDamagedData) {
     TempDir dir;
     EXPECT_EQ(read_exif_date(dir / "missing.jpg"), std::nullopt);
     EXPECT_EQ(read_exif_date(dir.path()), std::nullopt);  // a folder
+    ASSERT_EQ(mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+    EXPECT_EQ(read_exif_date(dir / "pipe.jpg"), std::nullopt);  // no writer: must not wait for one
 }
