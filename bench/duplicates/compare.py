@@ -2,16 +2,14 @@
 """Times the duplicate search against jdupes, rdfind, rmlint and fdupes on
 the benchmark corpus, warm page cache, and checks that all of them find the
 same duplicate groups and files (empty files left aside: the other tools skip
-them by default).
+them by default). run.sh installs the tools, builds and writes the corpus.
 
-usage: bench/duplicates/run.py [--runs N] [--corpus DIR] [--build BUILD_DIR]
-
-Installs the other tools from Debian when they are missing and writes the
-corpus with make_corpus.py when it is not there yet.
+usage: bench/duplicates/compare.py --corpus DIR --build BUILD_DIR [--runs N]
 """
 import argparse
 import json
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -19,18 +17,11 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-PEERS = ["jdupes", "rdfind", "rmlint", "fdupes"]
 
 
-def ensure_peers():
-    missing = [p for p in PEERS if shutil.which(p) is None]
-    if missing:
-        sudo = [] if os.geteuid() == 0 else ["sudo"]
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing,
-                       check=True, env=env)
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
 
 
 def files_under(root):
@@ -99,13 +90,11 @@ def parse_rmlint(path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--corpus", default="/work/bench-data/dupes-corpus")
-    ap.add_argument("--build", default=os.environ.get("BUILD_DIR", os.path.join(REPO, "build")))
+    ap.add_argument("--corpus", required=True)
+    ap.add_argument("--build", required=True)
     a = ap.parse_args()
+    a.build, a.corpus = os.path.abspath(a.build), os.path.abspath(a.corpus)
 
-    ensure_peers()
-    if not os.path.isdir(a.corpus) or not os.listdir(a.corpus):
-        subprocess.run([sys.executable, os.path.join(HERE, "make_corpus.py"), a.corpus], check=True)
     all_files = list(files_under(a.corpus))
     corpus_bytes = sum(os.path.getsize(p) for p in all_files)
     read_all(all_files)  # warm the page cache
@@ -123,12 +112,13 @@ def main():
     }
 
     times = {name: [] for name in tools}
+    cpu_times = {name: [] for name in tools}
     counts = {}
     for run in range(a.runs + 1):  # the first round only warms up
         for name, (cmd, parse) in tools.items():  # interleaved, so load changes hit all alike
-            t = time.perf_counter()
+            t, c = time.perf_counter(), children_cpu()
             res = subprocess.run(cmd, capture_output=True, text=True, cwd=work)
-            elapsed = time.perf_counter() - t
+            elapsed, cpu = time.perf_counter() - t, children_cpu() - c
             if res.returncode not in (0, 1) and name != "rmlint":
                 sys.exit(f"{name} failed: {res.stderr}")
             if run == 0:
@@ -137,6 +127,7 @@ def main():
                     _, _, group_bytes, group_paths = parse_larkhold(res.stdout)
             else:
                 times[name].append(elapsed)
+                cpu_times[name].append(cpu)
 
     samples = []
     for _ in range(a.runs):
@@ -151,13 +142,14 @@ def main():
     print(f"corpus: {len(all_files)} files, {corpus_bytes / 1e9:.2f} GB; bytes in groups {group_bytes / 1e9:.3f} GB; "
           f"{os.cpu_count()} logical processors; load average {os.getloadavg()[0]:.1f}")
     print(f"median of {a.runs} runs, warm page cache\n")
-    print("| tool | median s | ours ÷ tool | groups | files |")
-    print("|---|---|---|---|---|")
+    print("| tool | median wall s | ours ÷ tool | median CPU s (user+sys) | groups | files |")
+    print("|---|---|---|---|---|---|")
     for name in tools:
         ratio = medians[ours_label] / medians[name]
         g, f = counts[name]
-        print(f"| {name} | {medians[name]:.3f} | {ratio:.2f} | {g} | {f} |")
-    print(f"| read every byte of the group files once | {read_once:.3f} | {medians[ours_label] / read_once:.2f} | | |")
+        print(f"| {name} | {medians[name]:.3f} | {ratio:.2f} | {statistics.median(cpu_times[name]):.3f} | {g} | {f} |")
+    print(f"| read every byte of the group files once (1 thread) | {read_once:.3f} | "
+          f"{medians[ours_label] / read_once:.2f} | | | |")
     agree = len(set(counts.values())) == 1
     print(f"\nall tools agree on groups and files: {'yes' if agree else 'NO'}")
     print(f"ours ÷ fastest other ({fastest_peer}): {medians[ours_label] / medians[fastest_peer]:.2f} (target ≤ 0.5)")
