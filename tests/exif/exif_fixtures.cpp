@@ -118,20 +118,47 @@ std::string webp_file(const std::string& tiff) {
     return "RIFF" + le(body.size(), 4) + body;
 }
 
-std::string heif_file(const std::string& tiff) {
+std::string heif_file(const std::string& tiff, const HeifLayout& layout) {
     const std::string item = be(6, 4) + "Exif" + std::string(2, '\0') + tiff;  // TIFF header 6 bytes in
     const std::string ftyp = box("ftyp", std::string("heic") + be(0, 4) + "mif1heic");
     const std::string hdlr = full_box("hdlr", 0, be(0, 4) + "pict" + std::string(12, '\0') + std::string(1, '\0'));
-    const std::string infe = full_box("infe", 2, be(1, 2) + be(0, 2) + "Exif" + std::string(1, '\0'));
-    const std::string iinf = full_box("iinf", 0, be(1, 2) + infe);
-    // offset and length 4 bytes each, no base offset; one item with one extent
-    auto iloc = [&](std::uint64_t offset) {
-        return full_box("iloc", 0, std::string("\x44\x00", 2) + be(1, 2) + be(1, 2) + be(0, 2) + be(1, 2) +
-                                       be(offset, 4) + be(item.size(), 4));
+    // The picture's own item comes first, then the EXIF item (id 2).
+    const std::uint8_t infe_version = layout.infe_version;
+    const std::size_t id_width = infe_version == 2 ? 2 : 4;
+    auto infe = [&](std::uint64_t id, const char* type) {
+        return full_box("infe", infe_version, be(id, id_width) + be(0, 2) + type + std::string(1, '\0'));
     };
-    const std::size_t meta_size = full_box("meta", 0, hdlr + iinf + iloc(0)).size();
-    const std::size_t item_offset = ftyp.size() + meta_size + 8;  // after the mdat header
-    return ftyp + full_box("meta", 0, hdlr + iinf + iloc(item_offset)) + box("mdat", item);
+    const std::string iinf = full_box("iinf", 0, be(2, 2) + infe(1, "hvc1") + infe(2, "Exif"));
+
+    // Extents: the item whole, or its two halves stored second half first.
+    const std::size_t half = layout.two_extents ? item.size() / 2 : item.size();
+    const std::string stored = layout.two_extents ? item.substr(half) + item.substr(0, half) : item;
+    const std::uint8_t version = layout.iloc_version;
+    const std::size_t item_id_width = version == 2 ? 4 : 2;
+    // offset 4, length 4, base offset 4 bytes; index size 0
+    auto iloc = [&](std::uint64_t base) {
+        std::string body = std::string("\x44\x40", 2) + be(2, item_id_width);
+        auto entry = [&](std::uint64_t id, std::uint16_t method, std::uint64_t entry_base,
+                         std::vector<std::pair<std::uint64_t, std::uint64_t>> extents) {
+            std::string e = be(id, item_id_width);
+            if (version >= 1) e += be(method, 2);
+            e += be(0, 2) + be(entry_base, 4) + be(extents.size(), 2);
+            for (auto [offset, length] : extents) e += be(offset, 4) + be(length, 4);
+            return e;
+        };
+        body += entry(1, 0, 0, {{0, 0}});
+        const std::uint16_t method = layout.in_idat ? 1 : 0;
+        if (layout.two_extents)
+            body += entry(2, method, base, {{stored.size() - half, half}, {0, item.size() - half}});
+        else
+            body += entry(2, method, base, {{0, item.size()}});
+        return full_box("iloc", version, body);
+    };
+    const std::string idat = layout.in_idat ? box("idat", stored) : "";
+    const std::size_t meta_size = full_box("meta", 0, hdlr + iinf + iloc(0) + idat).size();
+    if (layout.in_idat) return ftyp + full_box("meta", 0, hdlr + iinf + iloc(0) + idat);
+    const std::size_t mdat_body = ftyp.size() + meta_size + 8;
+    return ftyp + full_box("meta", 0, hdlr + iinf + iloc(mdat_body)) + box("mdat", stored);
 }
 
 }  // namespace larkhold::testing

@@ -36,7 +36,15 @@ std::string date_time_block(const std::string& date);      // DateTime only
 std::string jpeg_file(const std::string& tiff);  // APP1 after an APP0 segment
 std::string png_file(const std::string& tiff);   // eXIf chunk after IHDR
 std::string webp_file(const std::string& tiff);  // EXIF chunk after VP8X
-std::string heif_file(const std::string& tiff);  // "Exif" item located by iloc
+// How a HEIF file keeps its "Exif" item: box versions, the item in the
+// file's mdat or in the meta box's idat, in one extent or two out of order.
+struct HeifLayout {
+    std::uint8_t iloc_version = 0;  // 0, 1 or 2 (1 and 2 name the construction method)
+    std::uint8_t infe_version = 2;  // 2 (16-bit item ids) or 3 (32-bit)
+    bool in_idat = false;           // needs iloc_version 1 or 2
+    bool two_extents = false;
+};
+std::string heif_file(const std::string& tiff, const HeifLayout& layout = {});
 // A TIFF file is its own EXIF data.
 inline std::string tiff_file(const std::string& tiff) { return tiff; }
 

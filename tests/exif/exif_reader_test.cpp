@@ -30,11 +30,27 @@ TEST(ReadExifDate, FindsTheDateInEveryContainer) {
         std::function<std::string(const std::string&)> wrap;
     };
     const Case cases[] = {{"jpeg", jpeg_file}, {"png", png_file}, {"webp", webp_file},
-                          {"heif", heif_file}, {"tiff", tiff_file}};
+                          {"heif", [](const std::string& t) { return heif_file(t); }}, {"tiff", tiff_file}};
     for (const auto& c : cases) {
         EXPECT_EQ(date_of(c.wrap(date_original_block("2019:07:14 10:22:05"))), "2019:07:14 10:22:05") << c.name;
         EXPECT_EQ(date_of(c.wrap(date_time_block("2020:01:02 03:04:05"))), "2020:01:02 03:04:05") << c.name;
     }
+}
+
+TEST(ReadExifDate, FollowsEveryHeifItemLayout) {
+    const struct {
+        const char* what;
+        HeifLayout layout;
+    } cases[] = {
+        {"iloc v1 in mdat", {1, 2, false, false}},
+        {"iloc v2, 32-bit item ids", {2, 3, false, false}},
+        {"item in idat", {1, 2, true, false}},
+        {"two extents out of order", {0, 2, false, true}},
+        {"two extents in idat", {2, 3, true, true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(date_of(heif_file(date_original_block("2019:07:14 10:22:05"), c.layout)), "2019:07:14 10:22:05")
+            << c.what;
 }
 
 TEST(ReadExifDate, TakesTheFieldsValueByTheDateRules) {
