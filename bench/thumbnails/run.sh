@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BENCH_DIR=${BENCH_DIR:-/tmp/larkhold-bench-thumbnails}
 BUILD_DIR=${BUILD_DIR:-build-bench}
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-9}
 REPEAT=${REPEAT:-10}
 
 # The peer tool and the picture generator, from Debian.
@@ -43,17 +43,22 @@ def cpu():
     r = resource.getrusage(resource.RUSAGE_CHILDREN)
     return r.ru_utime + r.ru_stime
 
-# Best wall time and best CPU time (user + system, all threads) of the runs;
-# on a busy machine the CPU time is the steadier of the two.
-def best(cmd):
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)  # warm-up
-    walls, cpus = [], []
+# Best wall time and best CPU time (user + system, all threads) of the runs,
+# per thumbnail; the two commands take turns so that both see the same load
+# on a busy machine, where the CPU time is the steadier figure.
+def one_run(cmd):
+    t, c = time.perf_counter(), cpu()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - t, cpu() - c
+
+def best_of_both(cmd_a, cmd_b):
+    one_run(cmd_a), one_run(cmd_b)  # warm-up
+    a, b = [], []
     for _ in range(runs):
-        t, c = time.perf_counter(), cpu()
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        walls.append(time.perf_counter() - t)
-        cpus.append(cpu() - c)
-    return min(walls) * 1000 / repeat, min(cpus) * 1000 / repeat
+        a.append(one_run(cmd_a))
+        b.append(one_run(cmd_b))
+    per = lambda rs: (min(r[0] for r in rs) * 1000 / repeat, min(r[1] for r in rs) * 1000 / repeat)
+    return per(a), per(b)
 
 print(f"300 px thumbnails, warm page cache, best of {runs} runs of {repeat} thumbnails per process, per thumbnail")
 print(f"{'file':<22}{'get_thumbnail wall / cpu':>26}{'vipsthumbnail wall / cpu':>28}")
@@ -61,9 +66,9 @@ for ext, size in (("jpg", "4000x3000"), ("webp", "4000x3000"), ("png", "1200x900
     name = f"photo.{ext}"
     paths = [f"{bench}/copy{i}.{ext}" for i in range(repeat)]
     calls = [arg for p in paths for arg in ("get_thumbnail", json.dumps({"path": p, "maxPx": 300}))]
-    ours = best([invoke] + calls)
     out = subprocess.run([invoke] + calls[:2], capture_output=True, text=True).stdout
     assert out.strip().strip('"').startswith("data:image/jpeg;base64,"), out[:80]
-    theirs = best(["vipsthumbnail", "-s", "300", "-o", f"{bench}/out/%s.jpg[Q=75,strip]"] + paths)
+    ours, theirs = best_of_both([invoke] + calls,
+                                ["vipsthumbnail", "-s", "300", "-o", f"{bench}/out/%s.jpg[Q=75,strip]"] + paths)
     print(f"{name + ' ' + size:<22}{ours[0]:12.1f} ms /{ours[1]:7.1f} ms{theirs[0]:14.1f} ms /{theirs[1]:7.1f} ms")
 PY
