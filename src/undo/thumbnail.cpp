@@ -24,9 +24,11 @@ enum class Decoder { Png, Jpeg, Gif, WebP, Bmp, Ico };
 constexpr double kDecodeLimitBytes = 512.0 * 1024 * 1024;
 
 std::optional<Decoder> decoder_for(const std::string& path) {
-    auto slash = path.rfind('/');
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+    // The name's extension: after its last dot, unless that dot starts the
+    // name (".png" is a hidden file without one).
+    const auto name_start = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name_start) return std::nullopt;
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(g_ascii_tolower(c));
     if (ext == "png" || ext == "apng") return Decoder::Png;

@@ -180,11 +180,12 @@ TEST_F(Thumbnails, FailuresAnswerNull) {
     write_file(dir / "photo.ico", png);
     write_file(dir / "photo.tiff", bytes_of(picture(20, 20).tiffsave_buffer()));
     write_file(dir / "photo", jpeg);
+    write_file(dir / ".jpg", jpeg);
     write_file(dir / "cut.jpg", jpeg.substr(0, 40));
     write_file(dir / "empty.gif", "");
     write_file(dir / "empty.webp", "");
     larkhold::testing::make_dirs(dir / "folder.png");
-    for (const char* name : {"photo.png", "photo.bmp", "photo.ico", "photo.tiff", "photo", "cut.jpg", "empty.gif", "empty.webp", "folder.png", "missing.jpg"}) {
+    for (const char* name : {"photo.png", "photo.bmp", "photo.ico", "photo.tiff", "photo", ".jpg", "cut.jpg", "empty.gif", "empty.webp", "folder.png", "missing.jpg"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(get_thumbnail(dir / name, 100).has_value());
     }
