@@ -5,17 +5,25 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace larkhold {
 
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, Pattern pattern) {
-    // O_NONBLOCK: a file replaced by a FIFO since the scan must not hang the search.
+    // O_NONBLOCK: opening a file replaced by a FIFO since the scan must not hang.
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
+    // Only regular files have content to compare; a FIFO or device would read
+    // as empty or never end.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     // Sequential doubles the read-ahead for whole-file reads; a sparse read of
     // one block must not pull in the read-ahead window around it.
     ::posix_fadvise(fd, 0, 0, pattern == Pattern::Sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);

@@ -1,6 +1,7 @@
 #pragma once
-// Reading candidate files: read-only opens that never block on special files,
-// positioned reads, and the kernel told how the file will be read.
+// Reading candidate files: read-only opens of regular files that never block
+// on special files, positioned reads, and the kernel told how the file will
+// be read.
 #include <cstdint>
 #include <optional>
 #include <span>

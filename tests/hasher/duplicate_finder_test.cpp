@@ -134,6 +134,8 @@ TEST(HashFile, GivesTheWholeContentsDigestOrNothing) {
     EXPECT_EQ(hash_file(dir / "empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(hash_file(dir / "missing"), std::nullopt);
     EXPECT_EQ(hash_file(dir.path()), std::nullopt);  // a folder opens but does not read
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    EXPECT_EQ(hash_file(dir / "fifo"), std::nullopt);  // neither blocks nor reads as empty
 }
 
 TEST(FindDuplicates, AnswersGroupsWithFullRecordsLargestWasteFirst) {
