@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -95,7 +96,10 @@ int run(int argc, char** argv, CommandList extra_commands) {
     } catch (const std::exception& e) {
         return fatal(std::string("error while running the application: ") + e.what());
     }
-    return 0;
+    // The window is gone: the process ends here, without waiting for
+    // commands still running (a scan, an open folder dialog).
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace larkhold::shell
