@@ -251,6 +251,29 @@ class WindowTest(unittest.TestCase):
                 self.fail("the dialog did not close")
             time.sleep(0.1)
 
+    def test_folder_picker_cancelled_answers_null_each_time(self):
+        if not shutil.which("xdotool"):
+            self.skipTest("xdotool is not installed")
+        # Two pickers one after the other: each shows its own dialog and gets its own answer.
+        for round_ in range(2):
+            before = self.toplevels()
+            self.app.execute(
+                "window.__picked = undefined;"
+                "window.__LARKHOLD__.invoke('pick_folder', {}).then("
+                "  v => window.__picked = {ok: v}, e => window.__picked = {error: e});"
+            )
+            deadline = time.monotonic() + 10
+            while len(self.toplevels()) <= len(before):
+                if self.app.execute("return window.__picked ?? null;") == {"error": "Command pick_folder not found"}:
+                    self.skipTest("pick_folder is not registered in this build")
+                if time.monotonic() > deadline:
+                    self.fail(f"round {round_}: no folder dialog appeared")
+                time.sleep(0.1)
+            self.assertIsNone(self.app.execute("return window.__picked ?? null;"))  # still waiting
+            dialog = (set(self.toplevels()) - set(before)).pop()
+            subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"], check=True)
+            self.assertEqual(self.app.wait_for("return window.__picked;"), {"ok": None})
+
     # helpers
     def toplevels(self):
         out = subprocess.run(
