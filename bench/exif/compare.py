@@ -1,13 +1,11 @@
 #!/usr/bin/env python3
-"""Times get_image_dates over 10,000 small camera-like JPEGs against
+"""Times get_image_dates over the generated JPEGs against
 `exiv2 -g Exif.Photo.DateTimeOriginal -Pv` and `exiftool -fast2
--DateTimeOriginal` on the same files, warm page cache, after checking that
-all three read the same dates.
+-DateTimeOriginal` on the same files, warm page cache, and checks that all
+three read the same dates. Run by run.sh, which installs the tools, builds
+and writes the files.
 
-usage: bench/exif/run.py [--count N] [--runs N] [--files DIR] [--build BUILD_DIR]
-
-Installs exiv2, exiftool and ImageMagick from Debian when they are missing
-and writes the files with make_jpegs.py when they are not there yet.
+usage: bench/exif/compare.py --files DIR --build BUILD_DIR [--runs N]
 
 Rows:
 - get_image_dates alone, timed inside dates-in-tree (cache filled directly);
@@ -17,51 +15,11 @@ Rows:
 exiftool needs minutes for 10,000 files here, so it runs once.
 """
 import argparse
-import hashlib
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
-PEERS = {"exiv2": "exiv2", "exiftool": "libimage-exiftool-perl", "convert": "imagemagick"}
-
-
-def ensure_peers():
-    missing = [pkg for tool, pkg in PEERS.items() if shutil.which(tool) is None]
-    if missing:
-        sudo = [] if os.geteuid() == 0 else ["sudo"]
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing,
-                       check=True, env=env)
-
-
-def build(build_dir):
-    subprocess.run(["cmake", "-S", REPO, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DLARKHOLD_BUILD_SHELL=OFF", "-DLARKHOLD_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "larkhold-invoke", "dates-in-tree"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "tools", "larkhold-invoke"), os.path.join(build_dir, "bench", "exif",
-                                                                              "dates-in-tree")
-
-
-def ensure_files(root, count):
-    """The same bytes every time: rewritten only when the count or the generator changed."""
-    generator = os.path.join(HERE, "make_jpegs.py")
-    stamp = "%d %s" % (count, hashlib.sha256(open(generator, "rb").read()).hexdigest()[:16])
-    stamp_path = os.path.join(root, ".stamp")
-    if os.path.exists(stamp_path) and open(stamp_path).read() == stamp:
-        return
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(os.path.join(root, "files"))
-    base = os.path.join(root, "base.jpg")
-    subprocess.run(["convert", "-size", "160x120", "gradient:steelblue-khaki", "-quality", "80", "-strip", base],
-                   check=True)
-    subprocess.run([sys.executable, generator, base, os.path.join(root, "files"), str(count)], check=True)
-    open(stamp_path, "w").write(stamp)
 
 
 def run(cmd):
@@ -82,15 +40,12 @@ def best_of(runs, cmd, warm_up=True):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--count", type=int, default=10000)
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--files", default="/tmp/larkhold-bench-exif")
-    ap.add_argument("--build", default=os.path.join(REPO, "build-bench"))
+    ap.add_argument("--files", required=True)
+    ap.add_argument("--build", required=True)
     args = ap.parse_args()
-
-    ensure_peers()
-    invoke, dates_in_tree = build(args.build)
-    ensure_files(args.files, args.count)
+    invoke = os.path.join(args.build, "tools", "larkhold-invoke")
+    dates_in_tree = os.path.join(args.build, "bench", "exif", "dates-in-tree")
     tree = os.path.join(args.files, "files")
     files = sorted(os.path.join(d, n) for d, _, names in os.walk(tree) for n in names)
     for f in files:  # warm the page cache
