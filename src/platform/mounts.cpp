@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <sstream>
 
 #include <blkid.h>
@@ -220,9 +224,25 @@ BlockDeviceFacts block_device_facts(const MountInfo& mount) {
 }
 
 SpaceInfo query_space(const std::string& path) {
-    struct statvfs st{};
-    if (::statvfs(path.c_str(), &st) != 0) return {};
-    return {static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize, static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize};
+    // The query runs on a thread of its own so that the caller can stop
+    // waiting; a thread stuck on a dead mount is left to finish on its own.
+    auto answer = std::make_shared<std::promise<SpaceInfo>>();
+    std::future<SpaceInfo> space = answer->get_future();
+    try {
+        std::thread([answer, path] {
+            struct statvfs st{};
+            if (::statvfs(path.c_str(), &st) != 0) {
+                answer->set_value({});
+                return;
+            }
+            answer->set_value({static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
+                               static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize});
+        }).detach();
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: the space stays unknown
+    }
+    if (space.wait_for(std::chrono::seconds(2)) != std::future_status::ready) return {};
+    return space.get();
 }
 
 }  // namespace larkhold
