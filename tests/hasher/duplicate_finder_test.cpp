@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -364,4 +365,31 @@ TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
     }
     std::shuffle(files.begin(), files.end(), rng);
     expect_same_as_whole_file_hashing(files);
+}
+
+TEST(FindDuplicates, SearchesRunningAtOnceEachAnswerInFull) {
+    TempDir dir;
+    std::vector<FileEntry> files;
+    for (int i = 0; i < 60; ++i) {
+        std::string path = dir / ("f" + std::to_string(i));
+        write_file(path, std::string(30000 + (i % 3), static_cast<char>('a' + i % 6)));
+        files.push_back(scanned(path));
+    }
+    Harness h;
+    h.cache.replace(files);
+    std::vector<std::promise<Answer>> answers(4);
+    for (auto& answer : answers)
+        ASSERT_TRUE(h.dispatcher.dispatch_command({"find_duplicates", "{}", false},
+                                                  [&answer](Answer a) { answer.set_value(std::move(a)); }));
+    Json expected = canonical(Json::parse(duplicate_groups_json(whole_file_reference(files))));
+    ASSERT_EQ(expected.size(), 6u);
+    for (auto& answer : answers) {
+        Answer a = answer.get_future().get();
+        ASSERT_TRUE(a.ok) << a.text;
+        EXPECT_EQ(canonical(Json::parse(a.text)), expected);
+    }
+    std::multiset<std::uint64_t> finals;
+    for (const auto& [name, payload] : h.app.events())
+        if (name == "duplicates_progress") finals.insert(Json::parse(payload)["hashed"].get<std::uint64_t>());
+    EXPECT_EQ(finals, (std::multiset<std::uint64_t>{50, 50, 50, 50, 60, 60, 60, 60}));
 }
