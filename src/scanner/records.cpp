@@ -28,6 +28,46 @@ ScanOptions ScanOptions::read_json(const Json& v) {
     return o;
 }
 
+namespace {
+
+CountAndSize& pair_for(ScanTotals& t, const std::string& category) {
+    if (category == "image") return t.images;
+    if (category == "video") return t.videos;
+    if (category == "audio") return t.audio;
+    if (category == "document") return t.documents;
+    if (category == "archive") return t.archives;
+    return t.others;
+}
+
+void add_pair(CountAndSize& into, const CountAndSize& from) {
+    into.count += from.count;
+    into.size += from.size;
+}
+
+void write_pair(JsonWriter& w, const char* count_key, const char* size_key, const CountAndSize& p) {
+    w.key(count_key), w.value(p.count);
+    w.key(size_key), w.value(p.size);
+}
+
+}  // namespace
+
+void ScanTotals::add(const FileEntry& e) {
+    total_size += e.size;
+    if (e.is_temp) add_pair(temp, {1, e.size});
+    add_pair(pair_for(*this, e.category), {1, e.size});
+}
+
+void ScanTotals::merge(const ScanTotals& o) {
+    total_size += o.total_size;
+    add_pair(images, o.images);
+    add_pair(videos, o.videos);
+    add_pair(audio, o.audio);
+    add_pair(documents, o.documents);
+    add_pair(archives, o.archives);
+    add_pair(others, o.others);
+    add_pair(temp, o.temp);
+}
+
 void write_file_entry(JsonWriter& w, const FileEntry& e) {
     w.begin_object();
     w.key("path"), w.value(e.path);
@@ -50,6 +90,32 @@ std::string file_entries_json(const std::vector<FileEntry>& files) {
     w.end_array();
     return out;
 }
+
+std::string scan_result_json(const ScanResult& r) {
+    std::string out;
+    out.reserve(r.files.size() * 200 + 512);
+    JsonWriter w(out);
+    const ScanTotals& t = r.totals;
+    w.begin_object();
+    w.key("total_files"), w.value(r.total_files);
+    w.key("total_size"), w.value(t.total_size);
+    write_pair(w, "images", "images_size", t.images);
+    write_pair(w, "videos", "videos_size", t.videos);
+    write_pair(w, "audio", "audio_size", t.audio);
+    write_pair(w, "documents", "documents_size", t.documents);
+    write_pair(w, "archives", "archives_size", t.archives);
+    write_pair(w, "others", "others_size", t.others);
+    write_pair(w, "temp_files", "temp_size", t.temp);
+    w.key("cancelled"), w.value(r.cancelled);
+    w.key("files");
+    w.begin_array();
+    for (const auto& e : r.files) write_file_entry(w, e);
+    w.end_array();
+    w.end_object();
+    return out;
+}
+
+std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files) { return files; }
 
 std::atomic<bool>& scan_cancel_flag() {
     static std::atomic<bool> flag{false};

@@ -1,7 +1,94 @@
+#include <ctime>
+
 #include "lib/command_modules.hpp"
+#include "scanner/folder_walks.hpp"
+#include "scanner/insights.hpp"
+#include "scanner/scanner.hpp"
 
 namespace larkhold {
 
-void add_scan_commands(CommandList& /*list*/) {}
+namespace {
+
+Answer scan_directory(CommandCall& call) {
+    auto path = call.arg<std::string>("path");
+    auto opts = call.arg<ScanOptions>("opts");
+    auto& cancel = scan_cancel_flag();
+    cancel.store(false);
+    ScanResult result = scan_tree(path, opts, cancel, call.app());
+    std::string json = scan_result_json(result);
+    // The answer is written first so that the list can move into the cache
+    // instead of being copied.
+    call.cache().replace(std::move(result.files));
+    return Answer::json(std::move(json));
+}
+
+// A scan whose work failed answers an empty, cancelled result and leaves
+// the cache empty.
+Answer scan_directory_failed(CommandCall& call, const std::string&) {
+    call.cache().replace({});
+    ScanResult empty;
+    empty.cancelled = true;
+    return Answer::json(scan_result_json(empty));
+}
+
+Answer cancel_scan(CommandCall&) {
+    scan_cancel_flag().store(true);
+    return Answer::null();
+}
+
+Answer get_folder_stats(CommandCall& call) {
+    FolderStats s = folder_stats(call.arg<std::string>("path"));
+    return Answer::json("[" + std::to_string(s.file_count) + "," + std::to_string(s.total_bytes) + "]");
+}
+
+Answer list_folder_files(CommandCall& call) {
+    return Answer::json(file_entries_json(read_folder_files(call.arg<std::string>("folder"))));
+}
+
+Answer find_empty_folders(CommandCall& call) {
+    auto path = call.arg<std::string>("path");
+    auto opts = call.arg<ScanOptions>("opts");
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& folder : collect_empty_folders(path, opts)) w.value(folder);
+    w.end_array();
+    return Answer::json(std::move(out));
+}
+
+Answer find_large_files(CommandCall& call) {
+    auto n = call.arg<std::uint64_t>("n");
+    return Answer::json(file_entries_json(largest_files(*call.cache().files(), n)));
+}
+
+std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+Answer get_recent_files(CommandCall& call) {
+    auto cutoff = cutoff_seconds(now_seconds(), call.arg<std::int64_t>("days"));
+    return Answer::json(file_entries_json(recent_files(*call.cache().files(), cutoff)));
+}
+
+Answer get_stale_files(CommandCall& call) {
+    auto cutoff = cutoff_seconds(now_seconds(), call.arg<std::int64_t>("days"));
+    return Answer::json(file_entries_json(stale_files(*call.cache().files(), cutoff)));
+}
+
+Answer get_storage_timeline(CommandCall& call) {
+    return Answer::json(timeline_json(storage_timeline(*call.cache().files())));
+}
+
+}  // namespace
+
+void add_scan_commands(CommandList& list) {
+    list.push_back({"scan_directory", RunKind::TaskPool, scan_directory, scan_directory_failed});
+    list.push_back({"cancel_scan", RunKind::Sync, cancel_scan});
+    list.push_back({"get_folder_stats", RunKind::Sync, get_folder_stats});
+    list.push_back({"list_folder_files", RunKind::Sync, list_folder_files});
+    list.push_back({"find_empty_folders", RunKind::Sync, find_empty_folders});
+    list.push_back({"find_large_files", RunKind::Sync, find_large_files});
+    list.push_back({"get_recent_files", RunKind::Sync, get_recent_files});
+    list.push_back({"get_stale_files", RunKind::Sync, get_stale_files});
+    list.push_back({"get_storage_timeline", RunKind::Sync, get_storage_timeline});
+}
 
 }  // namespace larkhold

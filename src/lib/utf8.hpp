@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 helpers for names that come from the file system as raw bytes.
+#include <string>
+#include <string_view>
+
+namespace larkhold {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Appends `bytes` as UTF-8, each maximal invalid sequence replaced by one
+// U+FFFD (the usual lossy conversion).
+void append_utf8_lossy(std::string& out, std::string_view bytes);
+std::string utf8_lossy(std::string_view bytes);
+
+// The Unicode lower-case mapping of valid UTF-8 text (ASCII takes a fast
+// path; anything else goes through ICU's full, locale-neutral mapping).
+std::string to_lower_unicode(std::string_view text);
+
+}  // namespace larkhold

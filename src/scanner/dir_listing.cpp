@@ -1,0 +1,105 @@
+#include "scanner/dir_listing.hpp"
+
+#include <mutex>
+
+#include "lib/utf8.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkhold {
+
+namespace {
+
+EntryKind kind_of_dtype(unsigned char type) {
+    switch (type) {
+        case DT_REG: return EntryKind::file;
+        case DT_DIR: return EntryKind::folder;
+        case DT_LNK: return EntryKind::link;
+        case DT_UNKNOWN: return EntryKind::unknown;
+        default: return EntryKind::other;
+    }
+}
+
+EntryKind kind_of_mode(unsigned mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG: return EntryKind::file;
+        case S_IFDIR: return EntryKind::folder;
+        case S_IFLNK: return EntryKind::link;
+        default: return EntryKind::other;
+    }
+}
+
+// Whole seconds since 1970, fractions dropped; 0 before 1970.
+std::int64_t seconds_since_epoch(const struct statx_timestamp& t) { return t.tv_sec < 0 ? 0 : t.tv_sec; }
+
+}  // namespace
+
+DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    int fd = ::openat(parent_fd, name, flags);
+    if (fd < 0) return;
+    dir_ = ::fdopendir(fd);
+    if (!dir_) ::close(fd);
+}
+
+DirListing::~DirListing() {
+    if (dir_) ::closedir(static_cast<DIR*>(dir_));
+}
+
+OwnedFd::~OwnedFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int DirListing::fd() const { return dir_ ? ::dirfd(static_cast<DIR*>(dir_)) : -1; }
+
+bool DirListing::next(Entry& out) {
+    if (!dir_) return false;
+    while (const struct dirent64* d = ::readdir64(static_cast<DIR*>(dir_))) {
+        const char* n = d->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+        out.name = std::string_view(n);
+        out.kind = kind_of_dtype(d->d_type);
+        return true;
+    }
+    return false;
+}
+
+std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {
+    struct statx sx{};
+    int flags = AT_STATX_DONT_SYNC | (follow_link ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (::statx(dir_fd, name, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+        return std::nullopt;
+    EntryStat st;
+    st.kind = kind_of_mode(sx.stx_mode);
+    st.data.size = (sx.stx_mask & STATX_SIZE) ? sx.stx_size : 0;
+    st.data.modified = (sx.stx_mask & STATX_MTIME) ? seconds_since_epoch(sx.stx_mtime) : 0;
+    st.data.created = (sx.stx_mask & STATX_BTIME) ? seconds_since_epoch(sx.stx_btime) : 0;
+    return st;
+}
+
+std::string path_below(const std::string& parent, std::string_view name) {
+    std::string path;
+    path.reserve(parent.size() + 1 + name.size());
+    path = parent;
+    if (path.empty() || path.back() != '/') path += '/';
+    append_utf8_lossy(path, name);
+    return path;
+}
+
+void raise_open_file_limit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr rlim_t kEnough = 65536;
+        struct rlimit lim{};
+        if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < kEnough && lim.rlim_cur < lim.rlim_max) {
+            lim.rlim_cur = lim.rlim_max < kEnough ? lim.rlim_max : kEnough;
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        }
+    });
+}
+
+}  // namespace larkhold

@@ -1,0 +1,73 @@
+#pragma once
+// Reading folders relative to an open folder: every entry is opened and
+// queried through its parent's descriptor, so no path is resolved again
+// and a folder renamed or replaced mid-walk cannot redirect the walk.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scanner/classify.hpp"
+
+namespace larkhold {
+
+enum class EntryKind { file, folder, link, other, unknown };
+
+// One open folder listing.
+class DirListing {
+public:
+    struct Entry {
+        std::string_view name;  // raw bytes; name.data() is NUL-terminated
+        EntryKind kind;         // from the listing; `unknown` when it does not say
+    };
+
+    // Opens `name` inside the folder `parent_fd` (AT_FDCWD: relative to the
+    // working folder, or an absolute path). `follow_link`: a link to a folder
+    // is entered; otherwise opening a link fails.
+    DirListing(int parent_fd, const char* name, bool follow_link);
+    ~DirListing();
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+
+    bool is_open() const { return dir_ != nullptr; }
+    int fd() const;
+    // The next entry other than "." and ".."; false at the end or on error.
+    // The entry is valid until the next call.
+    bool next(Entry& out);
+
+private:
+    void* dir_ = nullptr;  // DIR*
+};
+
+// A descriptor closed when the last holder lets go of it.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd();
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct EntryStat {
+    EntryKind kind = EntryKind::unknown;
+    ListedData data;
+};
+
+// One metadata query for `name` inside `dir_fd` (size, last-write and birth
+// time); `follow_link` queries a link's target instead of the link.
+std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link);
+
+// The path of an entry as UTF-8 text: the parent's path, "/" (unless the
+// parent ends with one) and the name, invalid bytes of the name replaced.
+std::string path_below(const std::string& parent, std::string_view name);
+
+// Raises the soft limit on open files (to 65536, within the hard limit):
+// walks hold a descriptor for each folder whose subfolders are still to be
+// opened.
+void raise_open_file_limit();
+
+}  // namespace larkhold

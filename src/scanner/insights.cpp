@@ -1,0 +1,119 @@
+#include "scanner/insights.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <numeric>
+
+namespace larkhold {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+std::vector<FileEntry> pick(const std::vector<FileEntry>& files, const std::vector<std::size_t>& order) {
+    std::vector<FileEntry> out;
+    out.reserve(order.size());
+    for (auto i : order) out.push_back(files[i]);
+    return out;
+}
+
+// Indices of the files that pass `keep`, stably sorted by `modified`.
+template <class Keep, class Before>
+std::vector<std::size_t> filtered_by_time(const std::vector<FileEntry>& files, Keep keep, Before before) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (keep(files[i].modified)) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return before(files[a].modified, files[b].modified); });
+    return order;
+}
+
+}  // namespace
+
+std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n) {
+    std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, files.size()));
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Ties broken by position make the partial sort stable.
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(),
+                      [&](std::size_t a, std::size_t b) {
+                          if (files[a].size != files[b].size) return files[a].size > files[b].size;
+                          return a < b;
+                      });
+    order.resize(keep);
+    return pick(files, order);
+}
+
+std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days) {
+    std::int64_t span = 0;
+    if (__builtin_mul_overflow(days, kSecondsPerDay, &span))
+        return days > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    std::int64_t cutoff = 0;
+    if (__builtin_sub_overflow(now, span, &cutoff))
+        return span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return cutoff;
+}
+
+std::vector<FileEntry> recent_files(const std::vector<FileEntry>& files, std::int64_t cutoff) {
+    return pick(files, filtered_by_time(
+                           files, [&](std::int64_t m) { return m >= cutoff; },
+                           [](std::int64_t a, std::int64_t b) { return a > b; }));
+}
+
+std::vector<FileEntry> stale_files(const std::vector<FileEntry>& files, std::int64_t cutoff) {
+    return pick(files, filtered_by_time(
+                           files, [&](std::int64_t m) { return m > 0 && m < cutoff; },
+                           [](std::int64_t a, std::int64_t b) { return a < b; }));
+}
+
+std::string month_of(std::int64_t seconds) {
+    // Civil date from a day count (proleptic Gregorian calendar).
+    std::int64_t days = seconds / kSecondsPerDay;
+    if (seconds < 0 && seconds % kSecondsPerDay != 0) --days;
+    std::int64_t z = days + 719'468;
+    std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+    std::int64_t doe = z - era * 146'097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld", static_cast<long long>(year), static_cast<long long>(month));
+    return buf;
+}
+
+std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) {
+    std::map<std::string, TimelineEntry> months;
+    for (const auto& f : files) {
+        if (f.modified == 0) continue;
+        std::string month = month_of(f.modified);
+        auto& entry = months[month];
+        entry.month = month;
+        entry.file_count += 1;
+        entry.total_size += f.size;
+    }
+    std::vector<TimelineEntry> out;
+    out.reserve(months.size());
+    for (auto& [month, entry] : months) out.push_back(std::move(entry));
+    return out;
+}
+
+std::string timeline_json(const std::vector<TimelineEntry>& timeline) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& t : timeline) {
+        w.begin_object();
+        w.key("month"), w.value(t.month);
+        w.key("file_count"), w.value(t.file_count);
+        w.key("total_size"), w.value(t.total_size);
+        w.end_object();
+    }
+    w.end_array();
+    return out;
+}
+
+}  // namespace larkhold
