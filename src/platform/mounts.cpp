@@ -55,26 +55,6 @@ std::string decode_hex_escapes(std::string_view s) {
     return out;
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid.
-std::size_t utf8_sequence_length(std::string_view s) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;  // overlong, surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;  // overlong, beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
 std::vector<std::string_view> split_spaces(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t i = 0;
@@ -151,22 +131,6 @@ std::string label_from_superblock(const std::string& device_path) {
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    while (!s.empty()) {
-        std::size_t n = utf8_sequence_length(s);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            n = 1;
-        } else {
-            out.append(s.data(), n);
-        }
-        s.remove_prefix(n);
-    }
-    return out;
-}
 
 std::vector<MountInfo> parse_mountinfo(std::string_view text) {
     std::vector<MountInfo> mounts;

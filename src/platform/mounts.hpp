@@ -38,9 +38,6 @@ struct SpaceInfo {
     std::uint64_t free_bytes = 0;  // all free blocks, also those kept for root
 };
 
-// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
-std::string utf8_lossy(std::string_view s);
-
 // statvfs of the path; zeros when it fails, or when it has not answered
 // within a couple of seconds (a network share whose server is gone blocks
 // statvfs for as long as the mount waits for it).

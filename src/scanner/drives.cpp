@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "lib/json_write.hpp"
+#include "lib/utf8.hpp"
 
 namespace larkhold {
 
