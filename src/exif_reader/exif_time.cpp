@@ -49,7 +49,8 @@ bool digits(std::string_view text, std::size_t pos, std::size_t count, unsigned&
 CivilTime civil_from_unix(std::int64_t seconds) {
     CivilTime t;
     const std::int64_t days = floor_div(seconds, kSecondsPerDay);
-    const std::int64_t rest = seconds - days * kSecondsPerDay;
+    std::int64_t rest = seconds % kSecondsPerDay;  // the time of day, counted forward even before 1970
+    if (rest < 0) rest += kSecondsPerDay;
     civil_from_days(days, t);
     t.hour = static_cast<unsigned>(rest / 3600);
     t.minute = static_cast<unsigned>(rest % 3600 / 60);
