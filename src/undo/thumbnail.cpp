@@ -192,16 +192,17 @@ std::optional<std::string> get_thumbnail(const std::string& path, std::uint32_t 
         const std::int64_t new_width = unchanged ? width : fitted_side(width, ratio);
         const std::int64_t new_height = unchanged ? height : fitted_side(height, ratio);
 
-        // Decode at a reduced size where the decoder can, never below the
-        // target, so the final resample still has the pixels it needs.
+        // Decode at a reduced size where the decoder can: JPEG by a power of
+        // two, never below the target; WebP straight to the target scale (its
+        // decoder averages areas). The resample below fixes the exact size.
         VImage image = header;
         if (!unchanged && *decoder == Decoder::Jpeg) {
             int shrink = 8;
             while (shrink > 1 && ((width + shrink - 1) / shrink < new_width || (height + shrink - 1) / shrink < new_height))
                 shrink /= 2;
             if (shrink > 1) image = open_picture(path, *decoder, shrink, 1.0);
-        } else if (!unchanged && *decoder == Decoder::WebP && ratio < 0.5) {
-            image = open_picture(path, *decoder, 1, 2 * ratio);
+        } else if (!unchanged && *decoder == Decoder::WebP && ratio < 1) {
+            image = open_picture(path, *decoder, 1, ratio);
         }
 
         image = to_jpeg_bands(image);
