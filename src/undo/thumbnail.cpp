@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <string_view>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -40,10 +38,10 @@ std::optional<Decoder> decoder_for(const std::string& path) {
     return std::nullopt;
 }
 
-// Starts libvips once. Only the loaders named here can decode: the
-// ImageMagick loader (needed for BMP and ICO) decodes whatever a file's bytes
-// claim to be, so every untrusted loader stays blocked but that one, and it
-// is only handed files whose first bytes are BMP or ICO.
+// Starts libvips once. Loaders are called by name, never chosen by sniffing;
+// untrusted loaders stay blocked except ImageMagick's, which BMP and ICO
+// need. That one decodes whatever a file's bytes claim to be, so it is only
+// handed files whose first bytes are BMP or ICO.
 bool start_vips() {
     static const bool started = [] {
         if (VIPS_INIT("larkhold") != 0) return false;
