@@ -8,6 +8,7 @@ namespace larkhold::testing {
 
 Harness::Harness() : dispatcher(app, cache) {}
 Harness::Harness(CommandList extra) : dispatcher(app, cache, std::move(extra)) {}
+Harness::Harness(HeadlessApp::EventSink sink) : app(std::move(sink)), dispatcher(app, cache) {}
 
 Answer Harness::invoke(const std::string& command, const std::string& args_json) {
     std::promise<Answer> answered;

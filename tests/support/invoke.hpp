@@ -12,6 +12,8 @@ class Harness {
 public:
     Harness();
     explicit Harness(CommandList extra);
+    // Events also go to `sink`, on the thread that sends them.
+    explicit Harness(HeadlessApp::EventSink sink);
 
     // Runs one command and waits for its answer. A name with no command
     // answers the shell's "Command {} not found" rejection.
