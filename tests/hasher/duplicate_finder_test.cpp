@@ -393,3 +393,25 @@ TEST(FindDuplicates, SearchesRunningAtOnceEachAnswerInFull) {
         if (name == "duplicates_progress") finals.insert(Json::parse(payload)["hashed"].get<std::uint64_t>());
     EXPECT_EQ(finals, (std::multiset<std::uint64_t>{50, 50, 50, 50, 60, 60, 60, 60}));
 }
+
+// The records come from a real scan: the search sees what scan_directory left
+// in the cache, and answers copies of those records.
+TEST(FindDuplicates, SearchesTheLastScan) {
+    TempDir dir;
+    write_file(dir / "photos/a.jpg", std::string(5000, 'p'));
+    write_file(dir / "backup/a copy.jpg", std::string(5000, 'p'));
+    write_file(dir / "backup/other.jpg", std::string(5000, 'q'));
+    write_file(dir / "notes.txt", "n");
+    Harness h;
+    Json scan_args = {{"path", dir.path()},
+                      {"opts", {{"skip_system", false}, {"skip_hidden", false}, {"skip_temp", false},
+                                {"extra_exclude", Json::array()}}}};
+    Json scan = h.invoke_ok("scan_directory", scan_args.dump());
+    Json groups = h.invoke_ok("find_duplicates");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(names_per_group(groups), (std::vector<std::set<std::string>>{{"a.jpg", "a copy.jpg"}}));
+    for (const Json& f : groups[0]["files"]) {
+        auto cached = std::find(scan["files"].begin(), scan["files"].end(), f);
+        EXPECT_NE(cached, scan["files"].end()) << f.dump();
+    }
+}
