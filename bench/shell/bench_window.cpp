@@ -1,6 +1,8 @@
-// The real window plus `bench_file_list` {"n": count, "build_only": bool}:
-// answers `n` made-up file entries (or null after building them, to time the
-// JSON apart from its trip to the page).
+// The real window plus two commands for timing the bridge:
+// `bench_file_list` {"n": count, "build_only": bool} answers `n` made-up file
+// entries (or their JSON's length, to time the JSON apart from its trip to
+// the page); `bench_events` {"n": count} emits `n` progress-like events as
+// fast as it can and answers null.
 #include <string>
 #include <vector>
 
@@ -34,8 +36,18 @@ larkhold::Answer file_list(larkhold::CommandCall& call) {
     return build_only ? larkhold::Answer::json(std::to_string(json.size())) : larkhold::Answer::json(std::move(json));
 }
 
+larkhold::Answer events(larkhold::CommandCall& call) {
+    auto n = call.arg<std::uint64_t>("n");
+    for (std::uint64_t i = 1; i <= n; ++i)
+        call.emit("bench_progress", "{\"files_scanned\":" + std::to_string(i * 500) +
+                                        ",\"current_path\":\"/home/user/Documents/project/file.txt\"}");
+    return larkhold::Answer::null();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return larkhold::shell::run(argc, argv, {{"bench_file_list", larkhold::RunKind::TaskPool, file_list, {}}});
+    return larkhold::shell::run(argc, argv,
+                                {{"bench_file_list", larkhold::RunKind::TaskPool, file_list, {}},
+                                 {"bench_events", larkhold::RunKind::TaskPool, events, {}}});
 }

@@ -4,7 +4,8 @@
    shows the page (screenshots of the X server, no automation involved);
 2. big answers: from invoke() in the page to the parsed value, for file
    lists of growing length, against the time the native side needs to build
-   the same JSON.
+   the same JSON;
+3. events: how fast a burst of events reaches a listener.
 """
 
 import argparse
@@ -113,15 +114,61 @@ def bench_big_answers(app, sizes, runs):
         shutil.rmtree(home, ignore_errors=True)
 
 
+TIME_EVENTS = """
+const done = arguments[arguments.length - 1];
+const n = arguments[0];
+const b = window.__LARKHOLD__;
+let seen = 0, last = 0;
+const cb = b.transformCallback(m => { seen++; last = m.payload.files_scanned; });
+b.invoke('plugin:event|listen', {event: 'bench_progress', target: {kind: 'Any'}, handler: cb}).then(id => {
+  const t0 = performance.now();
+  b.invoke('bench_events', {n}).then(() => {
+    const check = () => {
+      if (seen < n) { setTimeout(check, 5); return; }
+      done({ms: performance.now() - t0, seen, last});
+      b.unregisterCallback(cb);
+      b.invoke('plugin:event|unlisten', {event: 'bench_progress', eventId: id});
+    };
+    check();
+  });
+});
+"""
+
+
+def bench_events(app, counts):
+    home = tempfile.mkdtemp(prefix="larkhold-bench-")
+    driver = Driver(environment_for(home))
+    try:
+        session = start_app(driver, app)
+        session.wait_for("return document.readyState === 'complete'")
+        for n in counts:
+            r = session.execute_async(TIME_EVENTS, n)
+            assert r["seen"] == n and r["last"] == n * 500, r
+            print(
+                f"{n:>7} events emitted back to back: all in the page after {r['ms']:6.0f} ms "
+                f"({n / r['ms'] * 1000:8.0f}/s)"
+            )
+        session.close()
+    finally:
+        driver.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--bench-app", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", default="1000,100000,1000000")
+    parser.add_argument("--events", default="1000,10000")
+    parser.add_argument("--only", choices=["startup", "answers", "events"])
     args = parser.parse_args()
-    bench_startup(args.app, args.runs)
-    bench_big_answers(args.bench_app, [int(s) for s in args.sizes.split(",")], max(1, args.runs // 2))
+    if args.only in (None, "startup"):
+        bench_startup(args.app, args.runs)
+    if args.only in (None, "answers"):
+        bench_big_answers(args.bench_app, [int(s) for s in args.sizes.split(",")], max(1, args.runs // 2))
+    if args.only in (None, "events"):
+        bench_events(args.bench_app, [int(s) for s in args.events.split(",")])
 
 
 if __name__ == "__main__":

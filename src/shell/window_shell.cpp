@@ -239,16 +239,31 @@ void WindowShell::run_script(const std::string& script) {
 
 void WindowShell::emit(std::string_view event, std::string_view payload_json) noexcept {
     try {
-        post_to_main([this, event = std::string(event), payload = std::string(payload_json)]() mutable {
-            deliver(std::move(event), std::move(payload));
-        });
+        // Events wait in one queue that a single main-loop turn hands to the
+        // page in one script, so a burst of progress events costs one
+        // round trip instead of one each.
+        std::lock_guard lock(events_mutex_);
+        pending_events_.emplace_back(std::string(event), std::string(payload_json));
+        if (events_posted_) return;
+        events_posted_ = true;
+        post_to_main([this] { deliver_pending_events(); });
     } catch (...) {
     }
 }
 
-void WindowShell::deliver(std::string event, std::string payload) {
-    for (const auto& d : hub_.deliver(event, std::move(payload), EventHub::Clock::now()))
-        run_script(callback_script(d.callback, delivery_message(d)));
+void WindowShell::deliver_pending_events() {
+    std::vector<std::pair<std::string, std::string>> events;
+    {
+        std::lock_guard lock(events_mutex_);
+        events.swap(pending_events_);
+        events_posted_ = false;
+    }
+    std::string script;
+    auto now = EventHub::Clock::now();
+    for (auto& [event, payload] : events)
+        for (const auto& d : hub_.deliver(event, std::move(payload), now))
+            script += callback_script(d.callback, delivery_message(d));
+    if (!script.empty()) run_script(script);
 }
 
 void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

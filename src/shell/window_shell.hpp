@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/app_handle.hpp"
@@ -62,7 +64,7 @@ private:
     void run_plugin_command(const PageCall& call, Reply reply);
     Reply reply_for(const PageCall& call);
     void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
-    void deliver(std::string event, std::string payload);
+    void deliver_pending_events();
     void run_script(const std::string& script);
     void serve(WebKitURISchemeRequest* request);
 
@@ -94,6 +96,9 @@ private:
     WebKitWebView* view_ = nullptr;
 
     EventHub hub_;              // main thread only
+    std::mutex events_mutex_;   // guards the two below
+    std::vector<std::pair<std::string, std::string>> pending_events_;  // (name, payload) not yet handed over
+    bool events_posted_ = false;
     std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
     GdkEventButton* last_press_ = nullptr;
 };
