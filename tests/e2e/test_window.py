@@ -134,6 +134,7 @@ class WindowTest(unittest.TestCase):
 
     def test_invoke_round_trips_and_rejections(self):
         self.assertEqual(self.app.invoke("list_undo_history"), {"ok": []})
+        self.assertEqual(self.app.invoke("cancel_scan"), {"ok": None})
         for name in ("open_recycle_bin", "Cancel_scan", "cancel_scan "):
             self.assertEqual(self.app.invoke(name), {"error": f"Command {name} not found"})
         self.assertEqual(
@@ -173,6 +174,33 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(len(got["seen"]), 2, got)  # the held one, then the live one
         for message in got["seen"]:
             self.assertEqual(message, {"event": "undo_changed", "id": got["id"], "payload": None})
+
+    def test_a_scan_answers_and_its_progress_reaches_a_late_listener(self):
+        # The Scanning page subscribes after the scan has started; progress
+        # sent before that must still arrive.
+        root = os.path.join(self.home, "scan-me")
+        for d in range(12):
+            os.makedirs(os.path.join(root, f"folder {d}"), exist_ok=True)
+            for f in range(100):
+                with open(os.path.join(root, f"folder {d}", f"file {f}.txt"), "w") as fh:
+                    fh.write("x" * f)
+        got = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "const b = window.__LARKHOLD__;"
+            "const opts = {skip_system: true, skip_hidden: true, skip_temp: true, extra_exclude: []};"
+            "b.invoke('scan_directory', {path: arguments[0], opts}).then(result => {"
+            "  const seen = [];"
+            "  const cb = b.transformCallback(m => seen.push(m.payload));"
+            "  b.invoke('plugin:event|listen', {event: 'scan_progress', target: {kind: 'Any'}, handler: cb})"
+            "   .then(() => setTimeout(() => done({files: result.files.length, seen}), 300));"
+            "}, e => done({error: e}));",
+            root,
+        )
+        self.assertNotIn("error", got, got)
+        self.assertEqual(got["files"], 1200)
+        scanned = [p["scanned"] for p in got["seen"]]
+        self.assertGreaterEqual(len(scanned), 2, got["seen"])  # every 500 files, then the closing one
+        self.assertEqual(scanned[-1], 1200)
 
     def test_navigation_and_theme_persist_across_restart(self):
         self.app.click(self.nav_entry("Templates"))
