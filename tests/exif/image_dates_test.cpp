@@ -76,6 +76,22 @@ TEST(GetImageDates, DatesTheCachedImagesOnly) {
     EXPECT_EQ(progress_events(h.app), std::vector<std::string>{"{\"processed\":3,\"total\":3}"});
 }
 
+TEST(GetImageDates, DatesTheImagesOfARealScan) {
+    TempDir dir;
+    write_file(dir / "trip/IMG_1.JPG", jpeg_file(date_original_block("2019:07:14 10:22:05")));
+    write_file(dir / "trip/notes.txt", jpeg_file(date_original_block("2001:01:01 00:00:00")));
+    set_mtime(dir / "trip/IMG_1.JPG", 1563099725);
+    Harness h;
+    Json scan_args = {{"path", dir.path()},
+                      {"opts", {{"skip_system", true}, {"skip_hidden", true}, {"skip_temp", true}, {"extra_exclude", Json::array()}}}};
+    h.invoke_ok("scan_directory", scan_args.dump());
+    auto dates = h.invoke_ok("get_image_dates");
+    ASSERT_EQ(dates.size(), 1u) << dates.dump();
+    EXPECT_EQ(dates[0]["name"], "IMG_1.JPG");
+    EXPECT_EQ(dates[0]["exif_date"], "2019:07:14 10:22:05");
+    EXPECT_EQ(dates[0]["fallback_date"], "2019:07:14 10:22:05");
+}
+
 TEST(GetImageDates, NoScanOrNoImagesAnswersAnEmptyListWithoutEvents) {
     Harness h;
     EXPECT_EQ(h.invoke("get_image_dates").text, "[]");
