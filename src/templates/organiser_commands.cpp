@@ -2,6 +2,7 @@
 #include "lib/data_dir.hpp"
 #include "templates/folder_theme.hpp"
 #include "templates/smart_move.hpp"
+#include "templates/template_routing.hpp"
 
 namespace larkhold {
 
@@ -12,6 +13,25 @@ Answer smart_move_command(CommandCall& call) {
     auto dry_run = call.arg<bool>("dryRun");
     const std::string data_dir = resolve_data_dir(call.app());
     return Answer::json(smart_move_task(data_dir, rules, dry_run, call.cache(), call.app()).to_json());
+}
+
+Answer apply_template_with_routing_command(CommandCall& call) {
+    auto base = call.arg<std::string>("base");
+    auto source = call.arg<std::string>("source");
+    auto folders = call.arg<std::vector<TemplateFolder>>("folders");
+    auto move_files = call.arg<bool>("moveFiles");
+    auto dry_run = call.arg<bool>("dryRun");
+    const std::string data_dir = resolve_data_dir(call.app());
+    return Answer::json(apply_template_task(data_dir, base, source, folders, move_files, dry_run, call.app()).to_json());
+}
+
+Answer create_folder_structure_command(CommandCall& call) {
+    auto base = call.arg<std::string>("base");
+    auto folders = call.arg<std::vector<TemplateFolder>>("folders");
+    TemplateApplyResult result;
+    create_template_folders(base, folders, result.folders_created, result.folder_errors);
+    Json answer = {{"created", result.folders_created}, {"errors", result.folder_errors}};
+    return Answer::json(answer.dump());
 }
 
 Answer apply_folder_theme_command(CommandCall& call) {
@@ -27,6 +47,9 @@ Answer apply_folder_theme_command(CommandCall& call) {
 
 void add_organiser_commands(CommandList& list) {
     list.push_back({"smart_move", RunKind::TaskPool, smart_move_command, {}});
+    list.push_back({"apply_template_with_routing", RunKind::TaskPool, apply_template_with_routing_command,
+                    [](CommandCall&, const std::string&) { return Answer::json(template_task_panicked().to_json()); }});
+    list.push_back({"create_folder_structure", RunKind::Sync, create_folder_structure_command, {}});
     // Theme failures are silent: even an abnormal end answers null.
     list.push_back({"apply_folder_theme", RunKind::TaskPool, apply_folder_theme_command,
                     [](CommandCall&, const std::string&) { return Answer::null(); }});

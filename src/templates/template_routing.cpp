@@ -1,0 +1,265 @@
+#include "templates/template_routing.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lib/dispatcher.hpp"
+#include "lib/json_write.hpp"
+#include "lib/utf8.hpp"
+#include "platform/fs_ops.hpp"
+#include "templates/folder_theme.hpp"
+#include "templates/free_names.hpp"
+#include "undo/undo_log.hpp"
+
+namespace larkhold {
+
+TemplateFolder TemplateFolder::read_json(const Json& v) {
+    RecordReader r(v, "TemplateFolder", 9);
+    TemplateFolder f;
+    f.id = r.field<std::string>("id");
+    f.name = r.field<std::string>("name");
+    f.emoji = r.field<std::string>("emoji");
+    f.color = r.field<std::string>("color");
+    f.style = r.optional_field<std::string>("style");
+    f.extensions = r.optional_field<std::vector<std::string>>("extensions").value_or(std::vector<std::string>{});
+    f.subfolders = r.field<std::vector<TemplateFolder>>("subfolders");
+    f.file_count = r.optional_field<std::uint64_t>("file_count");
+    f.total_size = r.optional_field<std::uint64_t>("total_size");
+    r.finish();
+    return f;
+}
+
+namespace {
+
+void write_string_list(JsonWriter& w, std::string_view key, const std::vector<std::string>& list) {
+    w.key(key);
+    w.begin_array();
+    for (const auto& s : list) w.value(s);
+    w.end_array();
+}
+
+}  // namespace
+
+std::string TemplateApplyResult::to_json() const {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    write_string_list(w, "folders_created", folders_created);
+    write_string_list(w, "folder_errors", folder_errors);
+    w.key("routed");
+    w.begin_array();
+    for (const auto& f : routed) {
+        w.begin_object();
+        w.key("src");
+        w.value(f.src);
+        w.key("dst");
+        w.value(f.dst);
+        w.key("name");
+        w.value(f.name);
+        w.key("size");
+        w.value(f.size);
+        w.key("extension");
+        w.value(f.extension);
+        w.end_object();
+    }
+    w.end_array();
+    w.key("skipped");
+    w.value(skipped);
+    write_string_list(w, "route_errors", route_errors);
+    w.end_object();
+    return out;
+}
+
+TemplateApplyResult template_task_panicked() {
+    TemplateApplyResult result;
+    result.folder_errors.emplace_back("Task panicked");
+    return result;
+}
+
+void create_template_folders(const std::string& base, const std::vector<TemplateFolder>& folders,
+                             std::vector<std::string>& created, std::vector<std::string>& errors) {
+    for (const auto& folder : folders) {
+        const std::string path = join_os_path(base, folder.name);
+        if (int err = make_folder_path(path)) {
+            errors.push_back(folder.name + ": " + platform::os_error_text(err));
+        } else {
+            apply_drawn_folder_theme(path, folder.style.value_or("emoji"), folder.emoji, folder.color);
+            created.push_back(path);
+        }
+        create_template_folders(path, folder.subfolders, created, errors);
+    }
+}
+
+namespace {
+
+// Trims characters with the Unicode White_Space property at both ends.
+std::string_view trim_white_space(std::string_view s) {
+    const auto length = static_cast<std::int32_t>(s.size());
+    std::int32_t begin = 0;
+    while (begin < length) {
+        std::int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s.data(), next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        begin = next;
+    }
+    std::int32_t end = length;
+    while (end > begin) {
+        std::int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s.data(), begin, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+std::optional<std::string> normalise_route_extension(const std::string& entry) {
+    std::string_view text = trim_white_space(entry);
+    text.remove_prefix(std::min(text.find_first_not_of('.'), text.size()));
+    if (text.empty()) return std::nullopt;
+    return to_lower_unicode(text);
+}
+
+void build_route_table(const std::string& base, const std::vector<TemplateFolder>& folders, RouteTable& table) {
+    for (const auto& folder : folders) {
+        const std::string path = join_os_path(base, folder.name);
+        for (const auto& entry : folder.extensions)
+            if (auto extension = normalise_route_extension(entry)) table.push_back({std::move(*extension), path});
+        build_route_table(path, folder.subfolders, table);
+    }
+}
+
+void sort_route_table(RouteTable& table) {
+    std::vector<std::pair<std::size_t, RouteEntry>> keyed;
+    keyed.reserve(table.size());
+    for (auto& entry : table) keyed.emplace_back(path_components(entry.folder).size(), std::move(entry));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    table.clear();
+    for (auto& [depth, entry] : keyed) table.push_back(std::move(entry));
+}
+
+namespace {
+
+enum class EntryKind { plain_file, folder, other };
+
+EntryKind entry_kind(const std::string& path, unsigned char d_type) {
+    if (d_type == DT_REG) return EntryKind::plain_file;
+    if (d_type == DT_DIR) return EntryKind::folder;
+    if (d_type != DT_UNKNOWN) return EntryKind::other;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::other;
+    if (S_ISREG(st.st_mode)) return EntryKind::plain_file;
+    return S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+}
+
+// Depth first, in listing order, never through links below `folder`.
+// Folders that cannot be read are passed over.
+void walk_plain_files(const std::string& folder, const std::function<void(const std::string&, const std::string&)>& visit) {
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            std::string_view name(e->d_name);
+            if (name != "." && name != "..") entries.emplace_back(std::string(name), e->d_type);
+        }
+        ::closedir(dir);
+    }
+    for (const auto& [name, d_type] : entries) {
+        const std::string path = join_os_path(folder, name);
+        switch (entry_kind(path, d_type)) {
+            case EntryKind::plain_file: visit(path, name); break;
+            case EntryKind::folder: walk_plain_files(path, visit); break;
+            case EntryKind::other: break;
+        }
+    }
+}
+
+const std::string* route_for(const RouteTable& table, const std::string& extension) {
+    for (const auto& entry : table)
+        if (entry.extension == extension) return &entry.folder;
+    return nullptr;
+}
+
+std::uint64_t file_size_or_zero(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// Moves (rename, else copy and delete) or copies one routed file; answers
+// the error text, or "" on success.
+std::string route_file(const std::string& path, const std::string& destination, bool move_files) {
+    if (move_files && platform::rename_no_replace(path, destination) == 0) return {};
+    if (int err = platform::copy_file_no_replace(path, destination)) return platform::os_error_text(err);
+    if (move_files && ::unlink(path.c_str()) != 0) return platform::os_error_text(errno);
+    return {};
+}
+
+}  // namespace
+
+TemplateApplyResult apply_template(const std::string& base, const std::string& source,
+                                   const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run) {
+    TemplateApplyResult result;
+    create_template_folders(base, folders, result.folders_created, result.folder_errors);
+    if (source.empty()) return result;
+    RouteTable table;
+    build_route_table(base, folders, table);
+    if (table.empty()) return result;
+    sort_route_table(table);
+
+    walk_plain_files(source, [&](const std::string& path, const std::string& raw_name) {
+        auto raw_extension = split_file_name(raw_name).extension;
+        if (!raw_extension || raw_extension->empty() || !is_valid_utf8(*raw_extension)) {
+            ++result.skipped;
+            return;
+        }
+        const std::string extension = to_lower_unicode(*raw_extension);
+        const std::string* folder = route_for(table, extension);
+        if (!folder || path_starts_with(path, *folder)) {
+            ++result.skipped;  // no folder for it, or already in place
+            return;
+        }
+        const std::string name = utf8_lossy(raw_name);
+        const std::string path_text = utf8_lossy(path);
+        const std::string destination = unique_destination(*folder, raw_name);
+        result.routed.push_back({path_text, utf8_lossy(destination), name, file_size_or_zero(path), extension});
+        if (dry_run) return;
+
+        if (int err = make_folder_path(*folder)) {
+            result.route_errors.push_back("mkdir " + *folder + ": " + platform::os_error_text(err));
+            ++result.skipped;
+            return;
+        }
+        if (std::string error = route_file(path, destination, move_files); !error.empty()) {
+            result.route_errors.push_back(name + ": " + error);
+            ++result.skipped;
+            return;
+        }
+        if (move_files) result.moved_pairs.emplace_back(path_text, utf8_lossy(destination));
+    });
+    return result;
+}
+
+TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base,
+                                        const std::string& source, const std::vector<TemplateFolder>& folders,
+                                        bool move_files, bool dry_run, AppHandle& app) {
+    TemplateApplyResult result = apply_template(base, source, folders, move_files, dry_run);
+    if (move_files && !dry_run && !result.moved_pairs.empty()) {
+        std::string label = "Apply template — " + std::to_string(result.moved_pairs.size()) + " files routed";
+        record_undo_op(data_dir, "template", std::move(label), undo_entries_from_routed(result.moved_pairs));
+        emit_undo_changed(app);
+    }
+    result.moved_pairs.clear();
+    return result;
+}
+
+}  // namespace larkhold
