@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <cairo.h>
@@ -13,6 +14,9 @@ using larkhold::testing::read_file;
 using larkhold::testing::TempDir;
 
 namespace {
+
+// Folder themes also set GIO metadata; keep it away from the user's desktop.
+const bool local_vfs_only = setenv("GIO_USE_VFS", "local", 1) == 0;
 
 Bytes file_bytes(const std::string& path) {
     std::string text = read_file(path);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ using larkhold::testing::TempDir;
 using larkhold::testing::write_file;
 
 namespace {
+
+// Folder themes also set GIO metadata; keep it away from the user's desktop.
+const bool local_vfs_only = setenv("GIO_USE_VFS", "local", 1) == 0;
 
 Json folder(const std::string& name, std::vector<std::string> extensions, Json subfolders = Json::array()) {
     return {{"id", name}, {"name", name}, {"emoji", ""}, {"color", "#1a73e8"}, {"extensions", extensions},
