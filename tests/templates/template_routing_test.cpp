@@ -175,8 +175,11 @@ TEST(TemplateRouting, CopyModeKeepsSourcesAndRecordsNothing) {
     write_file(dir / "out/Docs/a.pdf", "older");
     Harness h;
     h.app.set_data_dir(dir / "data");
+    // A source that is itself a link is followed.
+    ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "src-link").c_str()), 0);
     Json r = h.invoke_ok("apply_template_with_routing",
-                         apply_args(dir / "out", dir / "src", Json::array({folder("Docs", {"pdf"})}), false, false));
+                         apply_args(dir / "out", dir / "src-link", Json::array({folder("Docs", {"pdf"})}), false, false));
+    EXPECT_EQ(r["routed"][0]["src"], dir / "src-link/a.pdf");
     EXPECT_EQ(r["routed"][0]["dst"], dir / "out/Docs/a_1.pdf");
     EXPECT_EQ(read_file(dir / "out/Docs/a_1.pdf"), "a");
     EXPECT_EQ(read_file(dir / "out/Docs/a.pdf"), "older");
