@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <functional>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <dirent.h>
@@ -15,6 +13,7 @@
 
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
 #include "templates/folder_theme.hpp"
 #include "templates/free_names.hpp"
@@ -100,42 +99,6 @@ void create_template_folders(const std::string& base, const std::vector<Template
 }
 
 namespace {
-
-// Names come from the file system as bytes: each maximal ill-formed
-// sequence becomes U+FFFD in the texts the page sees.
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    for (std::int32_t i = 0; i < length;) {
-        const std::int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes.data(), i, length, c);
-        if (c < 0)
-            out += "\xef\xbf\xbd";
-        else
-            out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return out;
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes.data(), i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
-// Full, locale-neutral lower-casing.
-std::string to_lower_unicode(std::string_view text) {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    std::string out;
-    s.toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
 
 // Trims characters with the Unicode White_Space property at both ends.
 std::string_view trim_white_space(std::string_view s) {
