@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/invoke.hpp"
@@ -230,4 +235,29 @@ TEST(SmartMove, ArgumentErrorsNameTheMissingField) {
     Json ok = h.invoke_ok("smart_move",
                           R"({"rules":[{"category":"image","extensions":[],"destination":"/x","extra":1}],"dryRun":true})");
     EXPECT_EQ(ok["dry_run"], true);
+}
+
+TEST(SmartMove, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
+    TempDir dir;
+    char shm_template[] = "/dev/shm/larkhold-test-XXXXXX";
+    const char* other = ::mkdtemp(shm_template);
+    struct stat a{}, b{};
+    if (!other || ::stat(dir.path().c_str(), &a) != 0 || ::stat(other, &b) != 0 || a.st_dev == b.st_dev) {
+        if (other) ::rmdir(other);
+        GTEST_SKIP() << "no second file system to move across";
+    }
+    const std::string destination = std::string(other) + "/Docs";
+    write_file(dir / "in/a.pdf", "across");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace({cached(dir / "in/a.pdf", "document")});
+    Json r = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, destination)}, false));
+    const bool moved = r["moved"] == 1;
+    const std::string content = exists(destination + "/a.pdf") ? read_file(destination + "/a.pdf") : "";
+    const bool source_left = exists(dir / "in/a.pdf");
+    std::filesystem::remove_all(other);
+    EXPECT_TRUE(moved) << r.dump();
+    EXPECT_EQ(content, "across");
+    EXPECT_FALSE(source_left);
+    EXPECT_EQ(read_undo_ops(undo_log_path(dir / "data")).size(), 1u);
 }
