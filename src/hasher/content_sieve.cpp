@@ -25,9 +25,16 @@ constexpr std::uint64_t kProbeBlock = 4096;
 // Below this size reading the whole file costs about what another probe
 // would, so such files go from the head probe straight to whole hashing.
 constexpr std::uint64_t kTailProbeFrom = 64 * 1024;
-// Files hashed whole in step compare their running digests this often, so
-// large files that differ in the middle stop being read soon after.
-constexpr std::uint64_t kRoundBytes = 8u << 20;
+// Files hashed whole in step compare their running digests after 64 KiB,
+// then after twice as much, and so on up to every 1 MiB, so files that
+// differ in the middle stop being read soon after the difference.
+constexpr std::uint64_t kFirstRoundBytes = 64 * 1024;
+constexpr std::uint64_t kRoundBytes = 1u << 20;
+// Sets of files this large have their members read in parallel.
+constexpr std::uint64_t kSideBySideFrom = 8u << 20;
+// Smaller sets keep their files open between rounds, up to this many, so the
+// number of open files stays small however many sets are read at once.
+constexpr std::size_t kOpenFilesPerSet = 16;
 // Large enough for few system calls, small enough to stay in the core's cache
 // between the copy and the digest.
 constexpr std::size_t kBufferBytes = 256 * 1024;
@@ -228,29 +235,49 @@ private:
         tbb::parallel_for_each(sets.begin(), sets.end(), [&](const InodeSet& set) { hash_set_in_step(set); });
     }
 
-    // Reads the members of one set round by round, in parallel, and after
+    // Reads the members of one set round by round, and after
     // each round drops the members whose running digest no other member
     // shares: their content is unique, however it ends.
     void hash_set_in_step(const InodeSet& set) {
         struct Running {
             std::uint32_t inode;
             Sha256 sha;
+            std::optional<ReadOnlyFile> file;
             ReadOnlyFile::Feed feed = ReadOnlyFile::Feed::ReachedEnd;
         };
         std::vector<Running> live;
         live.reserve(set.size());
-        for (auto i : set) live.push_back({i, Sha256()});
+        for (auto i : set) live.push_back({i, Sha256(), std::nullopt});
 
         const std::uint64_t size = inodes_[set.front()].size;
-        for (std::uint64_t offset = 0; !live.empty(); offset += kRoundBytes) {
-            const bool last = size - offset <= kRoundBytes;
-            const std::uint64_t end = last ? kToEndOfFile : offset + kRoundBytes;
-            tbb::parallel_for(std::size_t{0}, live.size(), [&](std::size_t k) {
-                Running& r = live[k];
+        // Large files are read side by side, reopened each round; small ones
+        // one after the other, kept open while the set is small.
+        const bool side_by_side = size >= kSideBySideFrom;
+        const bool keep_open = !side_by_side && set.size() <= kOpenFilesPerSet;
+        auto read_round = [&](Running& r, std::uint64_t offset, std::uint64_t end) {
+            if (!r.file) {
                 auto file = ReadOnlyFile::open(*paths_[inodes_[r.inode].paths.front()],
                                                ReadOnlyFile::Pattern::Sequential);
-                r.feed = file ? file->feed(r.sha, offset, end, buffer()) : ReadOnlyFile::Feed::Failed;
-            });
+                if (!file) {
+                    r.feed = ReadOnlyFile::Feed::Failed;
+                    return;
+                }
+                r.file.emplace(std::move(*file));
+            }
+            r.feed = r.file->feed(r.sha, offset, end, buffer());
+            if (!keep_open) r.file.reset();
+        };
+
+        for (std::uint64_t offset = 0, end; !live.empty(); offset = end) {
+            end = offset + std::clamp(offset, kFirstRoundBytes, kRoundBytes);
+            const bool last = end >= size;
+            const std::uint64_t read_to = last ? kToEndOfFile : end;
+            if (side_by_side) {
+                tbb::parallel_for(std::size_t{0}, live.size(),
+                                  [&](std::size_t k) { read_round(live[k], offset, read_to); });
+            } else {
+                for (Running& r : live) read_round(r, offset, read_to);
+            }
 
             std::vector<Running> going;
             for (Running& r : live) {
