@@ -1,5 +1,7 @@
 #include "scanner/records.hpp"
 
+#include <charconv>
+
 namespace larkhold {
 
 FileEntry FileEntry::read_json(const Json& v) {
@@ -39,6 +41,20 @@ CountAndSize& pair_for(ScanTotals& t, const std::string& category) {
     return t.others;
 }
 
+template <class Int>
+void append_integer(std::string& out, Int n) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, res.ptr);
+}
+
+// Room for the JSON of the records, so the output grows only once.
+std::size_t json_size_hint(const std::vector<FileEntry>& files) {
+    std::size_t n = 2;
+    for (const auto& e : files) n += e.path.size() + e.name.size() + e.extension.size() + e.category.size() + 160;
+    return n;
+}
+
 void add_pair(CountAndSize& into, const CountAndSize& from) {
     into.count += from.count;
     into.size += from.size;
@@ -68,22 +84,31 @@ void ScanTotals::merge(const ScanTotals& o) {
     add_pair(temp, o.temp);
 }
 
+// File lists run to a million records, so a record is appended with its
+// keys as fixed text instead of going through the writer key by key.
 void write_file_entry(JsonWriter& w, const FileEntry& e) {
-    w.begin_object();
-    w.key("path"), w.value(e.path);
-    w.key("name"), w.value(e.name);
-    w.key("size"), w.value(e.size);
-    w.key("extension"), w.value(e.extension);
-    w.key("category"), w.value(e.category);
-    w.key("modified"), w.value(e.modified);
-    w.key("created"), w.value(e.created);
-    w.key("is_temp"), w.value(e.is_temp);
-    w.end_object();
+    w.raw({});  // the separator before this value
+    std::string& out = w.out();
+    out += "{\"path\":";
+    append_json_string(out, e.path);
+    out += ",\"name\":";
+    append_json_string(out, e.name);
+    out += ",\"size\":";
+    append_integer(out, e.size);
+    out += ",\"extension\":";
+    append_json_string(out, e.extension);
+    out += ",\"category\":";
+    append_json_string(out, e.category);
+    out += ",\"modified\":";
+    append_integer(out, e.modified);
+    out += ",\"created\":";
+    append_integer(out, e.created);
+    out += e.is_temp ? ",\"is_temp\":true}" : ",\"is_temp\":false}";
 }
 
 std::string file_entries_json(const std::vector<FileEntry>& files) {
     std::string out;
-    out.reserve(files.size() * 160 + 2);
+    out.reserve(json_size_hint(files));
     JsonWriter w(out);
     w.begin_array();
     for (const auto& e : files) write_file_entry(w, e);
@@ -93,7 +118,7 @@ std::string file_entries_json(const std::vector<FileEntry>& files) {
 
 std::string scan_result_json(const ScanResult& r) {
     std::string out;
-    out.reserve(r.files.size() * 200 + 512);
+    out.reserve(json_size_hint(r.files) + 512);
     JsonWriter w(out);
     const ScanTotals& t = r.totals;
     w.begin_object();
