@@ -157,7 +157,7 @@ void add_file_entry(std::string path, std::string_view name, const ListedData& d
 
 void merge_partial_result(ScanResult& result, PartialScanResult&& share) {
     result.totals.merge(share.totals);
-    if (result.files.empty()) {
+    if (result.files.empty() && result.files.capacity() < share.files.size()) {
         result.files = std::move(share.files);
         return;
     }

@@ -1,10 +1,12 @@
 #include "scanner/dir_listing.hpp"
 
+#include <cstddef>
 #include <mutex>
 
 #include "lib/utf8.hpp"
 
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,34 +40,48 @@ std::int64_t seconds_since_epoch(const struct statx_timestamp& t) { return t.tv_
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kListingBuffer = 32 * 1024;
+
+// The head of one record that getdents64 writes; the NUL-terminated name
+// follows it.
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+};
+}  // namespace
+
 DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
     int fd = ::openat(parent_fd, name, flags);
     if (fd < 0) return;
-    dir_ = ::fdopendir(fd);
-    if (!dir_) ::close(fd);
-}
-
-DirListing::~DirListing() {
-    if (dir_) ::closedir(static_cast<DIR*>(dir_));
+    fd_ = std::make_shared<const OwnedFd>(fd);
+    buffer_ = std::make_unique<char[]>(kListingBuffer);
 }
 
 OwnedFd::~OwnedFd() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int DirListing::fd() const { return dir_ ? ::dirfd(static_cast<DIR*>(dir_)) : -1; }
-
 bool DirListing::next(Entry& out) {
-    if (!dir_) return false;
-    while (const struct dirent64* d = ::readdir64(static_cast<DIR*>(dir_))) {
-        const char* n = d->d_name;
+    if (!fd_) return false;
+    for (;;) {
+        if (offset_ >= filled_) {
+            long n = ::syscall(SYS_getdents64, fd_->get(), buffer_.get(), kListingBuffer);
+            if (n <= 0) return false;
+            filled_ = static_cast<std::size_t>(n);
+            offset_ = 0;
+        }
+        auto* d = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + offset_);
+        offset_ += d->d_reclen;
+        const char* n = reinterpret_cast<const char*>(d) + offsetof(LinuxDirent64, d_type) + 1;
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
         out.name = std::string_view(n);
         out.kind = kind_of_dtype(d->d_type);
         return true;
     }
-    return false;
 }
 
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {

@@ -13,32 +13,6 @@ namespace larkhold {
 
 enum class EntryKind { file, folder, link, other, unknown };
 
-// One open folder listing.
-class DirListing {
-public:
-    struct Entry {
-        std::string_view name;  // raw bytes; name.data() is NUL-terminated
-        EntryKind kind;         // from the listing; `unknown` when it does not say
-    };
-
-    // Opens `name` inside the folder `parent_fd` (AT_FDCWD: relative to the
-    // working folder, or an absolute path). `follow_link`: a link to a folder
-    // is entered; otherwise opening a link fails.
-    DirListing(int parent_fd, const char* name, bool follow_link);
-    ~DirListing();
-    DirListing(const DirListing&) = delete;
-    DirListing& operator=(const DirListing&) = delete;
-
-    bool is_open() const { return dir_ != nullptr; }
-    int fd() const;
-    // The next entry other than "." and ".."; false at the end or on error.
-    // The entry is valid until the next call.
-    bool next(Entry& out);
-
-private:
-    void* dir_ = nullptr;  // DIR*
-};
-
 // A descriptor closed when the last holder lets go of it.
 class OwnedFd {
 public:
@@ -50,6 +24,36 @@ public:
 
 private:
     int fd_;
+};
+
+// One open folder, read with getdents64 into a buffer of its own.
+class DirListing {
+public:
+    struct Entry {
+        std::string_view name;  // raw bytes; name.data() is NUL-terminated
+        EntryKind kind;         // from the listing; `unknown` when it does not say
+    };
+
+    // Opens `name` inside the folder `parent_fd` (AT_FDCWD: relative to the
+    // working folder, or an absolute path). `follow_link`: a link to a folder
+    // is entered; otherwise opening a link fails.
+    DirListing(int parent_fd, const char* name, bool follow_link);
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+
+    bool is_open() const { return fd_ != nullptr; }
+    int fd() const { return fd_ ? fd_->get() : -1; }
+    // The descriptor, for opening subfolders after this listing is gone.
+    std::shared_ptr<const OwnedFd> shared_fd() const { return fd_; }
+    // The next entry other than "." and ".."; false at the end or on error.
+    // The entry is valid until the next call.
+    bool next(Entry& out);
+
+private:
+    std::shared_ptr<const OwnedFd> fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t offset_ = 0;
 };
 
 struct EntryStat {

@@ -1,6 +1,10 @@
 #include "scanner/records.hpp"
 
+#include <algorithm>
 #include <charconv>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace larkhold {
 
@@ -49,9 +53,10 @@ void append_integer(std::string& out, Int n) {
 }
 
 // Room for the JSON of the records, so the output grows only once.
-std::size_t json_size_hint(const std::vector<FileEntry>& files) {
+std::size_t json_size_hint(const FileEntry* begin, const FileEntry* end) {
     std::size_t n = 2;
-    for (const auto& e : files) n += e.path.size() + e.name.size() + e.extension.size() + e.category.size() + 160;
+    for (const FileEntry* e = begin; e != end; ++e)
+        n += e->path.size() + e->name.size() + e->extension.size() + e->category.size() + 160;
     return n;
 }
 
@@ -108,7 +113,7 @@ void write_file_entry(JsonWriter& w, const FileEntry& e) {
 
 std::string file_entries_json(const std::vector<FileEntry>& files) {
     std::string out;
-    out.reserve(json_size_hint(files));
+    out.reserve(json_size_hint(files.data(), files.data() + files.size()));
     JsonWriter w(out);
     w.begin_array();
     for (const auto& e : files) write_file_entry(w, e);
@@ -116,9 +121,41 @@ std::string file_entries_json(const std::vector<FileEntry>& files) {
     return out;
 }
 
+namespace {
+
+// The records, comma-separated, without brackets. A big list is written in
+// chunks on a few threads and joined.
+void append_file_entries(std::string& out, const std::vector<FileEntry>& files) {
+    constexpr std::size_t kChunk = 8192;
+    constexpr int kWriterThreads = 4;
+    if (files.size() < 2 * kChunk) {
+        JsonWriter w(out);
+        for (const auto& e : files) write_file_entry(w, e);
+        return;
+    }
+    std::vector<std::string> parts((files.size() + kChunk - 1) / kChunk);
+    tbb::task_arena arena(kWriterThreads);
+    arena.execute([&] {
+        tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t i) {
+            std::size_t begin = i * kChunk, end = std::min(files.size(), begin + kChunk);
+            parts[i].reserve(json_size_hint(files.data() + begin, files.data() + end));
+            JsonWriter w(parts[i]);
+            for (std::size_t k = begin; k < end; ++k) write_file_entry(w, files[k]);
+        });
+    });
+    std::size_t size = out.size() + parts.size();
+    for (const auto& p : parts) size += p.size();
+    out.reserve(size);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        out += parts[i];
+    }
+}
+
+}  // namespace
+
 std::string scan_result_json(const ScanResult& r) {
     std::string out;
-    out.reserve(json_size_hint(r.files) + 512);
     JsonWriter w(out);
     const ScanTotals& t = r.totals;
     w.begin_object();
@@ -134,7 +171,7 @@ std::string scan_result_json(const ScanResult& r) {
     w.key("cancelled"), w.value(r.cancelled);
     w.key("files");
     w.begin_array();
-    for (const auto& e : r.files) write_file_entry(w, e);
+    append_file_entries(out, r.files);
     w.end_array();
     w.end_object();
     return out;

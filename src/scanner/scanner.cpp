@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -63,7 +62,7 @@ public:
         read_top_level(root, root_path, top.share, folders);
         scanned_.store(top.share.files.size());
 
-        auto root_fd = std::make_shared<const OwnedFd>(::fcntl(root.fd(), F_DUPFD_CLOEXEC, 0));
+        auto root_fd = root.shared_fd();
         for (std::size_t i = 0; i < folders.size(); ++i)
             top.children.push_back({top.share.files.size(), std::make_unique<DirNode>()});
         run_on_pool([&](tbb::task_group& group) {
@@ -77,8 +76,11 @@ public:
             group.wait();
         });
 
+        std::size_t total = top.share.files.size();
+        for (const auto& child : top.children) total += count_files(*child.node);
+        result.files.reserve(total);
         merge_partial_result(result, std::move(top.share));
-        for (auto& child : top.children) merge_partial_result(result, flatten(std::move(child.node)));
+        for (auto& child : top.children) append_in_walk_order(std::move(child.node), result);
         result.total_files = result.files.size();
         result.cancelled = cancel_.load();
         ScanProgress last{scanned_.load(), skipped_.load(), result.cancelled ? "Cancelled" : "Done"};
@@ -134,7 +136,7 @@ private:
         DirListing dir(parent->get(), name.c_str(), follow_link);
         parent.reset();
         if (!dir.is_open()) return;
-        std::shared_ptr<const OwnedFd> self;  // handed to subfolder tasks, made on the first one
+        std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
 
         DirListing::Entry e;
         while (!cancel_.load(std::memory_order_relaxed) && dir.next(e)) {
@@ -150,11 +152,6 @@ private:
                 if (should_skip_dir(sub, e.name, opts_)) {
                     skipped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
-                }
-                if (!self) {
-                    int fd = ::fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0);
-                    if (fd < 0) continue;
-                    self = std::make_shared<const OwnedFd>(fd);
                 }
                 auto& child = node.children.emplace_back(
                     DirNode::Child{node.share.files.size(), std::make_unique<DirNode>()});
@@ -178,11 +175,22 @@ private:
         app_.emit("scan_progress", scan_progress_json(p));
     }
 
-    // One top-level folder's share: its tree of nodes in depth-first order.
-    // Nodes are owned by the stack while visited and freed as they are left,
-    // so a deep tree needs no recursion.
-    static PartialScanResult flatten(std::unique_ptr<DirNode> top) {
-        PartialScanResult share;
+    static std::size_t count_files(const DirNode& top) {
+        std::size_t n = 0;
+        std::vector<const DirNode*> stack{&top};
+        while (!stack.empty()) {
+            const DirNode* node = stack.back();
+            stack.pop_back();
+            n += node->share.files.size();
+            for (const auto& child : node->children) stack.push_back(child.node.get());
+        }
+        return n;
+    }
+
+    // Appends one top-level folder's files to the result in depth-first
+    // order and adds its totals. Nodes are owned by the stack while visited
+    // and freed as they are left, so a deep tree needs no recursion.
+    static void append_in_walk_order(std::unique_ptr<DirNode> top, ScanResult& result) {
         struct Cursor {
             std::unique_ptr<DirNode> node;
             std::size_t file = 0;
@@ -195,16 +203,15 @@ private:
             auto& files = c.node->share.files;
             auto& kids = c.node->children;
             std::size_t until = c.child < kids.size() ? kids[c.child].files_before : files.size();
-            for (; c.file < until; ++c.file) share.files.push_back(std::move(files[c.file]));
+            for (; c.file < until; ++c.file) result.files.push_back(std::move(files[c.file]));
             if (c.child < kids.size()) {
                 auto next = std::move(kids[c.child++].node);
                 stack.push_back({std::move(next)});  // invalidates c
                 continue;
             }
-            share.totals.merge(c.node->share.totals);
+            result.totals.merge(c.node->share.totals);
             stack.pop_back();
         }
-        return share;
     }
 
     const ScanOptions& opts_;
