@@ -25,7 +25,10 @@ from webdriver import Driver, environment_for, start_app  # noqa: E402
 def screenshot_colours():
     """Distinct colours in a sample of the screen (an empty or blank window
     has one or two; a drawn page with text has hundreds)."""
-    data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+    shot = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+    if shot.returncode != 0:  # a window went away during the grab
+        return 0
+    data = shot.stdout
     header_size = int.from_bytes(data[0:4], "big")
     ncolors = int.from_bytes(data[76:80], "big")
     pixels = memoryview(data)[header_size + ncolors * 12 :]
@@ -36,6 +39,11 @@ def screenshot_colours():
 def first_paint(app, env, timeout=30):
     """Seconds from spawning `app` to the first screenshot showing the page;
     also the sampling interval around it (the resolution)."""
+    deadline = time.monotonic() + 10
+    while screenshot_colours() > 4:  # the previous run's window is still on screen
+        if time.monotonic() > deadline:
+            raise RuntimeError("the screen does not clear")
+        time.sleep(0.05)
     start = time.monotonic()
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
