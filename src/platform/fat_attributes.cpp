@@ -1,10 +1,14 @@
 #include "platform/fat_attributes.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -12,24 +16,55 @@ namespace larkhold::platform {
 
 namespace {
 
-bool set_bits(int fd, std::uint32_t bits) { return ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &bits) == 0; }
+bool has_option(std::string_view options, std::string_view name) {
+    while (!options.empty()) {
+        std::size_t comma = options.find(',');
+        if (options.substr(0, comma) == name) return true;
+        if (comma == std::string_view::npos) break;
+        options.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// The mount options and file-system options of the mount that holds the
+// device, joined by a comma; empty when /proc/self/mountinfo has no line.
+std::string mount_options_of(dev_t device) {
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string line;
+    std::string found;
+    while (std::getline(mountinfo, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, dev, root, mount_point, options;
+        fields >> id >> parent >> dev >> root >> mount_point >> options;
+        if (dev != wanted) continue;
+        std::string field;
+        while (fields >> field && field != "-") {
+        }
+        std::string fs_type, source, super_options;
+        fields >> fs_type >> source >> super_options;
+        found = options + "," + super_options;  // the last mount of the device is the visible one
+    }
+    return found;
+}
 
 }  // namespace
+
+std::uint32_t fat_bits_safe_for_mount(std::uint32_t attributes, bool is_folder, std::string_view mount_options) {
+    if (has_option(mount_options, "sys_immutable")) attributes &= ~std::uint32_t{fat_system};
+    if (is_folder && has_option(mount_options, "rodir")) attributes &= ~std::uint32_t{fat_read_only};
+    return attributes;
+}
 
 bool set_fat_attributes(const std::string& path, std::uint32_t attributes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     struct statfs fs{};
-    struct stat before{};
+    struct stat st{};
     bool done = false;
-    if (::fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC && ::fstat(fd, &before) == 0) {
-        done = set_bits(fd, attributes);
-        struct stat after{};
-        // On FAT the read-only bit of a folder only marks it for Windows,
-        // unless the mount says otherwise: never lose write access here.
-        if (done && (attributes & fat_read_only) && (before.st_mode & S_IWUSR) && ::fstat(fd, &after) == 0 &&
-            !(after.st_mode & S_IWUSR))
-            done = set_bits(fd, attributes & ~std::uint32_t{fat_read_only});
+    if (::fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC && ::fstat(fd, &st) == 0) {
+        std::uint32_t bits = fat_bits_safe_for_mount(attributes, S_ISDIR(st.st_mode), mount_options_of(st.st_dev));
+        done = ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &bits) == 0;
     }
     ::close(fd);
     return done;

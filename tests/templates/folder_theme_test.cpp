@@ -6,6 +6,7 @@
 
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "platform/fat_attributes.hpp"
 #include "templates/folder_theme.hpp"
 
 using namespace larkhold;
@@ -234,4 +235,26 @@ TEST(FolderTheme, FailuresAnswerNullAndArgumentsAreChecked) {
     Answer missing = h.invoke("apply_folder_theme", R"({"path":"/x","emoji":"","pngBytes":[]})");
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.text.find("color"), std::string::npos);
+}
+
+TEST(FolderTheme, FatBitsNeverLockTheFolderOnLinux) {
+    using namespace larkhold::platform;
+    const std::uint32_t folder_bits = fat_read_only | fat_system;
+    struct Case {
+        const char* options;
+        bool is_folder;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"rw,relatime,fmask=0022,dmask=0022,codepage=437", true, folder_bits},
+        {"rw,relatime,rodir", true, fat_system},            // read-only would stop new files
+        {"rw,relatime,rodir", false, folder_bits},           // files keep it; not a folder
+        {"rw,sys_immutable,relatime", true, fat_read_only},  // system would make it immutable
+        {"rw,rodir,sys_immutable", true, 0},
+        {"rw,nosys_immutable,xrodir", true, folder_bits},    // whole option names only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(fat_bits_safe_for_mount(folder_bits, c.is_folder, c.options), c.expected);
+    }
 }
