@@ -217,6 +217,12 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
     sort_route_table(table);
 
     walk_plain_files(source, [&](const std::string& path, const std::string& raw_name) {
+        // A folder's icon and settings files belong to that folder: moving
+        // them (an "ico" route, say) would take its theme away.
+        if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
+            ++result.skipped;
+            return;
+        }
         auto raw_extension = split_file_name(raw_name).extension;
         if (!raw_extension || raw_extension->empty() || !is_valid_utf8(*raw_extension)) {
             ++result.skipped;

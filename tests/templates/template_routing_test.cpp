@@ -282,3 +282,17 @@ TEST(TemplateRouting, AbnormalEndAnswersTaskPanicked) {
     EXPECT_EQ(template_task_panicked().to_json(),
               R"({"folders_created":[],"folder_errors":["Task panicked"],"routed":[],"skipped":0,"route_errors":[]})");
 }
+
+TEST(TemplateRouting, ThemeFilesStayWithTheirFolders) {
+    TempDir dir;
+    write_file(dir / "src/logo.ico", "i");
+    write_file(dir / "src/old/desktop.ini", "[x]");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    Json folders = Json::array({folder("Docs", {"pdf"}), folder("Icons", {"ico"}), folder("Settings", {"ini"})});
+    Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "src", dir / "src", folders, true, false));
+    EXPECT_EQ(routed_sources(r), (std::vector<std::string>{dir / "src/logo.ico"}));
+    EXPECT_TRUE(exists(dir / "src/Docs/.folder_icon.ico"));
+    EXPECT_TRUE(exists(dir / "src/old/desktop.ini"));
+    EXPECT_FALSE(exists(dir / "src/Icons/.folder_icon_1.ico"));
+}
