@@ -1,18 +1,51 @@
 #include "lib/json_write.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace larkhold {
+
+namespace {
+
+// True when one of the eight bytes is below 0x20, a quote or a backslash
+// (the usual "has a zero byte" test; exact for "any byte").
+bool block_needs_escape(std::uint64_t v) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    std::uint64_t quote = v ^ (kOnes * '"');
+    std::uint64_t backslash = v ^ (kOnes * '\\');
+    std::uint64_t below_space = (v - kOnes * 0x20) & ~v;
+    std::uint64_t has_quote = (quote - kOnes) & ~quote;
+    std::uint64_t has_backslash = (backslash - kOnes) & ~backslash;
+    return ((below_space | has_quote | has_backslash) & kHigh) != 0;
+}
+
+}  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run_start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Names and paths rarely need escapes: skip clean blocks of eight.
+        if (i + 8 <= text.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if (!block_needs_escape(block)) {
+                i += 8;
+                continue;
+            }
+        }
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         out.append(text.data() + run_start, i - run_start);
-        run_start = i + 1;
+        ++i;
+        run_start = i;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
