@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <thread>
+#include <unordered_set>
 
 #include "lib/command_modules.hpp"
 
@@ -12,6 +13,37 @@ const Json& empty_object() {
     static const Json empty = Json::object();
     return empty;
 }
+
+// Parses the page's argument object. A record inside an argument that names
+// a key twice must not read, so such keys are noted per argument; a repeated
+// argument key itself keeps its last value. Text that is not JSON reads as no
+// arguments at all.
+Json parse_arguments(const std::string& text, std::map<std::string, std::string>& repeated_keys) {
+    std::vector<std::unordered_set<std::string>> open_objects;
+    std::string argument;  // the top-level key whose value is being parsed
+    auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+            case Json::parse_event_t::object_end:
+                if (!open_objects.empty()) open_objects.pop_back();
+                break;
+            case Json::parse_event_t::key: {
+                const auto& key = parsed.get_ref<const std::string&>();
+                if (depth <= 1) {
+                    argument = key;
+                } else if (!open_objects.empty() && !open_objects.back().insert(key).second) {
+                    repeated_keys.emplace(argument, key);
+                }
+                break;
+            }
+            default: break;
+        }
+        return true;
+    };
+    Json args = Json::parse(text, callback, /*allow_exceptions=*/false);
+    if (args.is_discarded()) return Json::object();
+    return args;
+}
 }  // namespace
 
 const Json& CommandCall::lookup(std::string_view key) const {
@@ -20,7 +52,13 @@ const Json& CommandCall::lookup(std::string_view key) const {
                                                " but the IPC call used a bytes payload"));
     if (args_.is_object()) {
         auto it = args_.find(std::string(key));
-        if (it != args_.end()) return *it;
+        if (it != args_.end()) {
+            if (repeated_keys_) {
+                if (auto dup = repeated_keys_->find(std::string(key)); dup != repeated_keys_->end())
+                    throw ArgError(arg_error_text(key, "duplicate field `" + dup->second + "`"));
+            }
+            return *it;
+        }
     }
     throw ArgError(arg_error_text(key, "command " + command_ + " missing required key " + std::string(key)));
 }
@@ -89,12 +127,10 @@ bool CommandDispatcher::dispatch_command(Request request, Responder respond) {
 void CommandDispatcher::run(const CommandSpec& spec, const Request& request, const Responder& respond,
                             std::uint64_t task_id) {
     Json args;
-    if (!request.bytes_payload) {
-        args = Json::parse(request.args_json, nullptr, /*allow_exceptions=*/false);
-        if (args.is_discarded()) args = Json::object();
-    }
+    std::map<std::string, std::string> repeated_keys;
+    if (!request.bytes_payload) args = parse_arguments(request.args_json, repeated_keys);
     CommandCall call(spec.name, request.bytes_payload ? empty_object() : args, request.bytes_payload, app_, cache_,
-                     task_id);
+                     task_id, &repeated_keys);
     Answer answer;
     try {
         answer = spec.body(call);

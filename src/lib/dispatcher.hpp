@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -31,10 +32,12 @@ struct ArgError : std::runtime_error {
 // One running command: its arguments and what the shell injects.
 class CommandCall {
 public:
+    // `repeated_keys` maps an argument's key to a key that an object inside
+    // that argument named twice (such an argument does not read).
     CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
-                std::uint64_t task_id)
+                std::uint64_t task_id, const std::map<std::string, std::string>* repeated_keys = nullptr)
         : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
-          task_id_(task_id) {}
+          task_id_(task_id), repeated_keys_(repeated_keys) {}
 
     std::string_view command() const { return command_; }
     AppHandle& app() const { return app_; }
@@ -66,6 +69,7 @@ private:
     AppHandle& app_;
     ScanCache& cache_;
     std::uint64_t task_id_;
+    const std::map<std::string, std::string>* repeated_keys_;
 };
 
 enum class RunKind {

@@ -86,6 +86,16 @@ TEST(Dispatcher, AcceptsBothRecordFormsAndIgnoresUnknownKeys) {
     EXPECT_EQ(h.invoke("probe_u64_n", R"({"n":18446744073709551615,"app":1,"cache":2})").text, "18446744073709551615");
 }
 
+TEST(Dispatcher, ARecordThatNamesAKeyTwiceDoesNotRead) {
+    Harness h(probe_commands());
+    EXPECT_EQ(h.invoke("probe_pair_list", R"({"pairs":[{"a":1},{"a":2,"a":3}]})").text,
+              "invalid args `pairs` for command `probe_pair_list`: duplicate field `a`");
+    // The same key in sibling records, or in another argument, is no repetition.
+    EXPECT_EQ(h.invoke("probe_pair_list", R"({"pairs":[{"a":1},{"a":2}],"other":{"a":1,"a":2}})").text, "2");
+    // A repeated argument keeps its last value.
+    EXPECT_EQ(h.invoke("probe_u64_n", R"({"n":1,"n":2})").text, "2");
+}
+
 TEST(Dispatcher, NamesMatchExactly) {
     Harness h(probe_commands());
     for (const char* name : {"Probe_u64_n", "probe_u64_n ", "probe_u64", "", "cancel_scan_x"}) {
