@@ -13,6 +13,7 @@
 
 #include "lib/data_dir.hpp"
 #include "lib/json_write.hpp"
+#include "lib/utf8.hpp"
 
 namespace larkhold {
 
@@ -27,39 +28,6 @@ std::int64_t clock_seconds() {
 }
 
 std::int64_t seconds_or_zero() { return std::max<std::int64_t>(clock_seconds(), 0); }
-
-bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;  // no overlong forms
-            if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        auto second = static_cast<unsigned char>(s[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
 
 bool op_is_valid_utf8(const UndoOp& op) {
     auto ok = [](const std::optional<std::string>& s) { return !s || is_valid_utf8(*s); };
@@ -167,13 +135,14 @@ std::string undo_op_json(const UndoOp& op) {
 }
 
 std::string make_undo_op_id() {
-    using namespace std::chrono;
-    std::time_t now = system_clock::to_time_t(system_clock::now());
+    // One reading of the clock, so the date and the suffix name the same second.
+    const std::int64_t seconds = clock_seconds();
+    const auto now = static_cast<std::time_t>(seconds);
     std::tm utc{};
     char date[32] = "19700101T000000";
     if (::gmtime_r(&now, &utc) != nullptr) std::strftime(date, sizeof date, "%Y%m%dT%H%M%S", &utc);
 
-    auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds_or_zero()));
+    auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(seconds, 0)));
     auto pid = static_cast<std::uint32_t>(::getpid());
     std::uint32_t n = (s ^ (pid * 489905u)) & 0xFFFFFu;  // unsigned arithmetic is mod 2^32
     char id[40];

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <chrono>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -213,10 +214,13 @@ TEST(UndoLogRecording, EntryBuildersKeepOrderAndMatchCategoriesExactly) {
 TEST(UndoLogIds, SameSecondGivesSameIdOfTheDocumentedShape) {
     const std::regex shape("[0-9]{8}T[0-9]{6}-[0-9a-f]{5}");
     for (int attempt = 0; attempt < 5; ++attempt) {
-        auto t0 = std::time(nullptr);
+        // The same clock the ids read (time() may run on a coarser clock that
+        // lags behind at the turn of a second).
+        auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+        auto t0 = now();
         auto a = make_undo_op_id();
         auto b = make_undo_op_id();
-        if (std::time(nullptr) != t0) continue;  // the second turned in between
+        if (now() != t0) continue;  // the second turned in between
         EXPECT_TRUE(std::regex_match(a, shape)) << a;
         EXPECT_EQ(a, b);
         auto s = static_cast<std::uint32_t>(t0);
