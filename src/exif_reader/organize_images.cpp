@@ -70,9 +70,7 @@ std::string organize_result_json(const OrganizeResult& result) {
     w.key("skipped");
     w.value(result.skipped);
     w.key("errors");
-    w.begin_array();
-    for (const auto& e : result.errors) w.value(e);
-    w.end_array();
+    w.value(result.errors);
     w.end_object();
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larkhold {
 
@@ -36,6 +37,12 @@ public:
     void value(std::int64_t n);
     void value(std::uint32_t n) { value(static_cast<std::uint64_t>(n)); }
     void null() { separator(); out_ += "null"; }
+    // An array of strings.
+    void value(const std::vector<std::string>& list) {
+        begin_array();
+        for (const auto& s : list) value(s);
+        end_array();
+    }
     // Already serialised JSON.
     void raw(std::string_view json) { separator(); out_ += json; }
 

@@ -51,9 +51,7 @@ std::string SmartMoveResult::to_json() const {
     }
     w.end_array();
     w.key("errors");
-    w.begin_array();
-    for (const auto& e : errors) w.value(e);
-    w.end_array();
+    w.value(errors);
     w.end_object();
     return out;
 }

@@ -37,23 +37,14 @@ TemplateFolder TemplateFolder::read_json(const Json& v) {
     return f;
 }
 
-namespace {
-
-void write_string_list(JsonWriter& w, std::string_view key, const std::vector<std::string>& list) {
-    w.key(key);
-    w.begin_array();
-    for (const auto& s : list) w.value(s);
-    w.end_array();
-}
-
-}  // namespace
-
 std::string TemplateApplyResult::to_json() const {
     std::string out;
     JsonWriter w(out);
     w.begin_object();
-    write_string_list(w, "folders_created", folders_created);
-    write_string_list(w, "folder_errors", folder_errors);
+    w.key("folders_created");
+    w.value(folders_created);
+    w.key("folder_errors");
+    w.value(folder_errors);
     w.key("routed");
     w.begin_array();
     for (const auto& f : routed) {
@@ -73,7 +64,8 @@ std::string TemplateApplyResult::to_json() const {
     w.end_array();
     w.key("skipped");
     w.value(skipped);
-    write_string_list(w, "route_errors", route_errors);
+    w.key("route_errors");
+    w.value(route_errors);
     w.end_object();
     return out;
 }

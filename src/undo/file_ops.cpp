@@ -18,9 +18,7 @@ std::string count_and_errors_json(std::string_view count_key, std::uint64_t coun
     w.key(count_key);
     w.value(count);
     w.key("errors");
-    w.begin_array();
-    for (const auto& e : errors) w.value(e);
-    w.end_array();
+    w.value(errors);
     w.end_object();
     return out;
 }

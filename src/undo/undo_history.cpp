@@ -40,9 +40,7 @@ std::string undo_result_json(const UndoResult& result) {
     w.key("reverted");
     w.value(result.reverted);
     w.key("errors");
-    w.begin_array();
-    for (const auto& e : result.errors) w.value(e);
-    w.end_array();
+    w.value(result.errors);
     w.end_object();
     return out;
 }
