@@ -1,6 +1,7 @@
 #include "hasher/content_sieve.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include <sys/stat.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_for_each.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "hasher/file_reader.hpp"
 
@@ -228,11 +230,22 @@ private:
         return Outcome::Keyed;
     }
 
-    // Hashes every set's members whole, the largest sets first.
+    // Hashes every set's members whole, the largest sets first. Each pool
+    // thread takes the next set from one shared counter: split into ranges,
+    // the largest sets would sit together in the first range and be read one
+    // after the other by one thread while the others ran out of work.
     void hash_whole(std::vector<InodeSet>& sets) {
         auto bytes = [&](const InodeSet& s) { return inodes_[s.front()].size * s.size(); };
         std::stable_sort(sets.begin(), sets.end(), [&](const auto& a, const auto& b) { return bytes(a) > bytes(b); });
-        tbb::parallel_for_each(sets.begin(), sets.end(), [&](const InodeSet& set) { hash_set_in_step(set); });
+        std::atomic<std::size_t> next{0};
+        const int threads = tbb::this_task_arena::max_concurrency();
+        tbb::parallel_for(
+            0, threads,
+            [&](int) {
+                for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < sets.size();)
+                    hash_set_in_step(sets[k]);
+            },
+            tbb::simple_partitioner());
     }
 
     // Reads the members of one set round by round, and after
