@@ -34,9 +34,13 @@ constexpr std::uint64_t kFirstRoundBytes = 64 * 1024;
 constexpr std::uint64_t kRoundBytes = 1u << 20;
 // Sets of files this large have their members read in parallel.
 constexpr std::uint64_t kSideBySideFrom = 8u << 20;
-// Smaller sets keep their files open between rounds, up to this many, so the
-// number of open files stays small however many sets are read at once.
+// Sets of up to this many members are compared block by block with their
+// files kept open; larger sets are hashed member by member, so the number of
+// open files and of blocks held stays small however many sets are read at once.
 constexpr std::size_t kOpenFilesPerSet = 16;
+// Small sets are compared block by block; every member's block is held at
+// once, so the blocks stay small.
+constexpr std::uint64_t kCompareBlock = 128 * 1024;
 // Large enough for few system calls, small enough to stay in the core's cache
 // between the copy and the digest.
 constexpr std::size_t kBufferBytes = 256 * 1024;
@@ -243,9 +247,85 @@ private:
             0, threads,
             [&](int) {
                 for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < sets.size();)
-                    hash_set_in_step(sets[k]);
+                    if (sets[k].size() <= kOpenFilesPerSet)
+                        compare_set_in_step(sets[k]);
+                    else
+                        hash_set_in_step(sets[k]);
             },
             tbb::simple_partitioner());
+    }
+
+    // Reads the members of a small set block by block, side by side, and
+    // splits them by the blocks' bytes. Members still alike share one
+    // running digest, so content found in several files is hashed once;
+    // a member whose bytes no other member shares stops being read.
+    void compare_set_in_step(const InodeSet& set) {
+        struct Alike {
+            std::vector<std::uint32_t> inodes;
+            std::vector<ReadOnlyFile> files;
+            Sha256 sha;
+        };
+        std::vector<Alike> classes(1);
+        for (auto i : set) {
+            auto file = ReadOnlyFile::open(*paths_[inodes_[i].paths.front()], ReadOnlyFile::Pattern::Sequential);
+            if (!file) {
+                settle(inodes_[i]);
+                continue;
+            }
+            classes[0].inodes.push_back(i);
+            classes[0].files.push_back(std::move(*file));
+        }
+        std::vector<unsigned char>& blocks = compare_buffers_.local();
+        blocks.resize(kOpenFilesPerSet * kCompareBlock);
+        auto block_of = [&](std::size_t slot) { return std::span(blocks).subspan(slot * kCompareBlock, kCompareBlock); };
+
+        for (std::uint64_t offset = 0, step; !classes.empty(); offset += step) {
+            step = std::clamp<std::uint64_t>(offset, kFirstRoundBytes, kCompareBlock);
+            std::vector<Alike> next;
+            for (Alike& c : classes) {
+                // Split `c` by this block: each part keeps the slot of its first member's bytes.
+                struct Part {
+                    std::size_t slot;
+                    std::size_t got;
+                    Alike members;
+                };
+                std::vector<Part> parts;
+                for (std::size_t m = 0; m < c.inodes.size(); ++m) {
+                    std::span<unsigned char> block = block_of(m).first(step);
+                    std::optional<std::size_t> got = c.files[m].read_at(offset, block);
+                    if (!got) {
+                        settle(inodes_[c.inodes[m]]);
+                        continue;
+                    }
+                    auto same = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
+                        return p.got == *got && std::memcmp(block_of(p.slot).data(), block.data(), *got) == 0;
+                    });
+                    if (same == parts.end()) same = parts.insert(parts.end(), Part{m, *got, {}});
+                    same->members.inodes.push_back(c.inodes[m]);
+                    same->members.files.push_back(std::move(c.files[m]));
+                }
+                for (std::size_t k = 0; k < parts.size(); ++k) {
+                    Part& p = parts[k];
+                    Alike& a = p.members;
+                    if (a.inodes.size() == 1 && inodes_[a.inodes[0]].paths.size() == 1) {
+                        settle(inodes_[a.inodes[0]]);  // unique content, however it ends
+                        continue;
+                    }
+                    a.sha = k + 1 == parts.size() ? std::move(c.sha) : c.sha.copy();
+                    a.sha.update(block_of(p.slot).data(), p.got);
+                    if (p.got < step) {  // the end of the file
+                        Digest d = a.sha.finish();
+                        for (auto i : a.inodes) {
+                            inodes_[i].digest = d;
+                            settle(inodes_[i]);
+                        }
+                        continue;
+                    }
+                    next.push_back(std::move(a));
+                }
+            }
+            classes = std::move(next);
+        }
     }
 
     // Reads the members of one set round by round, and after
@@ -326,6 +406,7 @@ private:
     const SettledCallback& settled_;
     std::vector<Inode> inodes_;
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;
+    tbb::enumerable_thread_specific<std::vector<unsigned char>> compare_buffers_;
 };
 
 }  // namespace

@@ -2,9 +2,10 @@
 // Finds which candidate files have equal content, reading as little as the
 // answer allows: files are told apart by their size on disk, then by their
 // first block, then by their last block, and only files still alike are
-// hashed whole, in step, comparing running digests as they go. Hard links
-// are read once. The digests that come out are those of the whole content,
-// exactly as hashing every candidate whole would give them.
+// read whole, in step, comparing as they go; content found in several files
+// is hashed once for all of them. Hard links are read once. The digests that
+// come out are those of the whole content, exactly as hashing every candidate
+// whole would give them.
 #include <cstddef>
 #include <functional>
 #include <optional>

@@ -67,6 +67,13 @@ Digest Sha256::peek() const {
     return d;
 }
 
+Sha256 Sha256::copy() const {
+    Sha256 out(EVP_MD_CTX_new());
+    if (out.ctx_ == nullptr) throw std::bad_alloc();
+    check(EVP_MD_CTX_copy_ex(out.ctx_, ctx_), "SHA-256 copy failed");
+    return out;
+}
+
 Digest Sha256::finish() {
     Digest d{};
     check(EVP_DigestFinal_ex(ctx_, d.data(), nullptr), "SHA-256 final failed");

@@ -36,12 +36,15 @@ public:
     void update(const void* data, std::size_t len);
     // The digest of everything fed so far; the computation may go on.
     Digest peek() const;
+    // A second computation that has been fed what this one has.
+    Sha256 copy() const;
     // The digest of everything fed; the object must not be fed again.
     Digest finish();
 
     static Digest of(const void* data, std::size_t len);
 
 private:
+    explicit Sha256(evp_md_ctx_st* ctx) : ctx_(ctx) {}
     evp_md_ctx_st* ctx_;
 };
 

@@ -211,6 +211,12 @@ TEST(FindDuplicates, DifferencesAnywhereInTheContentAreFound) {
         {"big_middle", big, {{0, head}, {big / 2 + 3, "m"}, {big - 1, "t"}}},
         {"big_end_of_first_round", big, {{0, head}, {(8ull << 20) - 1, "r"}, {big - 1, "t"}}},
         {"big_start_of_second_round", big, {{0, head}, {8ull << 20, "r"}, {big - 1, "t"}}},
+        {"block_a", 300000, {{65535, "k"}, {65536, "k"}, {262143, "k"}, {262144, "k"}}},
+        {"block_b", 300000, {{65535, "k"}, {65536, "k"}, {262143, "k"}, {262144, "k"}}},
+        {"block_end_of_first", 300000, {{65535, "l"}, {65536, "k"}, {262143, "k"}, {262144, "k"}}},
+        {"block_start_of_second", 300000, {{65535, "k"}, {65536, "l"}, {262143, "k"}, {262144, "k"}}},
+        {"block_end_of_later", 300000, {{65535, "k"}, {65536, "k"}, {262143, "l"}, {262144, "k"}}},
+        {"block_start_of_later", 300000, {{65535, "k"}, {65536, "k"}, {262143, "k"}, {262144, "l"}}},
         {"mid_a", 300000, {{150000, "x"}}},
         {"mid_b", 300000, {{150000, "x"}}},
         {"mid_middle", 300000, {{150000, "y"}}},
@@ -229,10 +235,10 @@ TEST(FindDuplicates, DifferencesAnywhereInTheContentAreFound) {
     }
     Search s = search(files);
     EXPECT_EQ(names_per_group(canonical(s.groups)),
-              (std::vector<std::set<std::string>>{{"big_a", "big_b"}, {"mid_a", "mid_b"}, {"small_a", "small_b"},
-                                                  {"page_a", "page_b"}}));
+              (std::vector<std::set<std::string>>{{"big_a", "big_b"}, {"block_a", "block_b"}, {"mid_a", "mid_b"},
+                                                  {"small_a", "small_b"}, {"page_a", "page_b"}}));
     expect_same_as_whole_file_hashing(files);
-    EXPECT_EQ(s.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{16, 16}));
+    EXPECT_EQ(s.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{22, 22}));
 }
 
 TEST(FindDuplicates, HardLinksAreCopiesOfOneContent) {
@@ -340,7 +346,7 @@ TEST(FindDuplicates, ProgressIsSentAtEachStepAndAtTheTotal) {
 TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
     TempDir dir;
     std::mt19937_64 rng(20261217);
-    const std::uint64_t sizes[] = {0, 1, 4095, 4096, 4097, 65536, 65537, 8192 + 4096, (8ull << 20) + 1};
+    const std::uint64_t sizes[] = {0, 1, 4095, 4096, 4097, 65536, 65537, 8192 + 4096, 131072, (8ull << 20) + 1};
     std::vector<FileEntry> files;
     int n = 0;
     for (std::uint64_t size : sizes) {
@@ -361,6 +367,15 @@ TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
                 ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
                 files.push_back(scanned(linked));
             }
+        }
+    }
+    // Many files of one size alike at both ends, in pairs that differ only in
+    // the middle: more members than a set compares side by side.
+    for (int pair = 0; pair < 10; ++pair) {
+        for (int copy = 0; copy < 2; ++copy) {
+            std::string path = dir / ("pair" + std::to_string(pair) + "_" + std::to_string(copy));
+            write_sparse(path, 200000, {{0, "h"}, {70000 + 9000 * static_cast<std::uint64_t>(pair), "m"}});
+            files.push_back(scanned(path));
         }
     }
     std::shuffle(files.begin(), files.end(), rng);
