@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "lib/dispatcher.hpp"
 #include "lib/headless_app.hpp"
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
         usage();
         return argc < 2 ? 2 : 0;
     }
+    // A scan allocates its records on the pool's threads; without padding
+    // every thread's heap grows a page at a time, one mprotect call each.
+    mallopt(M_TOP_PAD, 16 << 20);
     std::mutex err_mutex;
     larkhold::HeadlessApp app([&](std::string_view event, std::string_view payload) {
         std::lock_guard lock(err_mutex);
@@ -70,5 +76,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     dispatcher.wait_idle();
-    return any_rejected ? 1 : 0;
+    // Everything is answered and nothing is left to save: leave without
+    // freeing the scan cache record by record (tens of milliseconds for a
+    // large scan) and let the process end take it whole.
+    std::fflush(nullptr);
+    ::_exit(any_rejected ? 1 : 0);
 }
