@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lib/answer.hpp"
+#include "lib/utf8.hpp"
 
 namespace larkhold::shell {
 
@@ -21,7 +22,6 @@ inline constexpr char kSettleTextFunction[] = "window.__LARKHOLD__._settleText(i
 // `text` with every invalid UTF-8 sequence replaced by U+FFFD (file names
 // need not be UTF-8; script source must be).
 std::string valid_utf8(std::string_view text);
-bool is_valid_utf8(std::string_view text);
 
 // Script that settles the page's call `id` with `answer` inline.
 std::string settle_script(std::uint64_t id, const Answer& answer);

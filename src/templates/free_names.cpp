@@ -1,5 +1,7 @@
 #include "templates/free_names.hpp"
 
+#include "lib/data_dir.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -11,9 +13,7 @@ namespace larkhold {
 
 std::string join_os_path(const std::string& left, const std::string& right) {
     if (!right.empty() && right.front() == '/') return right;
-    if (left.empty()) return right;
-    if (left.back() == '/') return left + right;
-    return left + "/" + right;
+    return join_path(left, right);
 }
 
 std::vector<std::string> path_components(std::string_view path) {
