@@ -84,6 +84,13 @@ bool DirListing::next(Entry& out) {
     }
 }
 
+std::size_t DirListing::entries_buffered() const {
+    std::size_t n = 0;
+    for (std::size_t at = offset_; at < filled_; ++n)
+        at += reinterpret_cast<const LinuxDirent64*>(buffer_.get() + at)->d_reclen;
+    return n;
+}
+
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {
     struct statx sx{};
     int flags = AT_STATX_DONT_SYNC | (follow_link ? 0 : AT_SYMLINK_NOFOLLOW);

@@ -48,6 +48,9 @@ public:
     // The next entry other than "." and ".."; false at the end or on error.
     // The entry is valid until the next call.
     bool next(Entry& out);
+    // How many entries the last read brought that next() has not returned
+    // yet (for a small folder: all that is left).
+    std::size_t entries_buffered() const;
 
 private:
     std::shared_ptr<const OwnedFd> fd_;

@@ -3,8 +3,10 @@
 // last scan's file list.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,39 +74,83 @@ void write_file_entry(JsonWriter& w, const FileEntry& e);
 std::string file_entries_json(const std::vector<FileEntry>& files);
 // The whole ScanResult object, keys in field order, `files` last.
 std::string scan_result_json(const ScanResult& result);
+// The same object for records that are not in one list: `files` gives them
+// in order.
+std::string scan_result_json(std::uint64_t total_files, const ScanTotals& totals, bool cancelled,
+                             std::span<const FileEntry* const> files);
 
 // An independent copy of every record, in order.
 std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files);
 
 // The file list of the last scan that returned. Readers take the list out
-// under the lock and work outside it; the writer swaps in a list it built
-// beforehand. Nothing else happens while the lock is held.
+// under the lock and work outside it; the writer swaps in a whole new list.
+// Nothing else happens while the lock is held.
+//
+// A scan may hand over its list still to be assembled (its records sit in
+// the pieces its walkers produced): the first reader assembles it, once,
+// and every later reader gets the same list.
 class ScanCache {
 public:
     using FileList = std::shared_ptr<const std::vector<FileEntry>>;
+    using Assembler = std::function<std::vector<FileEntry>()>;
 
     // The cached list itself. It is never edited (a scan replaces it as a
     // whole), so holding it is as good as a copy and costs nothing.
     FileList files() const {
-        std::lock_guard lock(mutex_);
-        return files_;
+        std::shared_ptr<Slot> slot;
+        {
+            std::lock_guard lock(mutex_);
+            slot = slot_;
+        }
+        return slot->list();
     }
 
     std::vector<FileEntry> snapshot() const { return clone_file_entries(*files()); }
 
     void replace(std::vector<FileEntry> files) {
-        FileList fresh = std::make_shared<const std::vector<FileEntry>>(std::move(files));
+        auto slot = std::make_shared<Slot>();
+        slot->ready = std::make_shared<const std::vector<FileEntry>>(std::move(files));
+        swap_in(std::move(slot));
+    }
+
+    // Replaces the list with one that `assemble` builds on first use.
+    void replace_later(Assembler assemble) {
+        auto slot = std::make_shared<Slot>();
+        slot->assemble = std::move(assemble);
+        swap_in(std::move(slot));
+    }
+
+private:
+    struct Slot {
+        std::once_flag once;
+        Assembler assemble;
+        FileList ready;
+
+        FileList list() {
+            std::call_once(once, [this] {
+                if (!assemble) return;
+                ready = std::make_shared<const std::vector<FileEntry>>(assemble());
+                assemble = nullptr;  // lets go of the pieces
+            });
+            return ready;
+        }
+    };
+
+    void swap_in(std::shared_ptr<Slot> fresh) {
         {
             std::lock_guard lock(mutex_);
-            files_.swap(fresh);
+            slot_.swap(fresh);
         }
         // The old list (now in `fresh`) is freed here, outside the lock,
         // unless a reader still holds it.
     }
 
-private:
     mutable std::mutex mutex_;
-    FileList files_ = std::make_shared<const std::vector<FileEntry>>();
+    std::shared_ptr<Slot> slot_ = [] {
+        auto slot = std::make_shared<Slot>();
+        slot->ready = std::make_shared<const std::vector<FileEntry>>();
+        return slot;
+    }();
 };
 
 // The process-wide flag that cancel_scan sets and the scanner polls.

@@ -1,4 +1,5 @@
 #include <ctime>
+#include <memory>
 
 #include "lib/command_modules.hpp"
 #include "scanner/folder_walks.hpp"
@@ -14,11 +15,11 @@ Answer scan_directory(CommandCall& call) {
     auto opts = call.arg<ScanOptions>("opts");
     auto& cancel = scan_cancel_flag();
     cancel.store(false);
-    ScanResult result = scan_tree(path, opts, cancel, call.app());
-    std::string json = scan_result_json(result);
-    // The answer is written first so that the list can move into the cache
-    // instead of being copied.
-    call.cache().replace(std::move(result.files));
+    auto outcome = std::make_shared<ScanOutcome>(scan_tree(path, opts, cancel, call.app()));
+    std::string json = outcome->json();
+    // The cache's flat list is assembled (records moved, not copied) when
+    // something first reads it, so the answer does not wait for it.
+    call.cache().replace_later([outcome] { return outcome->take_files(); });
     return Answer::json(std::move(json));
 }
 
@@ -38,7 +39,13 @@ Answer cancel_scan(CommandCall&) {
 
 Answer get_folder_stats(CommandCall& call) {
     FolderStats s = folder_stats(call.arg<std::string>("path"));
-    return Answer::json("[" + std::to_string(s.file_count) + "," + std::to_string(s.total_bytes) + "]");
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    w.value(s.file_count);
+    w.value(s.total_bytes);
+    w.end_array();
+    return Answer::json(std::move(out));
 }
 
 Answer list_folder_files(CommandCall& call) {

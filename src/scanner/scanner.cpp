@@ -38,22 +38,85 @@ struct DirNode {
     std::vector<Child> children;
 };
 
+// Calls `on_file` for every record below `top` in walk order and
+// `on_leave` for each folder once its records are done. No recursion, so
+// any depth is fine.
+template <class OnFile, class OnLeave>
+void for_each_in_walk_order(DirNode& top, OnFile&& on_file, OnLeave&& on_leave) {
+    struct Cursor {
+        DirNode* node;
+        std::size_t file = 0;
+        std::size_t child = 0;
+    };
+    std::vector<Cursor> stack{{&top}};
+    while (!stack.empty()) {
+        Cursor& c = stack.back();
+        auto& files = c.node->share.files;
+        auto& kids = c.node->children;
+        std::size_t until = c.child < kids.size() ? kids[c.child].files_before : files.size();
+        for (; c.file < until; ++c.file) on_file(files[c.file]);
+        if (c.child < kids.size()) {
+            DirNode* next = kids[c.child++].node.get();
+            stack.push_back({next});  // invalidates c
+            continue;
+        }
+        on_leave(*c.node);
+        stack.pop_back();
+    }
+}
+
+}  // namespace
+
+// The root's files and, below them, one DirNode per folder walked.
+struct ScanOutcome::Pieces {
+    DirNode top;
+
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    // Frees the folders one by one: a deep tree must not recurse.
+    ~Pieces() {
+        std::vector<std::unique_ptr<DirNode>> pending;
+        for (auto& child : top.children) pending.push_back(std::move(child.node));
+        while (!pending.empty()) {
+            std::unique_ptr<DirNode> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto& child : node->children) pending.push_back(std::move(child.node));
+        }
+    }
+};
+
+ScanOutcome::ScanOutcome() : pieces_(std::make_unique<Pieces>()) {}
+ScanOutcome::~ScanOutcome() = default;
+ScanOutcome::ScanOutcome(ScanOutcome&&) noexcept = default;
+ScanOutcome& ScanOutcome::operator=(ScanOutcome&&) noexcept = default;
+
+std::vector<FileEntry> ScanOutcome::take_files() {
+    std::vector<FileEntry> out;
+    out.reserve(files_.size());
+    for_each_in_walk_order(
+        pieces_->top, [&](FileEntry& e) { out.push_back(std::move(e)); }, [](DirNode&) {});
+    files_.clear();
+    pieces_ = std::make_unique<Pieces>();
+    return out;
+}
+
 // One scan's shared state. Every folder below the top level is its own
 // task, so a single huge top-level folder still spreads over the pool;
 // the tree of DirNodes keeps what each task found in its place, and
-// flattening it gives exactly the one-thread depth-first order.
+// reading it in walk order gives exactly the one-thread depth-first order.
 class TreeScan {
 public:
     TreeScan(const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app)
         : opts_(opts), cancel_(cancel), app_(app) {}
 
-    ScanResult run(const std::string& root_path) {
-        ScanResult result;
+    ScanOutcome run(const std::string& root_path) {
+        ScanOutcome outcome;
         raise_open_file_limit();
         DirListing root(AT_FDCWD, root_path.c_str(), /*follow_link=*/true);
-        if (!root.is_open()) return result;
+        if (!root.is_open()) return outcome;
 
-        DirNode top;
+        DirNode& top = outcome.pieces_->top;
         struct TopFolder {
             std::string name;
             std::string path;
@@ -76,16 +139,14 @@ public:
             group.wait();
         });
 
-        std::size_t total = top.share.files.size();
-        for (const auto& child : top.children) total += count_files(*child.node);
-        result.files.reserve(total);
-        merge_partial_result(result, std::move(top.share));
-        for (auto& child : top.children) append_in_walk_order(std::move(child.node), result);
-        result.total_files = result.files.size();
-        result.cancelled = cancel_.load();
-        ScanProgress last{scanned_.load(), skipped_.load(), result.cancelled ? "Cancelled" : "Done"};
+        outcome.files_.reserve(scanned_.load());
+        for_each_in_walk_order(
+            top, [&](const FileEntry& e) { outcome.files_.push_back(&e); },
+            [&](const DirNode& node) { outcome.totals_.merge(node.share.totals); });
+        outcome.cancelled_ = cancel_.load();
+        ScanProgress last{scanned_.load(), skipped_.load(), outcome.cancelled_ ? "Cancelled" : "Done"};
         app_.emit("scan_progress", scan_progress_json(last));
-        return result;
+        return outcome;
     }
 
 private:
@@ -138,6 +199,8 @@ private:
         if (!dir.is_open()) return;
         std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
 
+        auto& files = node.share.files;
+        std::size_t uncounted = 0;  // the first file not yet counted in the progress
         DirListing::Entry e;
         while (!cancel_.load(std::memory_order_relaxed) && dir.next(e)) {
             EntryKind kind = e.kind;
@@ -153,8 +216,7 @@ private:
                     skipped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
-                auto& child = node.children.emplace_back(
-                    DirNode::Child{node.share.files.size(), std::make_unique<DirNode>()});
+                auto& child = node.children.emplace_back(DirNode::Child{files.size(), std::make_unique<DirNode>()});
                 group_->run([this, self, sub_name = std::string(e.name), sub = std::move(sub),
                              sub_node = child.node.get()] {
                     walk_folder(self, sub_name, sub, /*follow_link=*/false, *sub_node);
@@ -162,56 +224,30 @@ private:
             } else if (kind == EntryKind::file) {
                 if (!st) st = stat_at(dir.fd(), e.name.data(), false);
                 if (!st || st->kind != EntryKind::file) continue;
+                // Most folders fit in one read of the listing: room for all
+                // of it at once instead of growing one record at a time.
+                if (files.capacity() == 0) files.reserve(dir.entries_buffered() + 1);
                 add_file_entry(path_below(path, e.name), e.name, st->data, node.share);
-                count_file(node.share.files.back().path);
+                if (files.size() - uncounted >= kScanProgressEvery) uncounted = count_files(files, uncounted);
             }
         }
+        count_files(files, uncounted);
     }
 
-    void count_file(const std::string& path) {
-        std::uint64_t n = scanned_.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (n % kScanProgressEvery != 0) return;
-        ScanProgress p{n, skipped_.load(std::memory_order_relaxed), path};
-        app_.emit("scan_progress", scan_progress_json(p));
-    }
-
-    static std::size_t count_files(const DirNode& top) {
-        std::size_t n = 0;
-        std::vector<const DirNode*> stack{&top};
-        while (!stack.empty()) {
-            const DirNode* node = stack.back();
-            stack.pop_back();
-            n += node->share.files.size();
-            for (const auto& child : node->children) stack.push_back(child.node.get());
+    // Counts the folder's files from `first` on in the shared total, once
+    // per batch rather than once per file, and sends the progress event for
+    // each multiple of kScanProgressEvery the batch reaches, naming the file
+    // that reached it. Returns the new first uncounted file.
+    std::size_t count_files(const std::vector<FileEntry>& files, std::size_t first) {
+        std::uint64_t n = files.size() - first;
+        if (n == 0) return first;
+        std::uint64_t before = scanned_.fetch_add(n, std::memory_order_relaxed);
+        for (std::uint64_t at = (before / kScanProgressEvery + 1) * kScanProgressEvery; at <= before + n;
+             at += kScanProgressEvery) {
+            ScanProgress p{at, skipped_.load(std::memory_order_relaxed), files[first + (at - before - 1)].path};
+            app_.emit("scan_progress", scan_progress_json(p));
         }
-        return n;
-    }
-
-    // Appends one top-level folder's files to the result in depth-first
-    // order and adds its totals. Nodes are owned by the stack while visited
-    // and freed as they are left, so a deep tree needs no recursion.
-    static void append_in_walk_order(std::unique_ptr<DirNode> top, ScanResult& result) {
-        struct Cursor {
-            std::unique_ptr<DirNode> node;
-            std::size_t file = 0;
-            std::size_t child = 0;
-        };
-        std::vector<Cursor> stack;
-        stack.push_back({std::move(top)});
-        while (!stack.empty()) {
-            Cursor& c = stack.back();
-            auto& files = c.node->share.files;
-            auto& kids = c.node->children;
-            std::size_t until = c.child < kids.size() ? kids[c.child].files_before : files.size();
-            for (; c.file < until; ++c.file) result.files.push_back(std::move(files[c.file]));
-            if (c.child < kids.size()) {
-                auto next = std::move(kids[c.child++].node);
-                stack.push_back({std::move(next)});  // invalidates c
-                continue;
-            }
-            result.totals.merge(c.node->share.totals);
-            stack.pop_back();
-        }
+        return files.size();
     }
 
     const ScanOptions& opts_;
@@ -222,10 +258,8 @@ private:
     tbb::task_group* group_ = nullptr;
 };
 
-}  // namespace
-
-ScanResult scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                     AppHandle& app) {
+ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
+                      AppHandle& app) {
     return TreeScan(opts, cancel, app).run(root);
 }
 

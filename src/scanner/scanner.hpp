@@ -2,7 +2,10 @@
 // The directory scanner behind scan_directory.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "lib/app_handle.hpp"
 #include "scanner/records.hpp"
@@ -21,12 +24,44 @@ std::string scan_progress_json(const ScanProgress& p);
 // Progress goes out every this many files.
 inline constexpr std::uint64_t kScanProgressEvery = 500;
 
+// What one walk found. The records stay in the pieces the walkers built:
+// the answer is written straight from `files`, and the flat list, which
+// only the cache needs, is assembled by take_files when first asked for.
+class ScanOutcome {
+public:
+    ScanOutcome();
+    ~ScanOutcome();
+    ScanOutcome(ScanOutcome&&) noexcept;
+    ScanOutcome& operator=(ScanOutcome&&) noexcept;
+
+    std::uint64_t total_files() const { return files_.size(); }
+    const ScanTotals& totals() const { return totals_; }
+    bool cancelled() const { return cancelled_; }
+    // Every record, in walk order.
+    std::span<const FileEntry* const> files() const { return files_; }
+
+    // The answer of scan_directory.
+    std::string json() const { return scan_result_json(total_files(), totals_, cancelled_, files_); }
+
+    // Moves every record out into one list, in walk order; afterwards the
+    // outcome is empty.
+    std::vector<FileEntry> take_files();
+
+private:
+    friend class TreeScan;
+    struct Pieces;
+    std::unique_ptr<Pieces> pieces_;
+    std::vector<const FileEntry*> files_;
+    ScanTotals totals_;
+    bool cancelled_ = false;
+};
+
 // Walks `root`: the files directly in it first (listing order), then the
 // contents of each kept top-level folder depth first, in listing order;
 // links below the top level are neither entered nor listed. Stops early
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
-ScanResult scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                     AppHandle& app);
+ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
+                      AppHandle& app);
 
 }  // namespace larkhold

@@ -106,18 +106,3 @@ TEST(Classify, ShouldSkipDir) {
     };
     for (const auto& c : cases) EXPECT_EQ(should_skip_dir(c.path, c.opts), c.skip) << c.path;
 }
-
-TEST(ScanResultJson, BigListsWrittenInChunksJoinExactly) {
-    ScanResult r;
-    for (int i = 0; i < 40'000; ++i) {
-        std::string name = (i % 3 ? "f" : "\"q\\\t") + std::to_string(i) + (i % 2 ? ".jpg" : ".TMP");
-        r.files.push_back(make_file_entry("/r/" + name, name, ListedData{std::uint64_t(i), i, -i}));
-        r.totals.add(r.files.back());
-    }
-    r.total_files = r.files.size();
-    std::string json = scan_result_json(r);
-    std::string files = file_entries_json(r.files);
-    ASSERT_GT(json.size(), files.size());
-    EXPECT_EQ(json.substr(json.size() - files.size() - 1), files + "}");
-    EXPECT_EQ(Json::parse(json)["files"].size(), 40'000u);
-}

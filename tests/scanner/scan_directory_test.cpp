@@ -188,7 +188,12 @@ TEST(ScanDirectory, ProgressEveryFiveHundredFilesThenDone) {
     ASSERT_EQ(events.size(), 3u);
     std::set<std::uint64_t> counts{events[0]["scanned"], events[1]["scanned"]};
     EXPECT_EQ(counts, (std::set<std::uint64_t>{500, 1000}));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(std::string(events[i]["current_path"]).rfind(tmp.path() + "/sub/f", 0), 0u);
+    // One walker lists "sub", so counting order is walk order: each event
+    // names the file whose count reached it.
+    for (int i = 0; i < 2; ++i) {
+        std::size_t reached = events[i]["scanned"];
+        EXPECT_EQ(events[i]["current_path"], r["files"][reached - 1]["path"]);
+    }
     EXPECT_EQ(events[2], Json::parse(R"({"scanned":1000,"skipped_dirs":0,"current_path":"Done"})"));
     EXPECT_EQ(r["total_files"], 1000);
 }
