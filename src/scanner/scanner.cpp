@@ -94,8 +94,9 @@ ScanOutcome& ScanOutcome::operator=(ScanOutcome&&) noexcept = default;
 std::vector<FileEntry> ScanOutcome::take_files() {
     std::vector<FileEntry> out;
     out.reserve(files_.size());
-    for_each_in_walk_order(
-        pieces_->top, [&](FileEntry& e) { out.push_back(std::move(e)); }, [](DirNode&) {});
+    if (pieces_)
+        for_each_in_walk_order(
+            pieces_->top, [&](FileEntry& e) { out.push_back(std::move(e)); }, [](DirNode&) {});
     files_.clear();
     pieces_ = std::make_unique<Pieces>();
     return out;
