@@ -82,7 +82,7 @@ ImageDateInfo build_image_date_info(const FileEntry& entry, std::uint64_t proces
 }
 
 std::vector<ImageDateInfo> get_image_dates_task(const ScanCache& cache, AppHandle& app) {
-    const std::vector<FileEntry> images = select_image_entries(cache.snapshot());
+    const std::vector<FileEntry> images = select_image_entries(*cache.files());
     const std::uint64_t total = images.size();
     const std::uint64_t step = exif_progress_step(total);
     std::vector<ImageDateInfo> infos;

@@ -5,11 +5,12 @@ namespace larkhold {
 
 namespace {
 
-// Runs on the blocking pool: copies the cached list, searches it and tells
-// the page how many groups there are before the command answers.
+// Runs on the blocking pool: searches the cached list (held, not copied: a
+// scan replaces it whole and never edits it) and tells the page how many
+// groups there are before the command answers.
 Answer find_duplicates_task(CommandCall& call) {
-    std::vector<FileEntry> files = call.cache().snapshot();
-    std::vector<DuplicateGroup> groups = find_duplicate_groups(files, call.app());
+    const ScanCache::FileList files = call.cache().files();
+    std::vector<DuplicateGroup> groups = find_duplicate_groups(*files, call.app());
     call.emit("duplicates_done", std::to_string(groups.size()));
     return Answer::json(duplicate_groups_json(groups));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -135,23 +137,29 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
     return result;
 }
 
-std::unordered_map<std::string, std::string> category_by_path(const std::vector<FileEntry>& files) {
+std::unordered_map<std::string, std::string> category_by_path(
+    const std::vector<FileEntry>& files, const std::vector<std::pair<std::string, std::string>>& moved) {
+    // Only the moved files are looked up: a map of every cached file would
+    // copy a million paths to label a handful of moves.
+    std::unordered_set<std::string_view> sources;
+    for (const auto& pair : moved) sources.insert(pair.first);
     std::unordered_map<std::string, std::string> map;
-    map.reserve(files.size());
-    for (const auto& file : files) map.emplace(file.path, file.category);
+    for (const auto& file : files)
+        if (sources.count(file.path) != 0) map.emplace(file.path, file.category);
     return map;
 }
 
 SmartMoveResult smart_move_task(const std::string& data_dir, const std::vector<MoveRule>& rules, bool dry_run,
                                 const ScanCache& cache, AppHandle& app) {
-    const std::vector<FileEntry> files = cache.snapshot();
+    const ScanCache::FileList cached = cache.files();  // held, not copied: a scan never edits it
+    const std::vector<FileEntry>& files = *cached;
     SmartMoveResult result = apply_move_rules(files, rules, dry_run);
     if (dry_run || result.moved_pairs.empty()) return result;
 
     std::vector<std::string> sources, destinations;
     for (const auto& pair : result.moved_pairs) sources.push_back(pair.first);
     for (const auto& rule : rules) destinations.push_back(rule.destination);
-    auto entries = undo_entries_with_category(result.moved_pairs, category_by_path(files));
+    auto entries = undo_entries_with_category(result.moved_pairs, category_by_path(files, result.moved_pairs));
     std::string label = "Smart move — " + std::to_string(entries.size()) + " files";
     record_undo_op(data_dir, "move", std::move(label), std::move(entries), common_parent_dir(sources),
                    common_parent_dir(destinations));

@@ -51,8 +51,10 @@ std::string move_target_folder(const MoveRule& rule, const std::string& file_pat
 SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules,
                                  bool dry_run);
 
-// Each cached path's category.
-std::unordered_map<std::string, std::string> category_by_path(const std::vector<FileEntry>& files);
+// The category of each moved source, as the cached files give it (the first
+// entry for a path wins).
+std::unordered_map<std::string, std::string> category_by_path(
+    const std::vector<FileEntry>& files, const std::vector<std::pair<std::string, std::string>>& moved);
 
 // The blocking work of smart_move: moves the cached files and records a real
 // run that moved files as one undo operation, then tells the page.
