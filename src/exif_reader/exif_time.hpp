@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "lib/civil_time.hpp"
+
 namespace larkhold::exif {
 
-struct CivilTime {
-    std::int64_t year = 1970;
-    unsigned month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-// Seconds since 1970-01-01 00:00:00 UTC (negative counts back) as a UTC
-// calendar time.
-CivilTime civil_from_unix(std::int64_t seconds);
+using larkhold::CivilTime;
+using larkhold::civil_from_unix;
 
 // "YYYY:MM:DD HH:MM:SS" for seconds since 1970, UTC; "" when the year falls
 // outside 0000-9999, which the four-digit form cannot show.

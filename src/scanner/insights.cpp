@@ -6,6 +6,8 @@
 #include <map>
 #include <numeric>
 
+#include "lib/civil_time.hpp"
+
 namespace larkhold {
 
 namespace {
@@ -69,19 +71,9 @@ std::vector<FileEntry> stale_files(const std::vector<FileEntry>& files, std::int
 }
 
 std::string month_of(std::int64_t seconds) {
-    // Civil date from a day count (proleptic Gregorian calendar).
-    std::int64_t days = seconds / kSecondsPerDay;
-    if (seconds < 0 && seconds % kSecondsPerDay != 0) --days;
-    std::int64_t z = days + 719'468;
-    std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-    std::int64_t doe = z - era * 146'097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const CivilTime t = civil_from_unix(seconds);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04lld-%02lld", static_cast<long long>(year), static_cast<long long>(month));
+    std::snprintf(buf, sizeof buf, "%04lld-%02u", static_cast<long long>(t.year), t.month);
     return buf;
 }
 

@@ -4,43 +4,23 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "lib/civil_time.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/utf8.hpp"
 
 namespace larkhold {
 
 namespace {
-
-// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
-struct CivilDate {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-CivilDate civil_from_days(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
-}
 
 // Dates this far from 1970 are not formatted; the name goes without one.
 constexpr std::int64_t kMaxDateYear = 262143;
 
 // "%Y-%m-%d_" of the UTC day holding `seconds`, or "" when out of range.
 std::string date_prefix(std::int64_t seconds) {
-    std::int64_t days = seconds / 86400 - (seconds % 86400 < 0);
-    CivilDate d = civil_from_days(days);
+    const CivilTime d = civil_from_unix(seconds);
     if (d.year > kMaxDateYear || d.year < -kMaxDateYear) return "";
     char buf[32];
     if (d.year >= 0 && d.year <= 9999)
@@ -87,14 +67,6 @@ RenamePreviewItem RenamePreviewItem::read_json(const Json& v) {
     return item;
 }
 
-std::string unicode_lowercase(std::string_view text) {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    s.toLower(icu::Locale::getRoot());  // context-aware: a word-final capital sigma becomes ς
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
 std::string strip_special_chars(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -123,7 +95,7 @@ std::string apply_rename_rule(const FileEntry& file, const RenameRule& rule, std
         std::snprintf(number, sizeof number, "%04zu", position + 1);
         return rule.seq_prefix + number + rule.custom_suffix + ext;
     }
-    if (rule.lowercase) stem = unicode_lowercase(stem);
+    if (rule.lowercase) stem = to_lower_unicode(stem);  // full case mapping: a word-final Σ becomes ς
     if (rule.replace_spaces)
         for (char& c : stem)
             if (c == ' ') c = '_';

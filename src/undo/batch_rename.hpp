@@ -42,9 +42,6 @@ std::string apply_rename_rule(const FileEntry& file, const RenameRule& rule, std
 // "-" and "_"; removes everything else.
 std::string strip_special_chars(std::string_view text);
 
-// Full Unicode lower-casing, final sigma included.
-std::string unicode_lowercase(std::string_view text);
-
 std::vector<RenamePreviewItem> build_rename_previews(const std::vector<FileEntry>& files, const RenameRule& rule);
 std::string rename_previews_json(const std::vector<RenamePreviewItem>& previews);
 
