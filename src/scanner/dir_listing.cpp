@@ -58,7 +58,7 @@ DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
     int fd = ::openat(parent_fd, name, flags);
     if (fd < 0) return;
     fd_ = std::make_shared<const OwnedFd>(fd);
-    buffer_ = std::make_unique<char[]>(kListingBuffer);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kListingBuffer);  // only what getdents64 fills is read
 }
 
 OwnedFd::~OwnedFd() {
