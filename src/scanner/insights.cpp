@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 #include "lib/civil_time.hpp"
 
@@ -34,7 +35,7 @@ std::vector<std::size_t> filtered_by_time(const std::vector<FileEntry>& files, K
 
 }  // namespace
 
-std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n) {
+std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n) {
     std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, files.size()));
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -45,7 +46,11 @@ std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::u
                           return a < b;
                       });
     order.resize(keep);
-    return pick(files, order);
+    return order;
+}
+
+std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n) {
+    return pick(files, largest_files_order(files, n));
 }
 
 std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days) {
@@ -58,35 +63,52 @@ std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days) {
     return cutoff;
 }
 
+std::vector<std::size_t> recent_files_order(const std::vector<FileEntry>& files, std::int64_t cutoff) {
+    return filtered_by_time(
+        files, [&](std::int64_t m) { return m >= cutoff; }, [](std::int64_t a, std::int64_t b) { return a > b; });
+}
+
+std::vector<std::size_t> stale_files_order(const std::vector<FileEntry>& files, std::int64_t cutoff) {
+    return filtered_by_time(
+        files, [&](std::int64_t m) { return m > 0 && m < cutoff; },
+        [](std::int64_t a, std::int64_t b) { return a < b; });
+}
+
 std::vector<FileEntry> recent_files(const std::vector<FileEntry>& files, std::int64_t cutoff) {
-    return pick(files, filtered_by_time(
-                           files, [&](std::int64_t m) { return m >= cutoff; },
-                           [](std::int64_t a, std::int64_t b) { return a > b; }));
+    return pick(files, recent_files_order(files, cutoff));
 }
 
 std::vector<FileEntry> stale_files(const std::vector<FileEntry>& files, std::int64_t cutoff) {
-    return pick(files, filtered_by_time(
-                           files, [&](std::int64_t m) { return m > 0 && m < cutoff; },
-                           [](std::int64_t a, std::int64_t b) { return a < b; }));
+    return pick(files, stale_files_order(files, cutoff));
 }
 
-std::string month_of(std::int64_t seconds) {
-    const CivilTime t = civil_from_unix(seconds);
+namespace {
+
+std::string month_text(const CivilTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04lld-%02u", static_cast<long long>(t.year), t.month);
     return buf;
 }
 
+}  // namespace
+
+std::string month_of(std::int64_t seconds) { return month_text(civil_from_unix(seconds)); }
+
 std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) {
-    std::map<std::string, TimelineEntry> months;
+    // Summed by month number: writing the month's text for every file is
+    // what a million-file list would otherwise spend its time on.
+    std::unordered_map<std::int64_t, TimelineEntry> by_number;
     for (const auto& f : files) {
         if (f.modified == 0) continue;
-        std::string month = month_of(f.modified);
-        auto& entry = months[month];
-        entry.month = month;
+        const CivilTime t = civil_from_unix(f.modified);
+        auto& entry = by_number[t.year * 12 + (t.month - 1)];
+        if (entry.file_count == 0) entry.month = month_text(t);
         entry.file_count += 1;
         entry.total_size += f.size;
     }
+    // Listed in the order of the months' texts.
+    std::map<std::string, TimelineEntry> months;
+    for (auto& [number, entry] : by_number) months.emplace(entry.month, std::move(entry));
     std::vector<TimelineEntry> out;
     out.reserve(months.size());
     for (auto& [month, entry] : months) out.push_back(std::move(entry));

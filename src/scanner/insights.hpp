@@ -10,6 +10,8 @@ namespace larkhold {
 
 // The `n` largest files, largest first; equal sizes keep list order.
 std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n);
+// The same as positions in `files`, for answers written without copying.
+std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n);
 
 // now − days × 86,400, saturating instead of wrapping for extreme `days`.
 std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days);
@@ -18,6 +20,9 @@ std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days);
 std::vector<FileEntry> recent_files(const std::vector<FileEntry>& files, std::int64_t cutoff);
 // Files with 0 < modified < cutoff, oldest first; equal times keep list order.
 std::vector<FileEntry> stale_files(const std::vector<FileEntry>& files, std::int64_t cutoff);
+// The same two as positions in `files`.
+std::vector<std::size_t> recent_files_order(const std::vector<FileEntry>& files, std::int64_t cutoff);
+std::vector<std::size_t> stale_files_order(const std::vector<FileEntry>& files, std::int64_t cutoff);
 
 // One calendar month (UTC) of last modification.
 struct TimelineEntry {

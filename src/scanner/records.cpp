@@ -222,15 +222,23 @@ std::vector<const FileEntry*> addresses_of(const std::vector<FileEntry>& files) 
     return out;
 }
 
-}  // namespace
-
-std::string file_entries_json(const std::vector<FileEntry>& files) {
+std::string entries_array_json(std::span<const FileEntry* const> files) {
     std::string out;
     JsonWriter w(out);
     w.begin_array();
-    append_file_entries(out, addresses_of(files));
+    append_file_entries(out, files);
     w.end_array();
     return out;
+}
+
+}  // namespace
+
+std::string file_entries_json(const std::vector<FileEntry>& files) { return entries_array_json(addresses_of(files)); }
+
+std::string file_entries_json(const std::vector<FileEntry>& files, const std::vector<std::size_t>& order) {
+    std::vector<const FileEntry*> picked(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) picked[i] = &files[order[i]];
+    return entries_array_json(picked);
 }
 
 std::string scan_result_json(std::uint64_t total_files, const ScanTotals& t, bool cancelled,

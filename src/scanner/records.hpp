@@ -72,6 +72,8 @@ struct ScanResult {
 void write_file_entry(JsonWriter& w, const FileEntry& e);
 // A JSON array of FileEntry objects.
 std::string file_entries_json(const std::vector<FileEntry>& files);
+// The same for the records of `files` at the positions `order`, in that order.
+std::string file_entries_json(const std::vector<FileEntry>& files, const std::vector<std::size_t>& order);
 // The whole ScanResult object, keys in field order, `files` last.
 std::string scan_result_json(const ScanResult& result);
 // The same object for records that are not in one list: `files` gives them

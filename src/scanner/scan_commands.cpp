@@ -65,19 +65,22 @@ Answer find_empty_folders(CommandCall& call) {
 
 Answer find_large_files(CommandCall& call) {
     auto n = call.arg<std::uint64_t>("n");
-    return Answer::json(file_entries_json(largest_files(*call.cache().files(), n)));
+    const ScanCache::FileList files = call.cache().files();
+    return Answer::json(file_entries_json(*files, largest_files_order(*files, n)));
 }
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 Answer get_recent_files(CommandCall& call) {
     auto cutoff = cutoff_seconds(now_seconds(), call.arg<std::int64_t>("days"));
-    return Answer::json(file_entries_json(recent_files(*call.cache().files(), cutoff)));
+    const ScanCache::FileList files = call.cache().files();
+    return Answer::json(file_entries_json(*files, recent_files_order(*files, cutoff)));
 }
 
 Answer get_stale_files(CommandCall& call) {
     auto cutoff = cutoff_seconds(now_seconds(), call.arg<std::int64_t>("days"));
-    return Answer::json(file_entries_json(stale_files(*call.cache().files(), cutoff)));
+    const ScanCache::FileList files = call.cache().files();
+    return Answer::json(file_entries_json(*files, stale_files_order(*files, cutoff)));
 }
 
 Answer get_storage_timeline(CommandCall& call) {
