@@ -107,17 +107,25 @@ bool is_temp_file(std::string_view name, std::string_view extension) {
     return name_is_temp(lower_name(name));
 }
 
-bool should_skip_dir(std::string_view path, std::string_view name, const ScanOptions& opts) {
-    if (!opts.extra_exclude.empty()) {
+FolderFilter::FolderFilter(const ScanOptions& opts) : opts_(opts) {
+    for (const auto& fragment : opts.extra_exclude) excluded_.push_back(normalise_for_exclude(fragment));
+}
+
+bool FolderFilter::skips(std::string_view path, std::string_view name) const {
+    if (!excluded_.empty()) {
         std::string p = normalise_for_exclude(path);
-        for (const auto& fragment : opts.extra_exclude)
-            if (p.find(normalise_for_exclude(fragment)) != std::string::npos) return true;
+        for (const auto& fragment : excluded_)
+            if (p.find(fragment) != std::string::npos) return true;
     }
     std::string n = lower_name(name);
-    if (opts.skip_system && one_of(std::string_view(n), kSystemDirNames)) return true;
-    if (opts.skip_temp && one_of(std::string_view(n), kTempDirNames)) return true;
-    if (opts.skip_hidden && n.starts_with('.')) return true;
+    if (opts_.skip_system && one_of(std::string_view(n), kSystemDirNames)) return true;
+    if (opts_.skip_temp && one_of(std::string_view(n), kTempDirNames)) return true;
+    if (opts_.skip_hidden && n.starts_with('.')) return true;
     return false;
+}
+
+bool should_skip_dir(std::string_view path, std::string_view name, const ScanOptions& opts) {
+    return FolderFilter(opts).skips(path, name);
 }
 
 bool should_skip_dir(std::string_view path, const ScanOptions& opts) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scanner/records.hpp"
 
@@ -23,6 +24,18 @@ bool is_temp_file(std::string_view name, std::string_view extension);
 // `path` is the folder's path as UTF-8 text, `name` its last component as
 // listed (raw bytes; a name that is not valid UTF-8 matches no name test).
 bool should_skip_dir(std::string_view path, std::string_view name, const ScanOptions& opts);
+
+// The same test with the options prepared once, for walks that ask it of
+// every folder.
+class FolderFilter {
+public:
+    explicit FolderFilter(const ScanOptions& opts);
+    bool skips(std::string_view path, std::string_view name) const;
+
+private:
+    const ScanOptions& opts_;
+    std::vector<std::string> excluded_;  // extra_exclude, normalised
+};
 // The same for a path alone (its last component is the name).
 bool should_skip_dir(std::string_view path, const ScanOptions& opts);
 

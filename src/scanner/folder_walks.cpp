@@ -120,11 +120,10 @@ std::vector<std::string> collect_empty_folders(const std::string& path, const Sc
     std::vector<std::string> empty;
     auto start = std::make_unique<DirListing>(AT_FDCWD, path.c_str(), /*follow_link=*/true);
     if (!start->is_open()) return empty;
+    const FolderFilter skip(opts);
     walk_depth_first(
         std::move(start), path,
-        [&](const WalkEntry& e) {
-            return e.kind == EntryKind::folder && !should_skip_dir(*e.folder_path, e.name, opts);
-        },
+        [&](const WalkEntry& e) { return e.kind == EntryKind::folder && !skip.skips(*e.folder_path, e.name); },
         [&](const std::string& folder, bool is_empty) {
             if (is_empty) empty.push_back(folder);
         });

@@ -109,7 +109,7 @@ std::vector<FileEntry> ScanOutcome::take_files() {
 class TreeScan {
 public:
     TreeScan(const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app)
-        : opts_(opts), cancel_(cancel), app_(app) {}
+        : skip_(opts), cancel_(cancel), app_(app) {}
 
     ScanOutcome run(const std::string& root_path) {
         ScanOutcome outcome;
@@ -183,7 +183,7 @@ private:
             }
             if (kind == EntryKind::folder) {
                 std::string path = path_below(root_path, e.name);
-                if (!should_skip_dir(path, e.name, opts_)) folders.push_back({std::string(e.name), std::move(path)});
+                if (!skip_.skips(path, e.name)) folders.push_back({std::string(e.name), std::move(path)});
             } else if (kind == EntryKind::file) {
                 if (!own) own = stat_at(root.fd(), e.name.data(), false);
                 if (!own) continue;
@@ -213,7 +213,7 @@ private:
             }
             if (kind == EntryKind::folder) {
                 std::string sub = path_below(path, e.name);
-                if (should_skip_dir(sub, e.name, opts_)) {
+                if (skip_.skips(sub, e.name)) {
                     skipped_.fetch_add(1, std::memory_order_relaxed);
                     continue;
                 }
@@ -251,7 +251,7 @@ private:
         return files.size();
     }
 
-    const ScanOptions& opts_;
+    const FolderFilter skip_;
     const std::atomic<bool>& cancel_;
     AppHandle& app_;
     std::atomic<std::uint64_t> scanned_{0};
