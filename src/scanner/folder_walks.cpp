@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 
@@ -17,6 +18,7 @@ struct WalkEntry {
     std::string_view name;           // raw bytes, NUL-terminated
     EntryKind kind;                  // never `unknown`
     const std::string* folder_path;  // the entry's own path, for folders only
+    const EntryStat* stat;           // when the listing gave no type, what the walk asked for it
 };
 
 // Depth-first walk below an open start folder: each folder's entries in
@@ -49,17 +51,19 @@ void walk_depth_first(std::unique_ptr<DirListing> start, const std::string& star
             continue;
         }
         int fd = f.dir->fd();
+        std::optional<EntryStat> st;
         if (e.kind == EntryKind::unknown) {
-            auto st = stat_at(fd, e.name.data(), false);
+            st = stat_at(fd, e.name.data(), false);
             if (!st) continue;
             e.kind = st->kind;
         }
+        const EntryStat* known = st ? &*st : nullptr;
         if (e.kind != EntryKind::folder) {
-            on_entry(WalkEntry{fd, e.name, e.kind, nullptr});
+            on_entry(WalkEntry{fd, e.name, e.kind, nullptr, known});
             continue;
         }
         std::string path = path_below(f.path, e.name);
-        if (!on_entry(WalkEntry{fd, e.name, e.kind, &path})) continue;
+        if (!on_entry(WalkEntry{fd, e.name, e.kind, &path, known})) continue;
         auto dir = std::make_unique<DirListing>(fd, e.name.data(), /*follow_link=*/false);
         if (!dir->is_open()) continue;
         Frame child{std::move(dir), std::move(path)};
@@ -86,7 +90,8 @@ FolderStats folder_stats(const std::string& path) {
         [&](const WalkEntry& e) {
             if (e.kind == EntryKind::folder) return true;
             if (e.kind == EntryKind::link) return false;
-            if (auto st = stat_at(e.dir_fd, e.name.data(), false)) {
+            auto st = e.stat ? std::optional<EntryStat>(*e.stat) : stat_at(e.dir_fd, e.name.data(), false);
+            if (st) {
                 stats.file_count += 1;
                 stats.total_bytes += st->data.size;
             }
@@ -101,6 +106,9 @@ std::vector<FileEntry> read_folder_files(const std::string& folder) {
     DirListing dir(AT_FDCWD, folder.c_str(), /*follow_link=*/true);
     DirListing::Entry e;
     while (dir.next(e)) {
+        // Only files and links to files are listed; the listing's type
+        // spares a query for the rest.
+        if (e.kind == EntryKind::folder || e.kind == EntryKind::other) continue;
         auto own = stat_at(dir.fd(), e.name.data(), false);
         if (!own) continue;
         if (own->kind == EntryKind::link) {
