@@ -39,13 +39,13 @@ int sequence_at(std::string_view text, std::size_t i) {
     return len;
 }
 
+}  // namespace
+
 bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {

@@ -6,6 +6,7 @@
 namespace larkhold {
 
 bool is_valid_utf8(std::string_view bytes);
+bool is_ascii(std::string_view text);
 
 // Appends `bytes` as UTF-8, each maximal invalid sequence replaced by one
 // U+FFFD (the usual lossy conversion).

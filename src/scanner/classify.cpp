@@ -35,12 +35,6 @@ constexpr std::array<std::string_view, 11> kTempDirNames = {"tmp",    "temp",   
                                                             "cache",  "caches", ".cargo",     ".gradle",
                                                             "thumbnails", "__pycache__", "node_modules"};
 
-bool is_ascii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // `text` equals `lower` (already lower case) ignoring ASCII case.
@@ -148,8 +142,10 @@ std::optional<std::string_view> extension_of(std::string_view name) {
 FileEntry make_file_entry(std::string path, std::string_view name, const ListedData& data) {
     FileEntry e;
     e.size = data.size;
-    if (auto ext = extension_of(name); ext && is_valid_utf8(*ext)) e.extension = to_lower_unicode(*ext);
-    if (is_valid_utf8(name)) e.name = name;
+    // The extension follows an ASCII ".", so a valid name has a valid one.
+    const bool valid_name = is_valid_utf8(name);
+    if (auto ext = extension_of(name); ext && (valid_name || is_valid_utf8(*ext))) e.extension = to_lower_unicode(*ext);
+    if (valid_name) e.name = name;
     e.category = categorize_extension(e.extension);
     e.is_temp = is_temp_file(e.name, e.extension);
     e.modified = data.modified;
