@@ -3,6 +3,7 @@
 #include <future>
 #include <utility>
 
+#include "lib/utf8.hpp"
 #include "shell/assets.hpp"
 #include "shell/permissions.hpp"
 
@@ -64,14 +65,20 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 }
 
 // {"id": call_id, "text": json} for kSettleTextFunction (floating ref sunk).
+// The text, hundreds of megabytes for a big scan, is handed to GLib without
+// a copy: the string itself (with the NUL it always ends in) becomes the
+// variant's bytes. Compact JSON never holds a raw NUL.
 GVariant* settle_text_arguments(std::uint64_t call_id, std::string json) {
-    if (!is_valid_utf8(json)) json = valid_utf8(json);
-    gchar* text = g_strndup(json.data(), json.size());
-    std::string().swap(json);
+    if (!is_valid_utf8(json)) json = utf8_lossy(json);
+    auto* owned = new std::string(std::move(json));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GVariant* text = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+    g_bytes_unref(bytes);
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert_value(&dict, "id", g_variant_new_uint64(call_id));
-    g_variant_dict_insert_value(&dict, "text", g_variant_new_take_string(text));
+    g_variant_dict_insert_value(&dict, "text", text);
     return g_variant_ref_sink(g_variant_dict_end(&dict));
 }
 
