@@ -1,6 +1,5 @@
 #include "lib/profiles.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
@@ -52,52 +51,6 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     return text;
 }
 
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Creates a temporary file beside `path` that no one else uses; -1 with
-// errno set on failure.
-int create_temporary_beside(const std::string& path, std::string& temp_path) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Writes `data` to `path` so that the file holds either its old content or
-// all of `data`: a temporary file is written, flushed and renamed over it.
-std::optional<std::string> replace_file_contents(const std::string& path, std::string_view data) {
-    std::string temp;
-    int fd = create_temporary_beside(path, temp);
-    if (fd < 0) return platform::os_error_text(errno);
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return platform::os_error_text(err);
-    }
-    // Make the rename itself durable; a failure here loses nothing written.
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Profile Profile::read_json(const Json& v) {
@@ -146,7 +99,10 @@ std::optional<std::string> save_profile_store(const std::string& data_dir, const
     std::error_code ec;
     if (!data_dir.empty()) std::filesystem::create_directories(data_dir, ec);
     if (ec) return platform::os_error_text(ec.value());
-    return replace_file_contents(join_path(data_dir, kProfilesFile), profile_store_json(store, 2));
+    const std::string path = join_path(data_dir, kProfilesFile);
+    if (int err = platform::replace_file_contents(path, profile_store_json(store, 2), 0666))
+        return platform::os_error_text(err);
+    return std::nullopt;
 }
 
 }  // namespace larkhold

@@ -8,12 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "lib/data_dir.hpp"
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
+#include "platform/fs_ops.hpp"
 
 namespace larkhold {
 
@@ -40,27 +38,6 @@ bool op_is_valid_utf8(const UndoOp& op) {
 }
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool write_all(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes a finished rename survive a power cut; failures change nothing.
-void sync_folder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -201,22 +178,11 @@ void write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
         }
 
         std::string dir = fs::path(path).parent_path().string();
-        if (dir.empty()) dir = ".";
         std::error_code ec;
-        fs::create_directories(dir, ec);
-
-        // Write beside the log and rename over it: a reader, a crash or a
-        // full disk sees either the old file whole or the new one.
-        std::string temp = join_path(dir, "." + fs::path(path).filename().string() + ".XXXXXX");
-        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) return;
-        bool ok = write_all(fd, content) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
-            sync_folder(dir);
-            return;
-        }
-        ::unlink(temp.c_str());
+        fs::create_directories(dir.empty() ? "." : dir, ec);
+        // A reader, a crash or a full disk sees either the old log whole or
+        // the new one.
+        platform::replace_file_contents(path, content, 0600);
     } catch (...) {
     }
 }
