@@ -161,14 +161,7 @@ int copy_file_no_replace(const std::string& from, const std::string& to) {
             break;
         }
         if (n == 0) break;
-        for (ssize_t done = 0; done < n && err == 0;) {
-            ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno != EINTR) err = errno;
-            } else {
-                done += w;
-            }
-        }
+        if (!write_all(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) err = errno;
         remaining -= n;
     }
     if (err == 0) {
