@@ -1,8 +1,5 @@
 #include "platform/fat_attributes.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
@@ -11,6 +8,8 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+#include "platform/mounts.hpp"
 
 namespace larkhold::platform {
 
@@ -29,22 +28,10 @@ bool has_option(std::string_view options, std::string_view name) {
 // The mount options and file-system options of the mount that holds the
 // device, joined by a comma; empty when /proc/self/mountinfo has no line.
 std::string mount_options_of(dev_t device) {
-    std::ifstream mountinfo("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    std::string line;
     std::string found;
-    while (std::getline(mountinfo, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, dev, root, mount_point, options;
-        fields >> id >> parent >> dev >> root >> mount_point >> options;
-        if (dev != wanted) continue;
-        std::string field;
-        while (fields >> field && field != "-") {
-        }
-        std::string fs_type, source, super_options;
-        fields >> fs_type >> source >> super_options;
-        found = options + "," + super_options;  // the last mount of the device is the visible one
-    }
+    for (auto& m : parse_mountinfo(read_mountinfo()))
+        if (m.major == major(device) && m.minor == minor(device))
+            found = std::move(m.options);  // the last mount of the device is the visible one
     return found;
 }
 

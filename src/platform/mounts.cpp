@@ -153,6 +153,7 @@ std::vector<MountInfo> parse_mountinfo(std::string_view text) {
         m.mount_point = decode_octal_escapes(f[4]);
         m.fs_type = decode_octal_escapes(f[dash + 1]);
         m.source = decode_octal_escapes(f[dash + 2]);
+        m.options = std::string(f[5]) + "," + std::string(dash + 3 < f.size() ? f[dash + 3] : std::string_view{});
         mounts.push_back(std::move(m));
     }
     return mounts;

@@ -16,6 +16,7 @@ struct MountInfo {
     std::string mount_point;  // with the kernel's \ooo escapes decoded
     std::string fs_type;
     std::string source;       // "/dev/sda1", "server:/export", "tmpfs", ...
+    std::string options;      // the mount's options and the file system's, joined by a comma
 };
 
 // Parses mountinfo text; lines that do not read are skipped.
