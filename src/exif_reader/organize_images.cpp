@@ -5,6 +5,7 @@
 #include "exif_reader/exif_time.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
 #include "templates/free_names.hpp"
 
@@ -12,41 +13,11 @@ namespace larkhold {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point of the UTF-8 sequence at s[pos..pos+len) (len from 1 to 4).
-char32_t decode(std::string_view s, std::size_t pos, std::size_t len) {
-    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t c = static_cast<unsigned char>(s[pos]) & kLeadMask[len];
-    for (std::size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-    return c;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
 // NUL characters off both ends, then white space (Unicode's) off both ends.
 std::string_view trim_date_text(std::string_view s) {
     while (!s.empty() && s.front() == '\0') s.remove_prefix(1);
     while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
-    while (!s.empty()) {
-        const std::size_t len = sequence_length(static_cast<unsigned char>(s.front()));
-        if (len > s.size() || !is_white_space(decode(s, 0, len))) break;
-        s.remove_prefix(len);
-    }
-    while (!s.empty()) {
-        std::size_t start = s.size() - 1;
-        while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        const std::size_t len = s.size() - start;
-        if (sequence_length(static_cast<unsigned char>(s[start])) != len || !is_white_space(decode(s, start, len)))
-            break;
-        s.remove_suffix(len);
-    }
-    return s;
+    return trim_white_space(s);
 }
 
 }  // namespace

@@ -17,4 +17,8 @@ std::string utf8_lossy(std::string_view bytes);
 // path; anything else goes through ICU's full, locale-neutral mapping).
 std::string to_lower_unicode(std::string_view text);
 
+// `text` without the characters of Unicode's White_Space property at either
+// end (trimming stops at an invalid sequence).
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace larkhold

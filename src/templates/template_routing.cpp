@@ -4,9 +4,6 @@
 #include <cerrno>
 #include <functional>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,32 +86,6 @@ void create_template_folders(const std::string& base, const std::vector<Template
         create_template_folders(path, folder.subfolders, created, errors);
     }
 }
-
-namespace {
-
-// Trims characters with the Unicode White_Space property at both ends.
-std::string_view trim_white_space(std::string_view s) {
-    const auto length = static_cast<std::int32_t>(s.size());
-    std::int32_t begin = 0;
-    while (begin < length) {
-        std::int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s.data(), next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        begin = next;
-    }
-    std::int32_t end = length;
-    while (end > begin) {
-        std::int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s.data(), begin, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-
-}  // namespace
 
 std::optional<std::string> normalise_route_extension(const std::string& entry) {
     std::string_view text = trim_white_space(entry);
