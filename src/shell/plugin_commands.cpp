@@ -57,7 +57,9 @@ void WindowShell::listen(const Json& args, const Reply& reply) {
     std::vector<Delivery> replay;
     std::uint64_t id = hub_.listen(event, handler->get<std::int64_t>(), EventHub::Clock::now(), replay);
     reply(Answer::json(std::to_string(id)));
-    for (const auto& d : replay) run_script(callback_script(d.callback, delivery_message(d)));
+    std::string script;  // the held events go to the page in one evaluation, like live ones
+    for (const auto& d : replay) script += callback_script(d.callback, delivery_message(d));
+    if (!script.empty()) run_script(script);
 }
 
 void WindowShell::unlisten(const Json& args, const Reply& reply) {
