@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <thread>
-#include <unordered_set>
 
 #include "lib/command_modules.hpp"
 
@@ -19,25 +18,16 @@ const Json& empty_object() {
 // argument key itself keeps its last value. Text that is not JSON reads as no
 // arguments at all.
 Json parse_arguments(const std::string& text, std::map<std::string, std::string>& repeated_keys) {
-    std::vector<std::unordered_set<std::string>> open_objects;
+    RepeatedKeyWatch watch;
     std::string argument;  // the top-level key whose value is being parsed
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-            case Json::parse_event_t::object_end:
-                if (!open_objects.empty()) open_objects.pop_back();
-                break;
-            case Json::parse_event_t::key: {
-                const auto& key = parsed.get_ref<const std::string&>();
-                if (depth <= 1) {
-                    argument = key;
-                } else if (!open_objects.empty() && !open_objects.back().insert(key).second) {
-                    repeated_keys.emplace(argument, key);
-                }
-                break;
-            }
-            default: break;
-        }
+        const bool repeated = watch.repeated(event, parsed);
+        if (event != Json::parse_event_t::key) return true;
+        const auto& key = parsed.get_ref<const std::string&>();
+        if (depth <= 1)
+            argument = key;
+        else if (repeated)
+            repeated_keys.emplace(argument, key);
         return true;
     };
     Json args = Json::parse(text, callback, /*allow_exceptions=*/false);

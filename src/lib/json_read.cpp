@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <unordered_set>
 
 namespace larkhold {
 
@@ -87,24 +86,26 @@ std::int64_t read_signed(const Json& v, std::string_view type_name) {
     throw_invalid_type(v, type_name);
 }
 
+bool RepeatedKeyWatch::repeated(Json::parse_event_t event, const Json& parsed) {
+    switch (event) {
+        case Json::parse_event_t::object_start: open_objects_.emplace_back(); break;
+        case Json::parse_event_t::object_end:
+            if (!open_objects_.empty()) open_objects_.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            return !open_objects_.empty() && !open_objects_.back().insert(parsed.get<std::string>()).second;
+        default: break;
+    }
+    return false;
+}
+
 Json parse_json_strict(std::string_view text) {
-    // Track the keys of every open object so that a repeated key fails the
-    // whole parse, instead of the later value silently winning.
-    std::vector<std::unordered_set<std::string>> open_objects;
+    // A repeated key fails the whole parse, instead of the later value
+    // silently winning.
+    RepeatedKeyWatch watch;
     std::string duplicate;
     auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-            case Json::parse_event_t::object_end:
-                if (!open_objects.empty()) open_objects.pop_back();
-                break;
-            case Json::parse_event_t::key:
-                if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second &&
-                    duplicate.empty())
-                    duplicate = parsed.get<std::string>();
-                break;
-            default: break;
-        }
+        if (watch.repeated(event, parsed) && duplicate.empty()) duplicate = parsed.get<std::string>();
         return true;
     };
     Json value;

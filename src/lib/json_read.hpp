@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,16 @@ std::string quote_like_literal(std::string_view text);
 std::string describe_json_value(const Json& value);
 
 [[noreturn]] void throw_invalid_type(const Json& found, std::string_view expected);
+
+// Follows the objects a parse has open, from its callback's events: true
+// for a key that the object being read has named before.
+class RepeatedKeyWatch {
+public:
+    bool repeated(Json::parse_event_t event, const Json& parsed);
+
+private:
+    std::vector<std::unordered_set<std::string>> open_objects_;
+};
 
 // Parses one JSON value from the whole text. Only white space may follow it,
 // and an object that names a key twice is an error ("duplicate field `k`").
