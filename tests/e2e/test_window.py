@@ -11,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from webdriver import Driver, WebDriverError, environment_for, start_app  # noqa: E402
+import harness  # noqa: E402
 
 APP = os.environ.get("LARKHOLD_APP", "build/src/shell/larkhold")
 CSP = (
@@ -301,6 +302,17 @@ class WindowTest(unittest.TestCase):
             dialog = (set(self.toplevels()) - set(before)).pop()
             subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"], check=True)
             self.assertEqual(self.app.wait_for("return window.__picked;"), {"ok": None})
+
+    def test_folder_picker_answers_the_folder_chosen_in_the_dialog(self):
+        folder = os.path.join(self.home, "Chosen folder é")
+        os.makedirs(folder, exist_ok=True)
+        self.app.execute(
+            "window.__picked = undefined;"
+            "window.__LARKHOLD__.invoke('pick_folder', {}).then("
+            "  v => window.__picked = {ok: v}, e => window.__picked = {error: e});"
+        )
+        subprocess.run([harness.SYSTEM_PYTHON, harness.CHOOSER, folder], check=True, timeout=90)
+        self.assertEqual(self.app.wait_for("return window.__picked;"), {"ok": folder})
 
     # helpers
     def toplevels(self):

@@ -149,6 +149,23 @@ class Session:
     def text(self, element):
         return self._call("GET", f"/element/{element}/text")
 
+    def type_text(self, element, text):
+        """Types into an element (it takes the focus first)."""
+        self._call("POST", f"/element/{element}/value", {"text": text})
+
+    def clear(self, element):
+        self._call("POST", f"/element/{element}/clear", {})
+
+    # Input
+    def perform_keys(self, actions):
+        """Runs one sequence of key actions, then releases every key."""
+        self._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+        self._call("DELETE", "/actions")
+
+    def screenshot(self):
+        """The window's page as base64 PNG."""
+        return self._call("GET", "/screenshot")
+
     # Window
     def window_rect(self):
         return self._call("GET", "/window/rect")
@@ -179,7 +196,12 @@ def environment_for(home):
         XDG_CONFIG_HOME=os.path.join(home, ".config"),
         XDG_CACHE_HOME=os.path.join(home, ".cache"),
         XDG_STATE_HOME=os.path.join(home, ".local/state"),
-        NO_AT_BRIDGE="1",
         GSETTINGS_BACKEND="memory",
     )
+    # Native dialogs are driven through the accessibility bus, which needs
+    # the session bus the runner starts; without one, keep GTK quiet.
+    if env.get("DBUS_SESSION_BUS_ADDRESS"):
+        env.pop("NO_AT_BRIDGE", None)
+    else:
+        env["NO_AT_BRIDGE"] = "1"
     return env

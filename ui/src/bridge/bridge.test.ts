@@ -14,18 +14,33 @@ afterEach(() => {
 describe('invoke', () => {
   it('sends the arguments and resolves with the answer', async () => {
     bridge.handle('find_large_files', (args) => [{ n: args.n }]);
+    bridge.handle('list_drives', () => null);
     await expect(invoke('find_large_files', { n: 5 })).resolves.toEqual([{ n: 5 }]);
-    await expect(invoke('find_large_files')).resolves.toEqual([{ n: undefined }]);
+    await expect(invoke('list_drives')).resolves.toBeNull();
     expect(bridge.calls.map((c) => c.args)).toEqual([{ n: 5 }, {}]);
   });
 
+  it('checks command names and argument keys against the command table', () => {
+    // Never run: these lines only have to fail the type check.
+    const typeChecks = () => {
+      // @ts-expect-error misspelt key
+      void invoke('get_thumbnail', { path: '/a.png', max_px: 64 });
+      // @ts-expect-error missing argument
+      void invoke('find_large_files');
+      // @ts-expect-error unknown command
+      void invoke('get_drives');
+    };
+    expect(typeChecks).toBeTypeOf('function');
+  });
+
   it('rejects with the error text itself', async () => {
+    // @ts-expect-error not in the command table
     await expect(invoke('no_such_command')).rejects.toBe('Command no_such_command not found');
   });
 
   it('rejects instead of throwing when no bridge is present', async () => {
     delete window.__LARKHOLD__;
-    await expect(invoke('get_drives')).rejects.toBeTypeOf('string');
+    await expect(invoke('list_drives')).rejects.toBeTypeOf('string');
   });
 });
 

@@ -1,5 +1,7 @@
+import type { CommandArgs, CommandName, CommandResult, EventName, EventTable } from './commands';
 import type { EventMessage, LarkholdBridge, UnlistenFn } from './types';
 
+export type { CommandArgs, CommandName, CommandResult, EventName, EventTable } from './commands';
 export type { EventMessage, LarkholdBridge, UnlistenFn } from './types';
 
 function bridge(): LarkholdBridge {
@@ -8,10 +10,14 @@ function bridge(): LarkholdBridge {
   return b;
 }
 
-/** Calls a native command; rejects with the error text. */
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+// Commands without arguments may be called without an argument object.
+type ArgsParam<C extends CommandName> =
+  Record<string, never> extends CommandArgs<C> ? [args?: CommandArgs<C>] : [args: CommandArgs<C>];
+
+/** Calls a native command from the command table; rejects with the error text (a string). */
+export function invoke<C extends CommandName>(cmd: C, ...[args]: ArgsParam<C>): Promise<CommandResult<C>> {
   try {
-    return bridge().invoke(cmd, args) as Promise<T>;
+    return bridge().invoke(cmd, (args ?? {}) as Record<string, unknown>) as Promise<CommandResult<C>>;
   } catch (err) {
     return Promise.reject(err);
   }
@@ -21,12 +27,12 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
  * Subscribes to a native event from any source. The returned function drops
  * the page handler at once and then asks the shell to drop the subscription.
  */
-export async function listen<T = unknown>(
-  event: string,
-  handler: (message: EventMessage<T>) => void,
+export async function listen<E extends EventName>(
+  event: E,
+  handler: (message: EventMessage<EventTable[E]>) => void,
 ): Promise<UnlistenFn> {
   const b = bridge();
-  const callbackId = b.transformCallback((message) => handler(message as EventMessage<T>));
+  const callbackId = b.transformCallback((message) => handler(message as EventMessage<EventTable[E]>));
   let eventId: number;
   try {
     eventId = (await b.invoke('plugin:event|listen', {

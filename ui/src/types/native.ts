@@ -1,4 +1,5 @@
-// Records the native commands answer and the events they send.
+// Records the native commands take and answer, and the events they send.
+// Keys are spelled exactly as the native side reads and writes them.
 
 export interface FileEntry {
   path: string;
@@ -54,6 +55,16 @@ export interface DriveInfo {
   used_bytes: number;
 }
 
+/** `get_folder_stats`: [file count, byte total]. */
+export type FolderStats = [number, number];
+
+export interface TimelineEntry {
+  /** "YYYY-MM" */
+  month: string;
+  file_count: number;
+  total_size: number;
+}
+
 export interface DuplicateGroup {
   hash: string;
   size: number;
@@ -62,13 +73,156 @@ export interface DuplicateGroup {
   wasted_bytes: number;
 }
 
+export interface DuplicatesProgress {
+  hashed: number;
+  total: number;
+}
+
+export interface DeleteResult {
+  deleted: number;
+  errors: string[];
+}
+
+export interface RenameEntry {
+  src: string;
+  dst: string;
+}
+
+export interface RenameResult {
+  done: number;
+  errors: string[];
+}
+
+export interface RenameRule {
+  add_date_prefix: boolean;
+  lowercase: boolean;
+  replace_spaces: boolean;
+  strip_special: boolean;
+  sequential: boolean;
+  seq_prefix: string;
+  custom_prefix: string;
+  custom_suffix: string;
+}
+
+export interface RenamePreviewItem {
+  path: string;
+  old_name: string;
+  new_name: string;
+  new_path: string;
+}
+
+export interface UndoEntry {
+  src: string;
+  dst: string;
+  /** Present for kind "move" only. */
+  category?: string;
+}
+
+export interface UndoOp {
+  id: string;
+  /** "rename", "move", "template" or "organize" */
+  kind: string;
+  label: string;
+  /** Seconds since 1970. */
+  timestamp: number;
+  /** Present for kind "move" only. */
+  source_root?: string;
+  dest_root?: string;
+  entries: UndoEntry[];
+}
+
+export interface UndoResult {
+  reverted: number;
+  errors: string[];
+}
+
+export interface MoveRule {
+  category: string;
+  /** Empty: any extension of the category. */
+  extensions: string[];
+  destination: string;
+  /** "full", "leaf"; anything else moves flat. */
+  preserve_structure: string;
+  source_root?: string | null;
+}
+
+export interface MovePreviewItem {
+  src: string;
+  dst: string;
+  name: string;
+  size: number;
+}
+
+export interface SmartMoveResult {
+  moved: number;
+  skipped: number;
+  dry_run: boolean;
+  preview: MovePreviewItem[];
+  errors: string[];
+}
+
+/** A folder of a template tree as the native side reads it. */
+export interface TemplateFolder {
+  id: string;
+  name: string;
+  emoji: string;
+  color: string;
+  /** Absent means "emoji". */
+  style?: string | null;
+  extensions: string[];
+  subfolders: TemplateFolder[];
+  file_count?: number | null;
+  total_size?: number | null;
+}
+
+export interface RoutedFile {
+  src: string;
+  dst: string;
+  name: string;
+  size: number;
+  extension: string;
+}
+
+export interface TemplateApplyResult {
+  folders_created: string[];
+  folder_errors: string[];
+  routed: RoutedFile[];
+  skipped: number;
+  route_errors: string[];
+}
+
+export interface FolderStructureResult {
+  created: string[];
+  errors: string[];
+}
+
 export interface ImageDateInfo {
   path: string;
   name: string;
   size: number;
+  /** "%Y:%m:%d %H:%M:%S", or null without an EXIF date. */
   exif_date: string | null;
   fallback_date: string;
   has_exif: boolean;
+}
+
+export interface OrganizeOptions {
+  destination: string;
+  /** "move" moves; anything else copies. */
+  mode: string;
+  /** "YYYY", "YYYY/MM"; anything else is year/month/day. */
+  structure: string;
+}
+
+export interface OrganizeResult {
+  moved: number;
+  skipped: number;
+  errors: string[];
+}
+
+export interface ExifProgress {
+  processed: number;
+  total: number;
 }
 
 export interface Profile {
@@ -77,6 +231,11 @@ export interface Profile {
   emoji: string;
   color: string;
   created_at: number;
-  template_id?: string;
+  template_id?: string | null;
   scan_history: string[];
+}
+
+export interface ProfileStore {
+  profiles: Profile[];
+  active_id: string | null;
 }

@@ -1,0 +1,148 @@
+"""What the end-to-end tests share: a temporary home with the user's
+folders, the real application under WebKitWebDriver, and small helpers to
+find and operate page elements, the native file chooser and the trash."""
+
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Driver, WebDriverError, environment_for, start_app  # noqa: E402
+
+APP = os.path.abspath(os.environ.get("LARKHOLD_APP", "build/src/shell/larkhold"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHOOSER = os.path.join(HERE, "chooser.py")
+# pyatspi lives in the system interpreter's packages.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+# WebDriver key codes (the "Keys" of the WebDriver specification).
+KEY = {
+    "Delete": "\ue017",
+    "Escape": "\ue00c",
+    "Enter": "\ue007",
+    "Control": "\ue009",
+    "Shift": "\ue008",
+    "Meta": "\ue03d",
+    "Backspace": "\ue003",
+    "Tab": "\ue004",
+}
+
+
+def write_file(path, data=b""):
+    """Creates `path` (and its folders) holding `data` (bytes or text)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data.encode() if isinstance(data, str) else data)
+    return path
+
+
+def set_mtime(path, seconds):
+    os.utime(path, (seconds, seconds))
+
+
+class AppTestCase(unittest.TestCase):
+    """One application per test class, in a home of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
+        for folder in ("Desktop", "Documents", "Downloads", "Pictures"):
+            os.makedirs(os.path.join(cls.home, folder), exist_ok=True)
+        cls.data_home = os.path.join(cls.home, ".local/share")
+        cls.driver = Driver(environment_for(cls.home))
+        cls.app = start_app(cls.driver, APP)
+        cls.wait_for_page(cls.app)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.close()
+        cls.driver.close()
+        shutil.rmtree(cls.home, ignore_errors=True)
+
+    @staticmethod
+    def wait_for_page(app):
+        app.wait_for("return document.readyState === 'complete' && !!document.querySelector('#root > *')", 30)
+
+    def restart(self):
+        type(self).app.close()
+        type(self).app = start_app(self.driver, APP)
+        self.wait_for_page(self.app)
+
+    # Navigation
+    def go_to(self, route):
+        """Switches the page to a route ("/dashboard") the way a link does."""
+        self.app.execute("location.hash = arguments[0];", "#" + route)
+        self.app.wait_for("return location.hash === arguments[0];", 10, "#" + route)
+
+    # Elements
+    def find_text(self, text, selector="button, [role='button'], a, [role='tab'], [role='menuitem'], li",
+                  timeout=20, exact=True):
+        """The first showing element matching `selector` whose text is `text`."""
+        script = (
+            "const [sel, want, exact] = arguments;"
+            "for (const el of document.querySelectorAll(sel)) {"
+            "  const t = (el.innerText || el.textContent || '').trim();"
+            "  if ((exact ? t === want : t.includes(want)) && el.getClientRects().length) return el;"
+            "}"
+            "return null;"
+        )
+        return self.app.wait_for(script, timeout, selector, text, exact)
+
+    def click_text(self, text, **kw):
+        element = self.find_text(text, **kw)
+        self.app.click(next(iter(element.values())))
+
+    def page_text(self):
+        return self.app.execute("return document.body.innerText;")
+
+    def wait_for_text(self, text, timeout=20):
+        return self.app.wait_for("return document.body.innerText.includes(arguments[0]);", timeout, text)
+
+    def press(self, *keys):
+        """Presses keys on whatever has the focus; modifiers first, released last."""
+        down = [{"type": "keyDown", "value": KEY.get(k, k)} for k in keys]
+        up = [{"type": "keyUp", "value": KEY.get(k, k)} for k in reversed(keys)]
+        self.app.perform_keys(down + up)
+
+    def screenshot(self, path):
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.app.screenshot()))
+
+    # Native dialogs
+    def answer_chooser(self, path, replace=False):
+        """Answers the open GTK file chooser (folder or Save) with `path`."""
+        args = [SYSTEM_PYTHON, CHOOSER] + (["--replace"] if replace else []) + [path]
+        subprocess.run(args, check=True, timeout=90)
+
+    def cancel_chooser(self):
+        subprocess.run([SYSTEM_PYTHON, CHOOSER, "--cancel"], check=True, timeout=90)
+
+    # Files
+    def trashed_names(self):
+        """Names in the trash of the test's home."""
+        folder = os.path.join(self.data_home, "Trash", "files")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def undo_log(self):
+        path = os.path.join(self.data_home, "com.fernwood.larkhold", "undo.jsonl")
+        return open(path).read() if os.path.exists(path) else ""
+
+
+def wait_until(fn, timeout=20, what="a condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = fn()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+__all__ = ["APP", "AppTestCase", "Driver", "KEY", "WebDriverError", "set_mtime", "start_app", "wait_until",
+           "write_file"]
