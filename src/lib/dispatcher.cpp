@@ -148,6 +148,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
 CommandList all_commands() {
     CommandList list;
     add_profile_commands(list);
+    add_desktop_commands(list);
     add_scan_commands(list);
     add_drive_commands(list);
     add_duplicate_commands(list);
