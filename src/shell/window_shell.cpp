@@ -1,6 +1,5 @@
 #include "shell/window_shell.hpp"
 
-#include <future>
 #include <utility>
 
 #include "lib/utf8.hpp"
@@ -197,13 +196,20 @@ void WindowShell::on_page_message(JSCValue* message) {
     }
     // The page's own commands run off the main thread, so a long synchronous
     // command never freezes the window.
+    {
+        std::lock_guard lock(jobs_mutex_);
+        ++jobs_running_;
+    }
     auto* job = new PageCall(std::move(call));
     g_thread_pool_push(pool_, job, nullptr);
 }
 
 void WindowShell::on_pool_job(gpointer job, gpointer self) {
     std::unique_ptr<PageCall> call(static_cast<PageCall*>(job));
-    static_cast<WindowShell*>(self)->run_command(std::move(*call));
+    auto* shell = static_cast<WindowShell*>(self);
+    shell->run_command(std::move(*call));
+    std::lock_guard lock(shell->jobs_mutex_);
+    if (--shell->jobs_running_ == 0) shell->jobs_idle_.notify_all();
 }
 
 void WindowShell::run_command(PageCall call) {
@@ -314,39 +320,98 @@ WebKitWebView* WindowShell::on_create_web_view(WebKitAutomationSession*, gpointe
 
 // ---- folder picker -------------------------------------------------------
 
-std::optional<std::string> WindowShell::pick_folder() {
-    // One channel per call; a dialog that never answers drops the promise,
-    // which reads as cancelled.
-    auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
-    auto answer = channel->get_future();
-    post_to_main([this, channel] {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-        auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(channel);
-        g_object_set_data_full(G_OBJECT(chooser), "larkhold-channel", pending,
-                               [](gpointer p) { delete static_cast<decltype(pending)>(p); });
-        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
-                             auto* ch = static_cast<decltype(pending)>(
-                                 g_object_get_data(G_OBJECT(dialog), "larkhold-channel"));
-                             std::optional<std::string> chosen;
-                             if (response == GTK_RESPONSE_ACCEPT) {
-                                 if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                                     chosen = name;
-                                     g_free(name);
-                                 }
-                             }
-                             (*ch)->set_value(std::move(chosen));
-                             g_object_set_data(G_OBJECT(dialog), "larkhold-channel", nullptr);
-                             g_object_unref(dialog);
-                         }),
-                         nullptr);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    });
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
+// One pick_folder call: its task waits here until the dialog, or the window
+// closing, gives the answer.
+struct WindowShell::FolderPick {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<std::string> folder;
+
+    void answer(std::optional<std::string> chosen) {
+        {
+            std::lock_guard lock(mutex);
+            if (done) return;
+            done = true;
+            folder = std::move(chosen);
+        }
+        answered.notify_all();
     }
+    std::optional<std::string> wait() {
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [this] { return done; });
+        return folder;
+    }
+};
+
+// The dialog showing for one pick (main thread).
+struct WindowShell::FolderDialog {
+    WindowShell* shell;
+    std::shared_ptr<FolderPick> pick;
+    GtkFileChooserNative* chooser;
+    std::uint64_t id = 0;  // in dialogs_
+};
+
+std::optional<std::string> WindowShell::pick_folder() {
+    auto pick = std::make_shared<FolderPick>();
+    {
+        std::lock_guard lock(picks_mutex_);
+        if (closing_) return std::nullopt;
+        picks_.insert(pick);
+    }
+    post_to_main([this, pick] { show_folder_dialog(pick); });
+    auto folder = pick->wait();
+    std::lock_guard lock(picks_mutex_);
+    picks_.erase(pick);
+    return folder;
+}
+
+void WindowShell::show_folder_dialog(std::shared_ptr<FolderPick> pick) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, GTK_WINDOW(window_),
+                                                                GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    auto* dialog = new FolderDialog{this, std::move(pick), chooser};
+    dialog->id = dialogs_.add([this, dialog] { close_folder_dialog(dialog, std::nullopt); });
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+                         std::optional<std::string> chosen;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                                 chosen = name;
+                                 g_free(name);
+                             }
+                         }
+                         auto* d = static_cast<FolderDialog*>(data);
+                         d->shell->close_folder_dialog(d, std::move(chosen));
+                     }),
+                     dialog);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void WindowShell::close_folder_dialog(FolderDialog* dialog, std::optional<std::string> folder) {
+    dialogs_.remove(dialog->id);
+    dialog->pick->answer(std::move(folder));
+    g_signal_handlers_disconnect_by_data(dialog->chooser, dialog);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->chooser));
+    g_object_unref(dialog->chooser);
+    delete dialog;
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void WindowShell::close_down(std::chrono::steady_clock::duration limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    {
+        std::lock_guard lock(picks_mutex_);
+        closing_ = true;
+        for (const auto& pick : picks_) pick->answer(std::nullopt);  // also those whose dialog never showed
+    }
+    dialogs_.dismiss_all();
+    // A scan stops at its next check and answers what it has; the answer
+    // goes nowhere, but nothing of it is written anywhere either.
+    scan_cancel_flag().store(true);
+    downloads_->shutdown(deadline);
+    dispatcher_->wait_idle_until(deadline);
+    std::unique_lock lock(jobs_mutex_);
+    jobs_idle_.wait_until(lock, deadline, [this] { return jobs_running_ == 0; });
 }
 
 }  // namespace larkhold::shell
