@@ -139,9 +139,11 @@ void WindowShell::build_web_view() {
     }
 
     content_ = webkit_user_content_manager_new();
+    // The bridge goes into the application's own pages only.
+    const char* const app_pages[] = {kAppUrlPattern, nullptr};
     WebKitUserScript* bridge =
         webkit_user_script_new(context_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(content_, bridge);
     webkit_user_script_unref(bridge);
     g_signal_connect(content_, (std::string("script-message-received::") + kMessageHandler).c_str(),
@@ -152,6 +154,7 @@ void WindowShell::build_web_view() {
                                          content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
                                          nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     downloads_ = std::make_unique<DownloadSaver>(GTK_WINDOW(window_), view_, dialogs_);
     downloads_->watch(web_context_);
     // The page (or a WebDriver session ending) asked to close: close the window.
@@ -174,6 +177,10 @@ void WindowShell::on_script_message(WebKitUserContentManager*, WebKitJavascriptR
 }
 
 void WindowShell::on_page_message(JSCValue* message) {
+    // Only the application's own page may call; the view never shows another
+    // (see on_decide_policy), so anything else is ignored unanswered.
+    const char* showing = webkit_web_view_get_uri(view_);
+    if (!showing || !is_app_url(showing)) return;
     if (!jsc_value_is_object(message)) return;
     JSCValue* id_value = jsc_value_object_get_property(message, "id");
     double id = jsc_value_is_number(id_value) ? jsc_value_to_double(id_value) : -1;
@@ -285,6 +292,27 @@ void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
     auto* shell = static_cast<WindowShell*>(self);
     ++shell->page_generation_;
     shell->hub_.reset();
+}
+
+gboolean WindowShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri && navigation_allowed(uri)) return FALSE;  // WebKit's own decision
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // The program has one window; links meant for a new one go to the system.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 // ---- the app's scheme ----------------------------------------------------
