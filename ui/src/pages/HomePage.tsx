@@ -30,7 +30,10 @@ export default function HomePage() {
   const scanning = useAppStore((s) => s.scanning);
   const scanResult = useAppStore((s) => s.scanResult);
   const [loading, setLoading] = useState(false);
-  const [scanError, setScanError] = useState((location.state as HomeLocationState | null)?.scanError);
+  // A failed scan comes back here with its reason in the navigation state.
+  const [dismissedError, setDismissedError] = useState<string>();
+  const stateError = (location.state as HomeLocationState | null)?.scanError;
+  const scanError = stateError !== undefined && dismissedError !== location.key ? stateError : undefined;
   const [pickError, setPickError] = useState<string>();
 
   const loadDrives = useCallback(async () => {
@@ -84,7 +87,7 @@ export default function HomePage() {
         </Box>
 
         {scanError && (
-          <Alert severity="error" onClose={() => setScanError(undefined)}>
+          <Alert severity="error" onClose={() => setDismissedError(location.key)}>
             The scan could not run: {scanError}
           </Alert>
         )}
