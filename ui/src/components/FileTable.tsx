@@ -95,6 +95,7 @@ const FileRow = memo(function FileRow({
       hover
       ref={measure}
       data-index={index}
+      aria-rowindex={index + 2}
       selected={tint === 'selected' && selected}
       aria-selected={selectable ? selected : undefined}
       sx={
@@ -169,7 +170,14 @@ export default function FileTable({
           bgcolor: 'background.paper',
         }}
       >
-        <Table size="small" stickyHeader aria-label={ariaLabel} sx={{ tableLayout: 'fixed' }}>
+        <Table
+          size="small"
+          stickyHeader
+          aria-label={ariaLabel}
+          // Only some rows are in the document: tell assistive tools how many there are.
+          aria-rowcount={files.length + 1}
+          sx={{ tableLayout: 'fixed' }}
+        >
           <colgroup>
             {selection && <col style={{ width: CHECK_WIDTH }} />}
             {columns.map((c) => (
@@ -177,7 +185,7 @@ export default function FileTable({
             ))}
           </colgroup>
           <TableHead>
-            <TableRow>
+            <TableRow aria-rowindex={1}>
               {selection && (
                 <TableCell padding="checkbox">
                   {selection.header && (

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 
 export interface Selection {
   /** Number of selected paths. */
@@ -27,21 +27,20 @@ export function useSelection(): Selection {
   const chosen = useRef(new Map<string, number>());
   const bytes = useRef(0);
   const [version, setVersion] = useState(0);
-  const changed = useCallback(() => setVersion((v) => v + 1), []);
 
-  return useMemo<Selection>(() => {
-    const map = chosen.current;
+  // The methods never change, so they can be handed to memoised rows and
+  // effects; only the snapshot below changes with each version.
+  const methods = useMemo(() => {
+    const changed = () => setVersion((v) => v + 1);
     const replace = (entries: Map<string, number>, total: number) => {
       chosen.current = entries;
       bytes.current = total;
       changed();
     };
     return {
-      size: map.size,
-      bytes: bytes.current,
-      has: (path) => chosen.current.has(path),
+      has: (path: string) => chosen.current.has(path),
       paths: () => [...chosen.current.keys()],
-      toggle: (path, size = 0) => {
+      toggle: (path: string, size = 0) => {
         const current = chosen.current;
         const had = current.get(path);
         if (had === undefined) {
@@ -53,7 +52,7 @@ export function useSelection(): Selection {
         }
         changed();
       },
-      selectFiles: (files) => {
+      selectFiles: (files: readonly { path: string; size: number }[]) => {
         const next = new Map<string, number>();
         let total = 0;
         for (const f of files) {
@@ -62,8 +61,8 @@ export function useSelection(): Selection {
         }
         replace(next, total);
       },
-      selectPaths: (paths) => replace(new Map(paths.map((p) => [p, 0])), 0),
-      drop: (paths) => {
+      selectPaths: (paths: readonly string[]) => replace(new Map(paths.map((p) => [p, 0])), 0),
+      drop: (paths: Iterable<string>) => {
         const current = chosen.current;
         let any = false;
         for (const p of paths) {
@@ -79,6 +78,11 @@ export function useSelection(): Selection {
         if (chosen.current.size > 0) replace(new Map(), 0);
       },
     };
+  }, []);
+
+  return useMemo<Selection>(
+    () => ({ ...methods, size: chosen.current.size, bytes: bytes.current }),
     // The version is what makes a new snapshot after each change.
-  }, [version, changed]);
+    [methods, version],
+  );
 }

@@ -9,6 +9,11 @@ export function tableRows(name: string): string[][] {
     .map((r) => within(r).getAllByRole('cell').map((c) => c.textContent ?? ''));
 }
 
+/** How many rows the table named `name` has, in the document or not. */
+export function tableLength(name: string): number {
+  return Number(screen.getByRole('table', { name }).getAttribute('aria-rowcount')) - 1;
+}
+
 /** One column of the table named `name`. */
 export function tableColumn(name: string, column: number): string[] {
   return tableRows(name).map((cells) => cells[column]);
