@@ -49,7 +49,7 @@ describe('navigation', () => {
     renderApp('/', { scanResult: scanResult() });
     await user.click(navItem('Large & Temp'));
     expect(window.location.hash).toBe('#/large-files');
-    expect(await screen.findByRole('heading', { name: 'Large & Temp' })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'File Cleaner' })).toBeTruthy();
     expect(navItem('Large & Temp').classList.contains('Mui-selected')).toBe(true);
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
   });
