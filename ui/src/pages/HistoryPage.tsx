@@ -126,7 +126,7 @@ export default function HistoryPage() {
             </Typography>
             <Typography sx={{ color: 'text.secondary', mt: 0.5 }}>{batchCountLine(batches.length)}</Typography>
           </Box>
-          <Tooltip title="Clear all history (cannot be undone)">
+          <Tooltip title="Clear all history (cannot be undone)" describeChild>
             <Button
               size="small"
               variant="outlined"

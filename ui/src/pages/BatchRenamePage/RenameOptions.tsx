@@ -43,7 +43,7 @@ export default function RenameOptions({ category, onCategory, counts, rule, onRu
     onChange: (e: React.ChangeEvent<HTMLInputElement>) => onRule({ ...rule, [field]: e.target.value }),
   });
   return (
-    <Card sx={{ p: 2.5, flex: '0 0 auto', width: { xs: 280, lg: 320 } }}>
+    <Card sx={{ p: 2, flex: '0 0 auto', width: { xs: 300, lg: 320 } }}>
       <Typography sx={{ fontSize: 15, fontWeight: 600, mb: 2 }}>Options</Typography>
       <FormControl fullWidth size="small" sx={{ mb: 2 }}>
         <InputLabel id="rename-category">File Category</InputLabel>
@@ -64,7 +64,8 @@ export default function RenameOptions({ category, onCategory, counts, rule, onRu
         {RULE_SWITCHES.map(({ field, label }) => (
           <FormControlLabel
             key={field}
-            label={<Typography sx={{ fontSize: 13 }}>{label}</Typography>}
+            sx={{ ml: 0, gap: 1 }}
+            label={<Typography sx={{ fontSize: 13, whiteSpace: 'nowrap' }}>{label}</Typography>}
             control={
               <Switch
                 size="small"

@@ -9,6 +9,7 @@ import AddIcon from '@mui/icons-material/Add';
 import DeleteIcon from '@mui/icons-material/Delete';
 import EditIcon from '@mui/icons-material/Edit';
 import type { Profile } from '../../types/native';
+import Emoji from './Emoji';
 import { capitalized, type ProfilePreset } from './profiles';
 
 const CORNER_BUTTON = { bgcolor: 'background.paper', '&:hover': { bgcolor: 'background.paper' } } as const;
@@ -31,7 +32,7 @@ export function ProfileCard({ profile, onSelect, onEdit, onDelete }: ProfileCard
       }}
     >
       <CardActionArea onClick={onSelect} sx={{ p: 2, textAlign: 'center', height: '100%' }}>
-        <Typography sx={{ fontSize: 52, lineHeight: 1.2 }}>{profile.emoji}</Typography>
+        <Emoji emoji={profile.emoji} size={52} />
         <Typography sx={{ fontWeight: 700, mt: 1 }} noWrap>
           {profile.name}
         </Typography>
@@ -95,7 +96,7 @@ export function PresetCard({ preset, onClick }: { preset: ProfilePreset; onClick
   return (
     <Card sx={{ width: 140, border: `2px solid ${preset.color}44` }}>
       <CardActionArea onClick={onClick} sx={{ p: 2, textAlign: 'center' }}>
-        <Typography sx={{ fontSize: 48, lineHeight: 1.2 }}>{preset.emoji}</Typography>
+        <Emoji emoji={preset.emoji} size={48} />
         <Typography sx={{ fontWeight: 700, mt: 1 }}>{preset.name}</Typography>
       </CardActionArea>
     </Card>

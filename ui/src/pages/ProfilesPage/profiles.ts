@@ -109,3 +109,12 @@ export function quickAddPresets(profiles: Profile[]): ProfilePreset[] {
 export function capitalized(text: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
+
+/**
+ * A font size at which `emoji` fits where one glyph of `size` would: an
+ * emoji made of several pictures (the family one is three) is drawn smaller.
+ */
+export function emojiSize(emoji: string, size: number): number {
+  const glyphs = [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(emoji)].length;
+  return glyphs > 1 ? Math.round((size * 1.6) / glyphs) : size;
+}
