@@ -1,4 +1,4 @@
-import { formatDate } from '../../lib/format';
+import { DATE_LOCALE, DATE_OPTIONS, formatDate } from '../../lib/format';
 import type { FileEntry } from '../../types/native';
 
 export const REPORT_FILE_NAME = 'larkhold_report.csv';
@@ -13,14 +13,34 @@ export function csvField(value: string): string {
 
 const HEADER_RECORD = HEADER.map(csvField).join(',');
 
-export function csvRecord(file: FileEntry): string {
+/**
+ * `formatDate` that formats each local calendar day once: its text depends
+ * on the day alone, and formatting is most of the cost of a record.
+ */
+export function dayCachedFormatDate(): (seconds: number) => string {
+  const format = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+  const byDay = new Map<number, string>();
+  return (seconds) => {
+    if (!seconds) return formatDate(seconds);
+    const date = new Date(seconds * 1000);
+    const day = date.getFullYear() * 512 + date.getMonth() * 32 + date.getDate();
+    let text = byDay.get(day);
+    if (text === undefined) {
+      text = format.format(date);
+      byDay.set(day, text);
+    }
+    return text;
+  };
+}
+
+export function csvRecord(file: FileEntry, dateText: (seconds: number) => string = formatDate): string {
   return [
     csvField(file.name),
     csvField(file.path),
     `"${file.size}"`,
     csvField(file.category),
     csvField(file.extension),
-    csvField(formatDate(file.modified)),
+    csvField(dateText(file.modified)),
   ].join(',');
 }
 
@@ -29,8 +49,9 @@ export function csvRecord(file: FileEntry): string {
  * separated by a line feed, nothing after the last one.
  */
 export function reportCsv(files: readonly FileEntry[]): string {
+  const dateText = dayCachedFormatDate();
   let text = HEADER_RECORD;
-  for (const file of files) text += '\n' + csvRecord(file);
+  for (const file of files) text += '\n' + csvRecord(file, dateText);
   return text;
 }
 
@@ -54,6 +75,7 @@ export async function buildReportCsvBlob(
   files: readonly FileEntry[],
   { onProgress, sliceMs = 30, signal }: CsvBuildOptions = {},
 ): Promise<Blob | null> {
+  const dateText = dayCachedFormatDate();
   const parts: Blob[] = [new Blob([HEADER_RECORD])];
   let i = 0;
   while (i < files.length) {
@@ -62,7 +84,7 @@ export async function buildReportCsvBlob(
     // Check the clock every 256 rows, not on each one.
     do {
       const end = Math.min(i + 256, files.length);
-      for (; i < end; i++) records.push(csvRecord(files[i]));
+      for (; i < end; i++) records.push(csvRecord(files[i], dateText));
     } while (i < files.length && performance.now() - start < sliceMs);
     parts.push(new Blob(['\n' + records.join('\n')]));
     onProgress?.(i);

@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FileEntry } from '../../types/native';
 import { averageSize, extensionStats, NO_EXTENSION, topExtensions } from './extensionStats';
-import { buildReportCsvBlob, csvField, reportCsv } from './reportCsv';
+import { DATE_LOCALE, DATE_OPTIONS } from '../../lib/format';
+import { buildReportCsvBlob, csvField, dayCachedFormatDate, reportCsv } from './reportCsv';
 
 function file(over: Partial<FileEntry>): FileEntry {
   return {
@@ -102,4 +103,24 @@ describe('CSV report', () => {
     expect(blob).toBeNull();
     expect(progress).toEqual([256]);
   });
+});
+
+describe('day-cached dates', () => {
+  afterAll(() => vi.unstubAllEnvs());
+
+  it.each(['UTC', 'Asia/Kolkata', 'Asia/Kathmandu', 'America/St_Johns', 'Australia/Lord_Howe', 'Pacific/Chatham'])(
+    'match toLocaleDateString around every local midnight in %s',
+    (zone) => {
+      vi.stubEnv('TZ', zone);
+      expect(new Date(1_700_000_000_000).getTimezoneOffset() === 0).toBe(zone === 'UTC');
+      const cached = dayCachedFormatDate();
+      const reference = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+      // Every 15 minutes for a year: each day boundary and DST change, from both sides.
+      for (let t = 1_700_000_000; t < 1_700_000_000 + 365 * 86400; t += 900) {
+        const expected = reference.format(new Date(t * 1000));
+        if (cached(t) !== expected) throw new Error(`${zone} ${t}: ${cached(t)} ≠ ${expected}`);
+      }
+      expect(cached(0)).toBe('—');
+    },
+  );
 });

@@ -72,6 +72,12 @@ describe('buildFolderTree', () => {
     expect(shape(tree)).toBe('r:7(x:4 :2(other:2) a:1)');
   });
 
+  it('places each file of a folder shorter than the root by its own path', () => {
+    // "/r/abcdef" starts with the root text, "/r/xyz" beside it does not.
+    const tree = buildFolderTree(files(['/r/abcdef', 1 * MB], ['/r/xyz', 2 * MB], ['/r/abc/k/f', 4 * MB]), '/r/abc');
+    expect(shape(tree)).toBe(`abc:7(k:4 :2(r:2) ${FILES_IN_ROOT}:1)`);
+  });
+
   it('keeps files of the root alone when there is no folder', () => {
     const tree = buildFolderTree(files(['/r/1', 1 * MB], ['/r/2', 2 * MB]), '/r');
     expect(tree.children).toEqual([]);
@@ -88,6 +94,64 @@ describe('buildFolderTree', () => {
     expect(tree.name).toBe(name);
     expect(tree.children![0].path).toBe(p1);
     expect(tree.children![0].children![0].path).toBe(p2);
+  });
+});
+
+// The steps of the rule, one by one, without any shortcut.
+function referenceTree(list: FileEntry[], root: string): string {
+  const separator = root.includes('/') ? '/' : '\\';
+  const top: FolderNode = { name: root.split(separator).at(-1) || root, path: root, size: 0, children: [] };
+  for (const f of list) {
+    let rel = f.path;
+    if (rel.startsWith(root)) {
+      rel = rel.slice(root.length);
+      if (rel.startsWith('/') || rel.startsWith('\\')) rel = rel.slice(1);
+    }
+    const pieces = rel.split(/[/\\]/);
+    if (pieces.length === 1) {
+      top.size += f.size;
+      continue;
+    }
+    let l1 = top.children!.find((c) => c.name === pieces[0]);
+    if (!l1) top.children!.push((l1 = { name: pieces[0], path: '', size: 0, children: [] }));
+    l1.size += f.size;
+    if (pieces.length > 2) {
+      let l2 = l1.children!.find((c) => c.name === pieces[1]);
+      if (!l2) l1.children!.push((l2 = { name: pieces[1], path: '', size: 0, children: [] }));
+      l2.size += f.size;
+    }
+  }
+  if (top.size > 0 && top.children!.length > 0) {
+    top.children!.push({ name: FILES_IN_ROOT, path: root, size: top.size });
+    top.size = 0;
+  }
+  top.children!.sort((a, b) => b.size - a.size);
+  top.size += top.children!.reduce((n, c) => n + c.size, 0);
+  return shape(top);
+}
+
+describe('buildFolderTree against the plain rule', () => {
+  it.each(['/m/ab', '/m/ab/', '/m', 'C:\\m'])('agrees on random paths below and beside %s', (root) => {
+    // mulberry32: a small seeded generator, so every run sees the same paths.
+    let seed = 7;
+    const next = (n: number) => {
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) % n;
+    };
+    const pieces = ['m', 'ab', 'abc', 'x', '', 'C:'];
+    const list: [string, number][] = [];
+    for (let i = 0; i < 3000; i++) {
+      const depth = 1 + next(5);
+      const parts = Array.from({ length: depth }, () => pieces[next(pieces.length)]);
+      const seps = parts.map(() => (next(4) === 0 ? '\\' : '/'));
+      const folder = parts.map((p, k) => seps[k] + p).join('') + seps[0];
+      // Runs of files in one folder, as a scan lists them; some names begin like the root's last piece.
+      for (let r = 1 + next(4); r > 0; r--) list.push([folder + pieces[next(pieces.length)] + r, (1 + next(1000)) * MB]);
+    }
+    const entries = files(...list);
+    expect(shape(buildFolderTree(entries, root))).toBe(referenceTree(entries, root));
   });
 });
 
