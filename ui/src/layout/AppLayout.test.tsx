@@ -16,7 +16,8 @@ describe('drawer', () => {
   it.each(['/scanning', '/profiles'])('is not shown on %s', async (route) => {
     renderApp(route);
     await screen.findByRole('heading');
-    expect(screen.queryByText('Larkhold')).toBeNull();
+    // The Profiles page shows the brand itself; the drawer's header is what must be absent.
+    expect(screen.queryByRole('button', { name: 'Switch to dark mode' })).toBeNull();
     expect(screen.queryByRole('navigation')).toBeNull();
   });
 
