@@ -1,7 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
-import fluentIcons from './tools/fluentIconsPlugin';
+import fluentIcons from './tools/fluentIconsPlugin.ts';
 
 export default defineConfig({
   plugins: [react(), fluentIcons()],

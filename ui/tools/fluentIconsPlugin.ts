@@ -8,8 +8,8 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync } 
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import type { Plugin } from 'vite';
-import { FLUENT_ICON_BASE, FLUENT_ICON_SETS, fluentIconFileName } from '../src/icons/vocabularies';
-import { artworkFileFor, emojiByName } from './fluentArtwork';
+import { FLUENT_ICON_BASE, FLUENT_ICON_SETS, fluentIconFileName } from '../src/icons/vocabularies.ts';
+import { artworkFileFor, emojiByName } from './fluentArtwork.ts';
 
 const run = promisify(execFile);
 const require = createRequire(import.meta.url);
