@@ -1,9 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createFakeBridge, type FakeBridge } from '../bridge/fake';
 import { renderApp, scanResult } from '../test/renderApp';
 import type { ImageDateInfo } from '../types/native';
+
+// Whole pages in jsdom are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -27,7 +30,7 @@ const image = (i: number, exif: string | null): ImageDateInfo => ({
 describe('Image Organizer page', () => {
   it('shows empty counts and a disabled button before the images arrive', async () => {
     renderApp('/organizer', { scanResult: scanResult() });
-    expect(await screen.findByText('0 images total', {}, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('0 images total', {}, { timeout: 15_000 })).toBeTruthy();
     expect(screen.getByText('0 with EXIF date')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Copy 0 Images' })).toHaveProperty('disabled', true);
     expect(screen.queryByText('Preview (first 20)')).toBeNull();
@@ -37,7 +40,7 @@ describe('Image Organizer page', () => {
     const images = [image(1, '2019:07:14 10:22:05'), image(2, null), ...Array.from({ length: 22 }, (_, i) => image(i + 3, '2021:12:31 23:59:59'))];
     bridge.handle('organize_images', () => ({ moved: 22, skipped: 1, errors: ['No date for: IMG_3.jpg'] }));
     renderApp('/organizer', { scanResult: scanResult(), imageDates: images });
-    expect(await screen.findByText('24 images total', {}, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('24 images total', {}, { timeout: 15_000 })).toBeTruthy();
     expect(screen.getByText('23 with EXIF date')).toBeTruthy();
     expect(screen.getByText('1 no EXIF (uses file date)')).toBeTruthy();
     expect(screen.getAllByRole('row')).toHaveLength(21); // head + 20

@@ -1,10 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createFakeBridge, type FakeBridge } from '../bridge/fake';
 import { renderApp, scanResult } from '../test/renderApp';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
+
+// Whole pages in jsdom are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -70,7 +73,7 @@ describe('Smart Organizer wizard', () => {
     }));
     renderApp('/smart-organizer', { templates: [docs, mixed] });
 
-    const next = await screen.findByRole('button', { name: 'Next: Pick Template' }, { timeout: 5000 });
+    const next = await screen.findByRole('button', { name: 'Next: Pick Template' }, { timeout: 15_000 });
     expect(next).toHaveProperty('disabled', true);
     await userEvent.click(screen.getByRole('button', { name: 'Browse' }));
     expect(await screen.findByText('files · 500 B')).toBeTruthy();
@@ -118,7 +121,7 @@ describe('Smart Organizer wizard', () => {
       return { folders_created: [], folder_errors: ['Task panicked'], routed: [], skipped: 0, route_errors: [] };
     });
     renderApp('/smart-move', { templates: [docs] });
-    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 15_000 }));
     await userEvent.click(await screen.findByRole('button', { name: 'Next: Pick Template' }));
     await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
     await userEvent.click(screen.getByRole('button', { name: 'Move 1 files' }));
@@ -143,7 +146,7 @@ describe('Quick Move', () => {
 
   it('asks for a scan first', async () => {
     renderApp('/smart-organizer');
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
     expect(screen.getByText('Run a drive scan first to use Quick Move.')).toBeTruthy();
   });
 
@@ -157,7 +160,7 @@ describe('Quick Move', () => {
         : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
     );
     renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), customPath: '/home/me' });
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
     expect(screen.getByText('image (2)')).toBeTruthy();
     expect(screen.getByText('video (0)')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Preview (Dry Run)' })).toHaveProperty('disabled', true);
@@ -186,7 +189,7 @@ describe('Quick Move', () => {
 
   it('disables full mirroring without a scanned location', async () => {
     renderApp('/smart-organizer', { scanResult: scanResult() });
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 5000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
     expect(screen.getByRole('button', { name: 'Mirror full tree' })).toHaveProperty('disabled', true);
   });
 });

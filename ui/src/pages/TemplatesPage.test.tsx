@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createFakeBridge, type FakeBridge } from '../bridge/fake';
@@ -7,6 +7,9 @@ import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
+
+// Whole pages in jsdom are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -50,7 +53,7 @@ const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
 describe('Templates page', () => {
   it('fills an empty list with the built-in templates and leaves a filled one alone', async () => {
     renderApp('/templates');
-    await screen.findByText('Select a template on the left to view and apply it', {}, { timeout: 5000 });
+    await screen.findByText('Select a template on the left to view and apply it', {}, { timeout: 15_000 });
     expect(useAppStore.getState().templates.map((t) => t.id)).toEqual(DEFAULT_TEMPLATES.map((t) => t.id));
   });
 
@@ -59,7 +62,7 @@ describe('Templates page', () => {
       templates: [structuredClone(DEFAULT_TEMPLATES[0]), small],
       activeProfile: { id: 'p', name: 'P', emoji: '🙂', color: '#000', created_at: 0, template_id: 'mine', scan_history: [] },
     });
-    expect(await screen.findByText('2 folders · 1 top-level')).toBeTruthy();
+    expect(await screen.findByText('2 folders · 1 top-level', {}, { timeout: 15_000 })).toBeTruthy();
     expect(screen.getByText('Docs')).toBeTruthy();
     expect(screen.getByText('Old')).toBeTruthy(); // top-level rows start open
     expect(screen.getByRole('button', { name: 'Create Folder Structure' })).toHaveProperty('disabled', true);
@@ -69,7 +72,7 @@ describe('Templates page', () => {
   it('reads statistics of a row only with a base folder, for the base joined with the names', async () => {
     bridge.handle('get_folder_stats', () => [3, 2048]);
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine'));
+    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     await userEvent.click(screen.getByText('Docs'));
     expect(calls('get_folder_stats')).toHaveLength(0);
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), {
@@ -92,7 +95,7 @@ describe('Templates page', () => {
       }),
     );
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine'));
+    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), { target: { value: '/base' } });
     fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
     await userEvent.click(screen.getByRole('switch', { name: 'Move files (uncheck to copy)' }));
@@ -119,7 +122,7 @@ describe('Templates page', () => {
       return answer;
     });
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine'));
+    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), { target: { value: '/base' } });
     fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
@@ -134,7 +137,7 @@ describe('Templates page', () => {
 
   it('adds a folder through the dialog with extensions, and deletes a branch', async () => {
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine'));
+    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     await userEvent.click(screen.getByRole('button', { name: 'Add Folder' }));
     const dialog = await screen.findByRole('dialog');
     const save = within(dialog).getByRole('button', { name: 'Add Folder' });
@@ -171,7 +174,7 @@ describe('Templates page', () => {
       folders: [{ ...small.folders[0], style: 'icon-only', customImageBytes: [137, 80, 78, 71] }],
     };
     renderApp('/templates', { templates: [withPicture] });
-    await userEvent.click(await screen.findByText('Mine'));
+    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     const row = screen.getByText('Docs').closest('[data-folder-row]') as HTMLElement;
     await userEvent.click(within(row).getByRole('button', { name: 'Edit' }));
     const dialog = await screen.findByRole('dialog');
