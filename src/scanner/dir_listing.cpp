@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lib/utf8.hpp"
+#include "platform/mounts.hpp"
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -53,9 +54,9 @@ struct LinuxDirent64 {
 };
 }  // namespace
 
-DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    int fd = ::openat(parent_fd, name, flags);
+DirListing::DirListing(int parent_fd, const char* name, Links links, Mounts mounts) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::follow ? 0 : O_NOFOLLOW);
+    int fd = mounts == Mounts::any ? ::openat(parent_fd, name, flags) : open_on_same_mount(parent_fd, name, flags);
     if (fd < 0) return;
     fd_ = std::make_shared<const OwnedFd>(fd);
     buffer_ = std::make_unique_for_overwrite<char[]>(kListingBuffer);  // only what getdents64 fills is read

@@ -34,10 +34,15 @@ public:
         EntryKind kind;         // from the listing; `unknown` when it does not say
     };
 
+    // Whether a link to a folder is entered or opening it fails.
+    enum class Links { follow, refuse };
+    // Whether the folder may lie on another mounted file system than its
+    // parent; a walk stays on the drive it started on.
+    enum class Mounts { any, same_as_parent };
+
     // Opens `name` inside the folder `parent_fd` (AT_FDCWD: relative to the
-    // working folder, or an absolute path). `follow_link`: a link to a folder
-    // is entered; otherwise opening a link fails.
-    DirListing(int parent_fd, const char* name, bool follow_link);
+    // working folder, or an absolute path).
+    DirListing(int parent_fd, const char* name, Links links, Mounts mounts);
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;
 

@@ -114,7 +114,7 @@ public:
     ScanOutcome run(const std::string& root_path) {
         ScanOutcome outcome;
         raise_open_file_limit();
-        DirListing root(AT_FDCWD, root_path.c_str(), /*follow_link=*/true);
+        DirListing root(AT_FDCWD, root_path.c_str(), DirListing::Links::follow, DirListing::Mounts::any);
         if (!root.is_open()) return outcome;
 
         DirNode& top = outcome.pieces_->top;
@@ -134,7 +134,7 @@ public:
             for (std::size_t i = 0; i < folders.size(); ++i) {
                 DirNode* node = top.children[i].node.get();
                 group.run([this, root_fd, &f = folders[i], node] {
-                    walk_folder(root_fd, f.name, f.path, /*follow_link=*/true, *node);
+                    walk_folder(root_fd, f.name, f.path, DirListing::Links::follow, *node);
                 });
             }
             group.wait();
@@ -193,9 +193,10 @@ private:
     }
 
     void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, const std::string& path,
-                     bool follow_link, DirNode& node) {
+                     DirListing::Links links, DirNode& node) {
         if (cancel_.load(std::memory_order_relaxed)) return;
-        DirListing dir(parent->get(), name.c_str(), follow_link);
+        // A folder on another mount (another drive, /proc below "/") is not entered.
+        DirListing dir(parent->get(), name.c_str(), links, DirListing::Mounts::same_as_parent);
         parent.reset();
         if (!dir.is_open()) return;
         std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
@@ -220,7 +221,7 @@ private:
                 auto& child = node.children.emplace_back(DirNode::Child{files.size(), std::make_unique<DirNode>()});
                 group_->run([this, self, sub_name = std::string(e.name), sub = std::move(sub),
                              sub_node = child.node.get()] {
-                    walk_folder(self, sub_name, sub, /*follow_link=*/false, *sub_node);
+                    walk_folder(self, sub_name, sub, DirListing::Links::refuse, *sub_node);
                 });
             } else if (kind == EntryKind::file) {
                 if (!st) st = stat_at(dir.fd(), e.name.data(), false);

@@ -58,7 +58,8 @@ private:
 
 // Walks `root`: the files directly in it first (listing order), then the
 // contents of each kept top-level folder depth first, in listing order;
-// links below the top level are neither entered nor listed. Stops early
+// links below the top level are neither entered nor listed, and folders on
+// another mount than the root's are not entered. Stops early
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
 ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,

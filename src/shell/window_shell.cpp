@@ -5,14 +5,13 @@
 
 #include "lib/utf8.hpp"
 #include "shell/assets.hpp"
+#include "shell/page_rules.hpp"
 #include "shell/permissions.hpp"
 
 namespace larkhold::shell {
 
 namespace {
 
-constexpr char kScheme[] = "larkhold";
-constexpr char kStartUrl[] = "larkhold://localhost/index.html";
 constexpr char kMessageHandler[] = "larkhold";
 constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 1024, kMinHeight = 600;
 // Enough workers that a few long synchronous commands never hold up the rest.
@@ -132,9 +131,9 @@ void WindowShell::build_window() {
 void WindowShell::build_web_view() {
     web_context_ = webkit_web_context_new();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+    webkit_web_context_register_uri_scheme(web_context_, kAppScheme, on_scheme_request, this, nullptr);
     if (context_.automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -154,6 +153,8 @@ void WindowShell::build_web_view() {
                                          content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
                                          nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    downloads_ = std::make_unique<DownloadSaver>(GTK_WINDOW(window_), view_, dialogs_);
+    downloads_->watch(web_context_);
     // The page (or a WebDriver session ending) asked to close: close the window.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);

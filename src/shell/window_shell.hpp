@@ -18,7 +18,9 @@
 #include "lib/app_handle.hpp"
 #include "lib/dispatcher.hpp"
 #include "scanner/records.hpp"
+#include "shell/download_saver.hpp"
 #include "shell/event_hub.hpp"
+#include "shell/open_dialogs.hpp"
 #include "shell/page_link.hpp"
 
 namespace larkhold::shell {
@@ -95,6 +97,8 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
 
+    OpenDialogs dialogs_;       // main thread only
+    std::unique_ptr<DownloadSaver> downloads_;
     EventHub hub_;              // main thread only
     std::mutex events_mutex_;   // guards the two below
     std::vector<std::pair<std::string, std::string>> pending_events_;  // (name, payload) not yet handed over

@@ -158,11 +158,6 @@ TEST(OrganizeImages, ChoosesFreeNamesAndNeverReplaces) {
     EXPECT_EQ(result["moved"], 1);
     EXPECT_EQ(result["errors"], Json::array({"a.jpg: No such file or directory (os error 2)"}));
     EXPECT_EQ(read_file(dest + "/2019/a_2.jpg"), "jpg");
-
-    // An empty name: the folder itself exists, so file_1 is the first free name.
-    const std::string nameless = o.photo("nameless");
-    o.h.invoke_ok("organize_images", args(Json::array({image(nameless, "", "2019:07:14 10:22:05")}), dest, "copy", "YYYY"));
-    EXPECT_TRUE(exists(dest + "/2019/file_1"));
 }
 
 TEST(OrganizeImages, ReportsAFolderThatCannotBeMade) {

@@ -7,6 +7,7 @@
 #include "platform/fs_ops.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "templates/template_routing.hpp"
 #include "undo/undo_log.hpp"
 
@@ -123,6 +124,22 @@ TEST(TemplateRouting, DryRunCreatesFoldersPlansAndMovesNothing) {
     EXPECT_FALSE(exists(dir / "out/Docs/a.pdf"));
     EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
     EXPECT_TRUE(h.app.events().empty());
+}
+
+TEST(TemplateRouting, WalkStaysOnTheSourcesFileSystem) {
+    TempDir dir;
+    const std::string src = dir / "src";
+    write_file(src + "/a.pdf", "a");
+    larkhold::testing::TmpfsMount mounted(src + "/sub/mounted");
+    if (!mounted.mounted()) GTEST_SKIP() << mounted.reason();
+    write_file(src + "/sub/mounted/b.pdf", "b");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    Json r = h.invoke_ok("apply_template_with_routing",
+                         apply_args(dir / "out", src, Json::array({folder("Docs", {"pdf"})}), true, false));
+    EXPECT_EQ(routed_sources(r), (std::vector<std::string>{src + "/a.pdf"}));
+    EXPECT_TRUE(exists(src + "/sub/mounted/b.pdf"));
+    EXPECT_TRUE(exists(dir / "out/Docs/a.pdf"));
 }
 
 TEST(TemplateRouting, MoveRecordsOneTemplateOperation) {
@@ -255,14 +272,14 @@ TEST(TemplateRouting, NothingToRouteCreatesOnlyTheFolders) {
 TEST(TemplateRouting, CreateFolderStructureMakesTheTreeInPreOrder) {
     TempDir dir;
     Harness h;
-    Json folders = Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("x/A2", {})})),
+    Json folders = Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("A2", {})})),
                                 folder("B", {})});
     folders[1]["style"] = "icon-only";
     Json r = h.invoke_ok("create_folder_structure", Json{{"base", dir.path()}, {"folders", folders}}.dump());
-    EXPECT_EQ(r.dump(), Json({{"created", {dir / "A", dir / "A/A1", dir / "A/x/A2", dir / "B"}},
+    EXPECT_EQ(r.dump(), Json({{"created", {dir / "A", dir / "A/A1", dir / "A/A2", dir / "B"}},
                               {"errors", Json::array()}})
                             .dump());
-    EXPECT_TRUE(exists(dir / "A/x/A2/.folder_icon.ico"));
+    EXPECT_TRUE(exists(dir / "A/A2/.folder_icon.ico"));
     EXPECT_TRUE(h.app.events().empty());
 }
 

@@ -54,6 +54,22 @@ describe('navigation', () => {
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
   });
 
+  it('names each group and marks the current page for assistive technology', async () => {
+    const user = userEvent.setup();
+    renderApp('/', { scanResult: scanResult() });
+    for (const name of ['Main', 'Analyze', 'Organize', 'Tools']) {
+      const list = screen.getByRole('list', { name });
+      // Every entry is a list item holding its button.
+      for (const button of within(list).getAllByRole('button')) {
+        expect(button.parentElement?.closest('li')?.parentElement).toBe(list);
+      }
+    }
+    expect(navItem('Home').getAttribute('aria-current')).toBe('page');
+    await user.click(navItem('History'));
+    expect(navItem('History').getAttribute('aria-current')).toBe('page');
+    expect(navItem('Home').hasAttribute('aria-current')).toBe(false);
+  });
+
   it('shows the same page for /smart-move and /smart-organizer', async () => {
     renderApp('/smart-move');
     expect(await screen.findByRole('heading', { name: 'Smart Organizer' })).toBeTruthy();
