@@ -60,11 +60,11 @@ describe('Folder Theme page', () => {
 
   it('shows the native error instead of success when nothing could be written', async () => {
     bridge.handle('apply_folder_theme', () => {
-      throw 'Could not write the folder icon: Permission denied (os error 13)';
+      throw '/home/me/Projects/.folder_icon.ico: Permission denied (os error 13)';
     });
     await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: 'Apply Icon' }));
-    expect(await screen.findByText('Could not write the folder icon: Permission denied (os error 13)')).toBeTruthy();
+    expect(await screen.findByText('/home/me/Projects/.folder_icon.ico: Permission denied (os error 13)')).toBeTruthy();
     expect(screen.queryByText('Theme applied!')).toBeNull();
     expect(themeCalls()[0]).toMatchObject({ emoji: '📁', pngBytes: [3] });
   });
