@@ -54,6 +54,7 @@ export default function FolderIcon({ color, emoji, size = 56, animate = true, st
             transform: 'translate(-50%, -50%)',
             fontSize: Math.round((size * 15) / FOLDER_VIEW_WIDTH),
             lineHeight: 1,
+            whiteSpace: 'nowrap',
             userSelect: 'none',
             pointerEvents: 'none',
           }}

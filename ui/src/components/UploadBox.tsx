@@ -34,7 +34,7 @@ export default function UploadBox({ image, hint, onPick, onRemove, onReadError }
       sx={{
         border: '1.5px dashed',
         borderColor: 'divider',
-        borderRadius: 2,
+        borderRadius: '12px',
         p: 2,
         display: 'flex',
         alignItems: 'center',

@@ -170,7 +170,7 @@ export default function FolderThemePage() {
                 <Box>
                   <ColorSwatches value={color} onChange={setColor} size={30} />
                   <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, mt: 2 }}>
-                    <Box sx={{ width: 18, height: 18, borderRadius: 1, bgcolor: color }} />
+                    <Box sx={{ width: 18, height: 18, borderRadius: '4px', bgcolor: color }} />
                     <Typography sx={{ fontFamily: 'monospace', fontSize: 13 }}>{color}</Typography>
                     <Chip size="small" label={label ?? 'Custom'} sx={{ color, bgcolor: `${color}33`, fontWeight: 600 }} />
                   </Box>

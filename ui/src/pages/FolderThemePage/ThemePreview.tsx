@@ -31,7 +31,7 @@ export default function ThemePreview({
   return (
     <Paper
       variant="outlined"
-      sx={{ width: 220, flexShrink: 0, p: 2, position: 'sticky', top: 24, alignSelf: 'flex-start', textAlign: 'center', borderRadius: 3 }}
+      sx={{ width: 220, flexShrink: 0, p: 2, position: 'sticky', top: 24, alignSelf: 'flex-start', textAlign: 'center', borderRadius: '16px' }}
     >
       <Typography sx={{ fontSize: 11, fontWeight: 700, letterSpacing: 1, textTransform: 'uppercase', color: 'text.secondary', mb: 2 }}>
         Live Preview

@@ -89,7 +89,7 @@ export default function WizardPreviewStep({
             gap: 1.5,
             mt: 1.5,
             p: 1.5,
-            borderRadius: 2,
+            borderRadius: '12px',
             border: `1px solid ${t.palette.warning.main}66`,
           })}
         >
@@ -143,7 +143,7 @@ export default function WizardPreviewStep({
 function GroupPanel({ group, open, onToggle }: { group: RoutingGroup; open: boolean; onToggle: () => void }) {
   const { color } = group;
   return (
-    <Paper variant="outlined" sx={{ borderRadius: 2, overflow: 'hidden' }}>
+    <Paper variant="outlined" sx={{ borderRadius: '12px', overflow: 'hidden' }}>
       <Box
         role="button"
         tabIndex={0}

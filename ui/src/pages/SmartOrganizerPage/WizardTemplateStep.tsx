@@ -48,7 +48,7 @@ export default function WizardTemplateStep({
                 boxSizing: 'border-box',
                 cursor: 'pointer',
                 p: 1.5,
-                borderRadius: 3,
+                borderRadius: '14px',
                 border: '2px solid',
                 borderColor: isSelected ? color : 'divider',
                 bgcolor: isSelected ? `${color}18` : 'background.paper',
@@ -73,7 +73,7 @@ export default function WizardTemplateStep({
                 value={score}
                 sx={(t) => ({
                   height: 5,
-                  borderRadius: 3,
+                  borderRadius: '3px',
                   bgcolor: alpha(t.palette.text.primary, 0.07),
                   '& .MuiLinearProgress-bar': { bgcolor: color },
                 })}

@@ -19,7 +19,7 @@ export function PathBox({ path, empty }: { path: string; empty: string }) {
         minWidth: 0,
         px: 1.5,
         py: 1,
-        borderRadius: 2,
+        borderRadius: '8px',
         border: '1px solid',
         borderColor: 'divider',
         fontFamily: 'monospace',

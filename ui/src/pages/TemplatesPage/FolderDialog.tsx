@@ -146,7 +146,7 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
           sx={{ mt: 1 }}
         />
 
-        <Box sx={{ display: 'flex', alignItems: 'center', gap: 2, p: 1.5, borderRadius: 2, bgcolor: 'action.hover' }}>
+        <Box sx={{ display: 'flex', alignItems: 'center', gap: 2, p: 1.5, borderRadius: '12px', bgcolor: 'action.hover' }}>
           <Box sx={{ width: 72, height: 72, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
             {iconOnly ? (
               source === 'custom' && previewUrl ? (

@@ -74,17 +74,17 @@ export default function FolderTreeRow({
           gap: 1.25,
           py: 0.75,
           px: 1,
-          borderRadius: 2,
+          borderRadius: '10px',
           cursor: 'pointer',
           '&:hover': { bgcolor: 'action.hover' },
           '&:hover .row-actions, &:focus-within .row-actions': { opacity: 1 },
         }}
       >
         <FolderBadge color={folder.color} emoji={folder.emoji} size={36} />
-        <Typography sx={{ fontWeight: 600, fontSize: 13.5, minWidth: 0, flexShrink: 1 }} noWrap>
+        <Typography sx={{ fontWeight: 600, fontSize: 13.5, flexShrink: 0, maxWidth: '45%' }} noWrap>
           {folder.name}
         </Typography>
-        <Box sx={{ display: 'flex', gap: 0.5, flexWrap: 'nowrap', overflow: 'hidden', flexShrink: 1 }}>
+        <Box sx={{ display: 'flex', gap: 0.5, flexWrap: 'nowrap', overflow: 'hidden', flexShrink: 1, minWidth: 0 }}>
           {folder.extensions.slice(0, 5).map((ext) => (
             <Chip
               key={ext}

@@ -29,7 +29,7 @@ export default function TemplateCard({
         cursor: 'pointer',
         p: 1.5,
         mb: 1,
-        borderRadius: 2.5,
+        borderRadius: '14px',
         border: '1px solid',
         borderColor: selected ? `${color}99` : 'divider',
         bgcolor: selected ? `${color}18` : 'background.paper',
