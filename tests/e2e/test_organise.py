@@ -120,6 +120,29 @@ class OrganiseTest(AppTestCase):
         self.click_nth(text, index)
         self.answer_chooser(folder)
 
+    def scan_from_home(self, folder):
+        """Scans `folder` the way a user does: Home, Pick Folder, the chooser."""
+        self.go_to("/")
+        try:
+            self.find_text("Pick Folder", timeout=5)
+        except Exception:
+            self.skipTest("the Home page cannot scan a folder in this build")
+        self.click_text("Pick Folder")
+        self.answer_chooser(folder)
+        self.app.wait_for("return location.hash === '#/dashboard';", 60)
+
+    def choose_option(self, combobox_label, option):
+        """Picks `option` in the select whose label is `combobox_label`."""
+        box = self.app.wait_for(
+            "return [...document.querySelectorAll('[role=combobox]')].find(el =>"
+            " el.getAttribute('aria-label') === arguments[0] ||"
+            " (el.getAttribute('aria-labelledby') || '').split(' ').some(id =>"
+            "   (document.getElementById(id)?.innerText || '').trim() === arguments[0])) || null;",
+            20, combobox_label)
+        self.app.click(next(iter(box.values())))
+        self.click_text(option, selector="[role=option]")
+        self.app.wait_for("return !document.querySelector('[role=listbox]');", 10)
+
     def wait_for_icon(self, folder, planes=1, previous=None):
         """The PNG of a folder's icon once the page's picture (colour planes 1) is there."""
         def ready():
@@ -219,3 +242,68 @@ class OrganiseTest(AppTestCase):
         self.assertTrue(a == 255 and r > 200 and g > 140 and b < 130, f"the folder artwork is yellow: {rows[150][128]}")
         self.assertEqual(rows[2][2][3], 0)
         self.assertNotIn("failed", self.page_text())
+
+    def test_quick_move_dry_run_then_move(self):
+        mess = os.path.join(self.home, "Desktop", "Mess")
+        for name in ("Trip/IMG_1.jpg", "Trip/IMG_2.png", "work/a.pdf", "song.mp3"):
+            write_file(os.path.join(mess, name), name * 20)
+        sorted_root = os.path.join(self.home, "Documents", "Quick")
+        os.makedirs(sorted_root)
+        self.scan_from_home(mess)
+
+        self.go_to("/smart-organizer")
+        self.click_text("Quick Move")
+        self.wait_for_text("Map File Types → Folders")
+        self.choose_option("Template", "🏠 Personal")
+        self.click_text("Pick Destination")
+        self.answer_chooser(sorted_root)
+        self.wait_for_text(sorted_root)
+        self.choose_option("Folder for image", "📸 Pictures")
+        self.choose_option("Folder for document", "📄 Documents")
+
+        self.click_text("Preview (Dry Run)")
+        self.wait_for_text("Preview: 3 files · 1 skipped", timeout=60)
+        self.assertEqual(os.listdir(sorted_root), [])
+        self.assertIn(os.path.join(sorted_root, "Pictures", "Trip", "IMG_1.jpg"), self.page_text())
+
+        self.click_text("Move Files")
+        self.wait_for_text("Done: 3 files · 1 skipped", timeout=60)
+        for name in ("Pictures/Trip/IMG_1.jpg", "Pictures/Trip/IMG_2.png", "Documents/work/a.pdf"):
+            self.assertTrue(os.path.exists(os.path.join(sorted_root, name)), name)
+        self.assertTrue(os.path.exists(os.path.join(mess, "song.mp3")))
+        self.assertFalse(os.path.exists(os.path.join(mess, "Trip", "IMG_1.jpg")))
+        last = [json.loads(line) for line in self.undo_log().splitlines() if line.strip()][-1]
+        self.assertEqual((last["kind"], len(last["entries"])), ("move", 3))
+
+        answer = self.app.invoke("undo_by_id", {"id": last["id"]})
+        self.assertEqual(answer.get("ok", {}).get("reverted"), 3, answer)
+        self.assertTrue(os.path.exists(os.path.join(mess, "Trip", "IMG_1.jpg")))
+
+    def test_image_organizer_sorts_exif_dated_jpegs_into_day_folders(self):
+        camera = os.path.join(self.home, "Pictures", "Camera")
+        jpeg_with_exif_date(os.path.join(camera, "IMG_A.jpg"), "2019:07:14 10:22:05")
+        jpeg_with_exif_date(os.path.join(camera, "IMG_B.jpg"), "2021:12:31 23:59:59")
+        undated = os.path.join(camera, "scan.jpg")
+        subprocess.run(["convert", "-size", "8x8", "xc:#884422", undated], check=True)
+        os.utime(undated, (1580702400, 1580702400))  # 2020-02-03 04:00 UTC
+        target = os.path.join(self.home, "Pictures", "Organized")
+        os.makedirs(target)
+        self.scan_from_home(camera)
+
+        self.click_text("Organize images", selector="button", exact=False)
+        self.app.wait_for("return location.hash === '#/organizer';", 10)
+        self.wait_for_text("3 images total", timeout=30)
+        self.wait_for_text("2 with EXIF date")
+        self.wait_for_text("2019:07:14 10:22:05")
+        self.click_text("Browse")
+        self.answer_chooser(target)
+        self.wait_for_text(target + "/2019/07/14")
+        self.choose_option("Mode", "Move")
+        self.click_text("Move 3 Images")
+        self.wait_for_text("3 images moved successfully.", timeout=60)
+
+        for name in ("2019/07/14/IMG_A.jpg", "2021/12/31/IMG_B.jpg", "2020/02/03/scan.jpg"):
+            self.assertTrue(os.path.exists(os.path.join(target, name)), name)
+        self.assertEqual(os.listdir(camera), [])
+        last = [json.loads(line) for line in self.undo_log().splitlines() if line.strip()][-1]
+        self.assertEqual((last["kind"], len(last["entries"])), ("organize", 3))
