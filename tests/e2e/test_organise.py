@@ -186,11 +186,11 @@ class OrganiseTest(AppTestCase):
             self.assertTrue(any(p[3] > 200 for p in centre), f"{folder}: the emoji is drawn")
         _, _, rows = decode_png(self.wait_for_icon(os.path.join(base, "PDFs")))
         self.assertTrue(any(colourful(p) for p in region(rows, 100, 110, 156, 166)), "📕 is drawn in colour")
-        kinds = [json.loads(line)["kind"] for line in self.undo_log().splitlines() if line.strip()]
-        self.assertEqual(kinds, ["template"])
+        last = [json.loads(line) for line in self.undo_log().splitlines() if line.strip()][-1]
+        self.assertEqual((last["kind"], len(last["entries"])), ("template", 5))
 
         # The move is revertible.
-        answer = self.app.invoke("undo_last")
+        answer = self.app.invoke("undo_by_id", {"id": last["id"]})
         self.assertEqual(answer.get("ok", {}).get("reverted"), 5, answer)
         self.assertEqual(sorted(os.listdir(inbox)), ["README", "a.pdf", "b.docx", "deep", "e.zip", "notes.txt", "song.mp3"])
         self.assertTrue(os.path.exists(os.path.join(inbox, "deep", "f.PDF")))
