@@ -140,8 +140,16 @@ class OrganiseTest(AppTestCase):
             "   (document.getElementById(id)?.innerText || '').trim() === arguments[0])) || null;",
             20, combobox_label)
         self.app.click(next(iter(box.values())))
-        self.click_text(option, selector="[role=option]")
-        self.app.wait_for("return !document.querySelector('[role=listbox]');", 10)
+        # A click can land while the menu still slides in; try again until it closes.
+        for _ in range(5):
+            self.click_text(option, selector="[role=option]")
+            try:
+                self.app.wait_for("return !document.querySelector('[role=listbox]');", 3)
+                break
+            except Exception:
+                continue
+        else:
+            self.fail(f"the menu of {combobox_label} did not take {option}")
 
     def wait_for_icon(self, folder, planes=1, previous=None):
         """The PNG of a folder's icon once the page's picture (colour planes 1) is there."""
