@@ -16,7 +16,8 @@ describe('drawer', () => {
   it.each(['/scanning', '/profiles'])('is not shown on %s', async (route) => {
     renderApp(route);
     await screen.findByRole('heading');
-    expect(screen.queryByText('Larkhold')).toBeNull();
+    // The Profiles page shows the brand itself; the drawer's header is what must be absent.
+    expect(screen.queryByRole('button', { name: 'Switch to dark mode' })).toBeNull();
     expect(screen.queryByRole('navigation')).toBeNull();
   });
 
@@ -49,7 +50,7 @@ describe('navigation', () => {
     renderApp('/', { scanResult: scanResult() });
     await user.click(navItem('Large & Temp'));
     expect(window.location.hash).toBe('#/large-files');
-    expect(await screen.findByRole('heading', { name: 'Large & Temp' })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'File Cleaner' })).toBeTruthy();
     expect(navItem('Large & Temp').classList.contains('Mui-selected')).toBe(true);
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
   });
