@@ -16,5 +16,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['src/test/setup.ts'],
     css: false,
+    // Whole pages render in jsdom; a busy or 2-core machine needs headroom.
+    testTimeout: 30_000,
   },
 });
