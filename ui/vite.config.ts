@@ -1,9 +1,10 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import fluentIcons from './tools/fluentIconsPlugin.ts';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), fluentIcons()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

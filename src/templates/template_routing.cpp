@@ -13,6 +13,7 @@
 #include "lib/path_text.hpp"
 #include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
+#include "platform/mounts.hpp"
 #include "templates/folder_theme.hpp"
 #include "templates/free_names.hpp"
 #include "undo/undo_log.hpp"
@@ -135,11 +136,19 @@ EntryKind entry_kind(const std::string& path, unsigned char d_type) {
     return S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
 }
 
-// Depth first, in listing order, never through links below `folder`.
-// Folders that cannot be read are passed over.
-void walk_plain_files(const std::string& folder, const std::function<void(const std::string&, const std::string&)>& visit) {
+// Depth first, in listing order, never through links below `folder` nor
+// into folders on another mount than the walk's start (`start_mount`,
+// nothing for the start itself). Folders that cannot be read are passed over.
+void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> start_mount,
+                      const std::function<void(const std::string&, const std::string&)>& visit) {
     std::vector<std::pair<std::string, unsigned char>> entries;
     if (DIR* dir = ::opendir(folder.c_str())) {
+        std::optional<std::uint64_t> mount = mount_id_of(::dirfd(dir));
+        if (start_mount && mount != start_mount) {
+            ::closedir(dir);
+            return;
+        }
+        start_mount = mount;
         while (const dirent* e = ::readdir(dir)) {
             std::string_view name(e->d_name);
             if (name != "." && name != "..") entries.emplace_back(std::string(name), e->d_type);
@@ -150,7 +159,7 @@ void walk_plain_files(const std::string& folder, const std::function<void(const 
         const std::string path = join_os_path(folder, name);
         switch (entry_kind(path, d_type)) {
             case EntryKind::plain_file: visit(path, name); break;
-            case EntryKind::folder: walk_plain_files(path, visit); break;
+            case EntryKind::folder: walk_plain_files(path, start_mount, visit); break;
             case EntryKind::other: break;
         }
     }
@@ -189,7 +198,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
     if (table.empty()) return result;
     sort_route_table(table);
 
-    walk_plain_files(source, [&](const std::string& path, const std::string& raw_name) {
+    walk_plain_files(source, std::nullopt, [&](const std::string& path, const std::string& raw_name) {
         // A folder's icon and settings files belong to that folder: moving
         // them (an "ico" route, say) would take its theme away.
         if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -193,6 +195,18 @@ TEST(Dispatcher, TasksAreNumberedInStartOrder) {
     EXPECT_EQ(abnormal_end_text(7, nullptr), "task 7 panicked");
     std::string msg = "a\nb";
     EXPECT_EQ(abnormal_end_text(3, &msg), "task 3 panicked with message \"a\\nb\"");
+}
+
+TEST(TaskRuntime, ABoundedWaitGivesUpOnATaskThatDoesNotEnd) {
+    TaskRuntime runtime;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    runtime.spawn([released](std::uint64_t) { released.wait(); });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runtime.wait_idle_until(start + std::chrono::milliseconds(50)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    release.set_value();
+    EXPECT_TRUE(runtime.wait_idle_until(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
 }
 
 TEST(JsonRead, StrictParseRejectsDuplicateKeysAndTrailingText) {

@@ -8,6 +8,7 @@
 #include "platform/fs_ops.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "templates/template_routing.hpp"
 #include "undo/undo_log.hpp"
 
@@ -124,6 +125,22 @@ TEST(TemplateRouting, DryRunCreatesFoldersPlansAndMovesNothing) {
     EXPECT_FALSE(exists(dir / "out/Docs/a.pdf"));
     EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
     EXPECT_TRUE(h.app.events().empty());
+}
+
+TEST(TemplateRouting, WalkStaysOnTheSourcesFileSystem) {
+    TempDir dir;
+    const std::string src = dir / "src";
+    write_file(src + "/a.pdf", "a");
+    larkhold::testing::TmpfsMount mounted(src + "/sub/mounted");
+    if (!mounted.mounted()) GTEST_SKIP() << mounted.reason();
+    write_file(src + "/sub/mounted/b.pdf", "b");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    Json r = h.invoke_ok("apply_template_with_routing",
+                         apply_args(dir / "out", src, Json::array({folder("Docs", {"pdf"})}), true, false));
+    EXPECT_EQ(routed_sources(r), (std::vector<std::string>{src + "/a.pdf"}));
+    EXPECT_TRUE(exists(src + "/sub/mounted/b.pdf"));
+    EXPECT_TRUE(exists(dir / "out/Docs/a.pdf"));
 }
 
 TEST(TemplateRouting, MoveRecordsOneTemplateOperation) {
