@@ -36,9 +36,32 @@ def screenshot_colours():
     return len(set(pixels[::5]))
 
 
+def process_tree_cpu(pid):
+    """CPU seconds (user + system) used so far by `pid` and its descendants
+    (the web and network processes), and their resident memory in MB."""
+    stats = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]), int(fields[21]))
+            except (OSError, IndexError, ValueError):
+                pass
+    tree, todo = set(), [pid]
+    while todo:
+        p = todo.pop()
+        tree.add(p)
+        todo.extend(c for c, (ppid, _, _) in stats.items() if ppid == p and c not in tree)
+    ticks = sum(stats[p][1] for p in tree if p in stats)
+    pages = sum(stats[p][2] for p in tree if p in stats)
+    return ticks / os.sysconf("SC_CLK_TCK"), pages * os.sysconf("SC_PAGE_SIZE") / 1e6
+
+
 def first_paint(app, env, timeout=30):
     """Seconds from spawning `app` to the first screenshot showing the page;
-    also the sampling interval around it (the resolution)."""
+    also the sampling interval around it (the resolution) and the CPU
+    seconds and memory the processes had used by then."""
     deadline = time.monotonic() + 10
     while screenshot_colours() > 4:  # the previous run's window is still on screen
         if time.monotonic() > deadline:
@@ -54,7 +77,8 @@ def first_paint(app, env, timeout=30):
             sample_end = time.monotonic()
             if colours > 40:
                 # Painted somewhere between the previous sample and this one.
-                return (previous + sample_end) / 2 - start, (sample_end - previous) / 2
+                cpu, rss = process_tree_cpu(proc.pid)
+                return (previous + sample_end) / 2 - start, (sample_end - previous) / 2, cpu, rss
             previous = sample_start
         raise RuntimeError("the page never appeared")
     finally:
@@ -66,16 +90,20 @@ def bench_startup(app, runs):
     home = tempfile.mkdtemp(prefix="larkhold-bench-")
     env = environment_for(home)
     try:
-        cold, resolution = first_paint(app, env)
+        cold, resolution, _, _ = first_paint(app, env)
         print(f"start-up, first run (new profile): {cold * 1000:.0f} ms (±{resolution * 1000:.0f} ms)")
-        warm = []
+        warm, cpus, rsss = [], [], []
         for _ in range(runs):
             time.sleep(0.5)
-            t, resolution = first_paint(app, env)
+            t, resolution, cpu, rss = first_paint(app, env)
             warm.append(t)
+            cpus.append(cpu)
+            rsss.append(rss)
         print(
             f"start-up to first painted frame, {runs} runs: median {statistics.median(warm) * 1000:.0f} ms, "
-            f"min {min(warm) * 1000:.0f} ms, max {max(warm) * 1000:.0f} ms (sampling ±{resolution * 1000:.0f} ms)"
+            f"min {min(warm) * 1000:.0f} ms, max {max(warm) * 1000:.0f} ms (sampling ±{resolution * 1000:.0f} ms); "
+            f"CPU used by then {statistics.median(cpus) * 1000:.0f} ms, resident {statistics.median(rsss):.0f} MB "
+            f"(all processes, medians)"
         )
     finally:
         shutil.rmtree(home, ignore_errors=True)

@@ -153,6 +153,10 @@ void WindowShell::build_web_view() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                          content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
                                          nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    // Accelerated compositing costs the web process about half a second of
+    // start-up and a hundred megabytes, and the page draws nothing that needs it.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     downloads_ = std::make_unique<DownloadSaver>(GTK_WINDOW(window_), view_, dialogs_);

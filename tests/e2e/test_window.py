@@ -1,8 +1,10 @@
 """End-to-end tests of the real window: the executable under Xvfb, driven
 by WebKitWebDriver. Every user folder points into a temporary home."""
 
+import base64
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -122,6 +124,14 @@ class WindowTest(unittest.TestCase):
             self.assertGreaterEqual(rect["height"], 600)
         finally:
             self.app.set_window_rect(width=1280, height=800)
+
+    def test_screenshots_of_the_idle_page_show_the_whole_window(self):
+        for _ in range(2):
+            png = base64.b64decode(self.app.screenshot())
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+            width, height = struct.unpack(">II", png[16:24])
+            self.assertEqual((width, height), (1280, 800))
+        self.assertIsNone(self.app.execute("return document.getElementById('__larkhold_repaint');"))
 
     def test_page_is_served_from_the_app_scheme_with_the_exact_policy(self):
         self.assertTrue(self.app.url().startswith("larkhold://localhost/"))
