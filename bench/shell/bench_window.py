@@ -109,14 +109,40 @@ def bench_startup(app, runs):
         shutil.rmtree(home, ignore_errors=True)
 
 
+# The page keeps the last list it got, as the store keeps a scan.
 TIME_CALL = """
 const done = arguments[arguments.length - 1];
+window.__held = null;
 const t0 = performance.now();
 window.__LARKHOLD__.invoke('bench_file_list', {n: arguments[0], build_only: arguments[1]}).then(
-  v => done({ms: performance.now() - t0, length: Array.isArray(v) ? v.length : v,
-             last: Array.isArray(v) ? v[v.length - 1].name : null}),
+  v => { if (Array.isArray(v)) window.__held = v;
+         done({ms: performance.now() - t0, length: Array.isArray(v) ? v.length : v,
+               last: Array.isArray(v) ? v[v.length - 1].name : null}); },
   e => done({error: String(e)}));
 """
+
+
+def app_memory(driver):
+    """Resident MB of the application started by `driver` and of its web and
+    network processes: {"app": .., "web": .., "network": .., "total": ..}."""
+    stats = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+                name = stat[stat.index("(") + 1 : stat.rindex(")")]
+                fields = stat[stat.rindex(")") + 2 :].split()
+                stats[int(entry)] = (name, int(fields[1]), int(fields[21]) * os.sysconf("SC_PAGE_SIZE") / 1e6)
+            except (OSError, ValueError):
+                pass
+    apps = [p for p, (_, ppid, _) in stats.items() if ppid == driver.process.pid]
+    out = {"app": sum(stats[p][2] for p in apps), "web": 0.0, "network": 0.0}
+    for p, (name, ppid, rss) in stats.items():
+        if ppid in apps:
+            out["network" if "Network" in name else "web"] += rss
+    out["total"] = out["app"] + out["web"] + out["network"]
+    return out
 
 
 def bench_big_answers(app, sizes, runs):
@@ -128,7 +154,7 @@ def bench_big_answers(app, sizes, runs):
         session.execute_async(TIME_CALL, 10, False)  # warm-up: worker threads, first script evaluation
         for n in sizes:
             built, total = [], []
-            size = None
+            size = first = None
             for _ in range(runs):
                 b = session.execute_async(TIME_CALL, n, True)
                 t = session.execute_async(TIME_CALL, n, False)
@@ -138,11 +164,15 @@ def bench_big_answers(app, sizes, runs):
                 size = b["length"]
                 built.append(b["ms"])
                 total.append(t["ms"])
+                first = first or app_memory(driver)
             mb = size / 1e6
+            held = app_memory(driver)
             print(
                 f"{n:>9} entries ({mb:7.1f} MB JSON): parsed in the page after {statistics.median(total):8.0f} ms; "
                 f"building the JSON alone {statistics.median(built):7.0f} ms; "
-                f"transfer + parse {statistics.median(total) - statistics.median(built):7.0f} ms (median of {runs})"
+                f"transfer + parse {statistics.median(total) - statistics.median(built):7.0f} ms (median of {runs}); "
+                f"resident holding the list: {first['total']:.0f} MB after the first (app {first['app']:.0f}, "
+                f"web {first['web']:.0f}, network {first['network']:.0f}), {held['total']:.0f} MB after the last"
             )
         session.close()
     finally:

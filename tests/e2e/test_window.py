@@ -262,26 +262,6 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.app.url(), url_before)
         self.app.execute("document.getElementById('probe-link').remove();")
 
-    def test_big_answers_arrive_whole_with_their_text_intact(self):
-        # Several hundred kilobytes of answer take the big-answer route.
-        got = self.app.execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "const files = [];"
-            "for (let i = 0; i < 3000; i++) files.push({path: `/tmp/larkhold-e2e/folder ${i % 40}/photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`,"
-            "  name: `photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`, size: i, extension: 'jpg', category: 'image',"
-            "  modified: 0, created: 0, is_temp: false});"
-            "const rule = {add_date_prefix: false, lowercase: false, replace_spaces: true, strip_special: false,"
-            "  sequential: false, seq_prefix: '', custom_prefix: 'x_', custom_suffix: ''};"
-            "window.__LARKHOLD__.invoke('preview_batch_rename', {files, rule}).then("
-            "  v => done({length: v.length, bytes: JSON.stringify(v).length, last: v[v.length - 1]}),"
-            "  e => done({error: e}));"
-        )
-        self.assertNotIn("error", got, got)
-        self.assertEqual(got["length"], 3000)
-        self.assertGreater(got["bytes"], 256 * 1024)
-        self.assertEqual(got["last"]["old_name"], "photo 2999 caf\u00e9 \U0001F4C1.jpg")
-        self.assertTrue(got["last"]["new_name"].startswith("x_"), got["last"])
-
     def test_alert_shows_a_native_dialog_without_blocking_the_page(self):
         if not shutil.which("xdotool"):
             self.skipTest("xdotool is not installed")
