@@ -19,6 +19,7 @@
 #include "lib/answer.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/json_read.hpp"
+#include "lib/path_text.hpp"
 
 namespace larkhold {
 
@@ -57,12 +58,17 @@ public:
         }
     }
 
+    // Reads a path argument: a string without U+0000 (lib/path_text.hpp);
+    // throws ArgError.
+    std::string path_arg(std::string_view key) const { return arg<PathText>(key).value; }
+
+    std::string arg_error_text(std::string_view key, std::string_view detail) const;
+
     // Sends an event to the page; failures are ignored.
     void emit(std::string_view event, std::string_view payload_json) const { app_.emit(event, payload_json); }
 
 private:
     const Json& lookup(std::string_view key) const;
-    std::string arg_error_text(std::string_view key, std::string_view detail) const;
 
     std::string command_;
     const Json& args_;
