@@ -289,7 +289,8 @@ WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
             int fd = ascii_json_memfd(answer.text, length);
             if (fd >= 0) {
                 answer.text = std::string();
-                post_to_main([this, generation, call_id, fd, length] { send_answer_file(generation, call_id, fd, length); });
+                post_to_main(
+                    [this, generation, call_id, fd, length] { send_answer_file(generation, call_id, fd, length); });
                 return;
             }
         }
@@ -489,8 +490,8 @@ std::optional<std::string> WindowShell::pick_folder() {
 }
 
 void WindowShell::show_folder_dialog(std::shared_ptr<FolderPick> pick) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, GTK_WINDOW(window_),
-                                                                GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     auto* dialog = new FolderDialog{this, std::move(pick), chooser};
     dialog->id = dialogs_.add([this, dialog] { close_folder_dialog(dialog, std::nullopt); });
     g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
