@@ -48,6 +48,9 @@ def set_mtime(path, seconds):
 class AppTestCase(unittest.TestCase):
     """One application per test class, in a home of its own."""
 
+    # The executable under test (a class may set another, e.g. an installed copy).
+    app_path = APP
+
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
@@ -56,7 +59,7 @@ class AppTestCase(unittest.TestCase):
         cls.data_home = os.path.join(cls.home, ".local/share")
         cls.prepare_home()
         cls.driver = Driver(environment_for(cls.home))
-        cls.app = start_app(cls.driver, APP)
+        cls.app = start_app(cls.driver, cls.app_path)
         cls.wait_for_page(cls.app)
 
     @classmethod
@@ -75,7 +78,7 @@ class AppTestCase(unittest.TestCase):
 
     def restart(self):
         type(self).app.close()
-        type(self).app = start_app(self.driver, APP)
+        type(self).app = start_app(self.driver, self.app_path)
         self.wait_for_page(self.app)
 
     # Navigation
