@@ -5,6 +5,7 @@ machine load; medians over the rounds are printed, with the ratio of each
 scan_directory's time to each tool's (median of the per-round ratios) and the peak memory.
 
     compare.py --invoke INVOKE --walk PLAIN_WALK TREE... [--cold] [--runs N]
+               [--tools a,b,...] [--modes SCAN_MODES]
 
 --cold drops the page cache before every single run (root only).
 """
@@ -51,6 +52,7 @@ def main():
     ap.add_argument("--cold", action="store_true")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--tools", default="scan_directory,plain-walk,fd-names,fd-size,gdu")
+    ap.add_argument("--modes", help="scan-modes binary: also time each way of asking for metadata")
     ap.add_argument("trees", nargs="+")
     args = ap.parse_args()
     fd = shutil.which("fdfind") or shutil.which("fd")
@@ -65,6 +67,9 @@ def main():
             "gdu": [gdu, "--non-interactive", "--no-progress", "--summarize", tree],
         }
         tools = {k: v for k, v in tools.items() if k in args.tools.split(",") and v[0]}
+        if args.modes:
+            for mode in ("synchronous", "read-ahead", "batched", "adaptive"):
+                tools[f"mode {mode}"] = [args.modes, tree, mode]
         files = count_files(args.walk, tree)
         samples = {name: [] for name in tools}
         peaks = {name: [] for name in tools}
