@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     dispatcher.dispatch_command({"find_duplicates", "{}", false},
                                 [&](larkhold::Answer a) { answered.set_value(std::move(a)); });
     larkhold::Answer answer = answered.get_future().get();
-    std::fprintf(stderr, "answered %.3f (%zu bytes)\n", seconds_since(start), answer.text.size());
     double search = seconds_since(start);
 
     std::fwrite(answer.text.data(), 1, answer.text.size(), stdout);

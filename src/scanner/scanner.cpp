@@ -108,16 +108,60 @@ void for_each_in_walk_order(const DirNode& top, OnFile&& on_file) {
 struct RecordTexts {
     std::string path;
     std::string extension;
+    const DirNode* node = nullptr;  // the folder whose path is measured in `folder_length`
+    std::size_t folder_length = 0;  // the JSON length of its path and the "/" after it, without quotes
 
-    FileEntryView view(const DirNode& node, const ScannedFile& f) {
-        std::string_view name = node.name_of(f);
-        path.assign(node.path);
+    FileEntryView view(const DirNode& folder, const ScannedFile& f) {
+        std::string_view name = folder.name_of(f);
+        path.assign(folder.path);
         if (path.empty() || path.back() != '/') path += '/';
-        append_utf8_lossy(path, name);
-        extension.clear();
-        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) extension = to_lower_unicode(*ext);
-        return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
+        if (f.valid_name)
+            path.append(name);
+        else
+            append_utf8_lossy(path, name);
+        return {path, f.valid_name ? name : std::string_view(), f.size, lower_extension(name, f), kCategories[f.category],
                 f.modified, f.created, static_cast<bool>(f.is_temp)};
+    }
+
+    // The exact length view() then write_file_entry would give, without
+    // building the path: the folder's part is measured once per folder, and
+    // an ASCII extension has the length and escapes of its lower case.
+    std::size_t length(const DirNode& folder, const ScannedFile& f) {
+        if (node != &folder) {
+            node = &folder;
+            bool slash = folder.path.empty() || folder.path.back() != '/';
+            folder_length = json_string_length(folder.path) - 2 + (slash ? 1 : 0);
+        }
+        std::string_view name = folder.name_of(f);
+        std::string_view lossy_name = name;
+        if (!f.valid_name) {
+            path.clear();
+            append_utf8_lossy(path, name);
+            lossy_name = path;
+        }
+        std::string_view ext;
+        if (auto raw = extension_of(name); raw && is_ascii(*raw))
+            ext = *raw;
+        else
+            ext = lower_extension(name, f);
+        FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, ext, kCategories[f.category],
+                        f.modified, f.created, static_cast<bool>(f.is_temp)};
+        return file_entry_json_length(v) + folder_length;
+    }
+
+private:
+    std::string_view lower_extension(std::string_view name, const ScannedFile& f) {
+        extension.clear();
+        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) {
+            if (is_ascii(*ext)) {
+                extension.assign(*ext);
+                for (char& c : extension)
+                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            } else {
+                extension = to_lower_unicode(*ext);
+            }
+        }
+        return extension;
     }
 };
 
@@ -165,8 +209,7 @@ std::string ScanOutcome::json() const {
         [&](std::size_t begin, std::size_t end) {
             RecordTexts& t = texts.local();
             std::size_t n = 0;
-            for (std::size_t i = begin; i < end; ++i)
-                n += file_entry_json_length(t.view(*order[i].node, order[i].node->files[order[i].index]));
+            for (std::size_t i = begin; i < end; ++i) n += t.length(*order[i].node, order[i].node->files[order[i].index]);
             return n;
         },
         [&](std::string& part, std::size_t begin, std::size_t end) {
