@@ -438,6 +438,7 @@ private:
         t.stats.assign(t.entries.size(), std::nullopt);
         MetadataRing* r = ring(t);
         bool batch = r && tuning_.metadata == ScanTuning::Metadata::batched;
+        const bool watch = r && tuning_.metadata == ScanTuning::Metadata::adaptive;
         t.names.clear();
         t.positions.clear();
         for (std::size_t i = 0; i < t.entries.size(); ++i) {
@@ -449,10 +450,13 @@ private:
                 continue;
             }
             if (cancelled()) return;
+            if (!watch) {
+                t.stats[i] = stat_at(dir_fd, e.name.data(), false);
+                continue;
+            }
             auto start = std::chrono::steady_clock::now();
             t.stats[i] = stat_at(dir_fd, e.name.data(), false);
-            batch = r && tuning_.metadata == ScanTuning::Metadata::adaptive &&
-                    std::chrono::steady_clock::now() - start > kWaitedForDisk;
+            batch = std::chrono::steady_clock::now() - start > kWaitedForDisk;
         }
         if (t.names.empty()) return;
         r->stat_all(dir_fd, t.names, t.answers);
