@@ -275,11 +275,18 @@ private:
                 continue;
             }
             readable.clear();
+            bool all_hashed = true;
             for (auto i : set) {
-                if (outcome[i] == Outcome::Unreadable)
+                if (outcome[i] == Outcome::Unreadable) {
                     settle(inodes_[i]);
-                else
+                } else {
                     readable.push_back(i);
+                    all_hashed = all_hashed && inodes_[i].digest.has_value();
+                }
+            }
+            if (all_hashed) {  // settled whole; the digests group them later
+                next.add(readable);
+                continue;
             }
             sort_by_key(readable);
             for (std::size_t lo = 0; lo < readable.size();) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
@@ -64,17 +63,38 @@ std::unique_ptr<tbb::task_arena> build_pool(unsigned threads) {
 
 namespace {
 
-void write_group(JsonWriter& w, const DuplicateGroup& g) {
+void write_group(std::string& out, const DuplicateGroup& g) {
+    JsonWriter w(out);
     w.begin_object();
     w.key("hash"), w.value(g.hash);
     w.key("size"), w.value(g.size);
     w.key("count"), w.value(g.count);
     w.key("files");
     w.begin_array();
-    for (const FileEntry& e : g.files) write_file_entry(w, e);
+    for (const FileEntry* e : g.files) write_file_entry(w, *e);
     w.end_array();
     w.key("wasted_bytes"), w.value(g.wasted_bytes);
     w.end_object();
+}
+
+// Exactly how many bytes write_group appends.
+std::size_t group_json_length(const DuplicateGroup& g) {
+    // The text around the values, measured once from the writer itself.
+    static const std::size_t fixed = [] {
+        DuplicateGroup empty;
+        std::string out;
+        write_group(out, empty);
+        return out.size() - json_string_length("") - 3;  // three one-digit zeros
+    }();
+    auto digits = [](std::uint64_t n) {
+        std::size_t d = 1;
+        while (n >= 10) n /= 10, ++d;
+        return d;
+    };
+    std::size_t n = fixed + json_string_length(g.hash) + digits(g.size) + digits(g.count) + digits(g.wasted_bytes);
+    if (!g.files.empty()) n += g.files.size() - 1;  // commas
+    for (const FileEntry* e : g.files) n += file_entry_json_length(FileEntryView::of(*e));
+    return n;
 }
 
 }  // namespace
@@ -83,21 +103,18 @@ std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
     std::string out;
     JsonWriter w(out);
     w.begin_array();
-    // Groups are written twice, once to measure them: simpler than counting
-    // each part, and the list is written on every core.
-    tbb::enumerable_thread_specific<std::string> scratch;
     append_list_items(
         out, groups.size(),
         [&](std::size_t begin, std::size_t end) {
-            std::string& part = scratch.local();
-            part.clear();
-            JsonWriter pw(part);
-            for (std::size_t i = begin; i < end; ++i) write_group(pw, groups[i]);
-            return part.size() - (end - begin - 1);  // without the commas
+            std::size_t n = 0;
+            for (std::size_t i = begin; i < end; ++i) n += group_json_length(groups[i]);
+            return n;
         },
         [&](std::string& part, std::size_t begin, std::size_t end) {
-            JsonWriter pw(part);
-            for (std::size_t i = begin; i < end; ++i) write_group(pw, groups[i]);
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i > begin) part.push_back(',');
+                write_group(part, groups[i]);
+            }
         });
     w.end_array();
     return out;
@@ -167,7 +184,7 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
         g.size = files[candidates[hashed[lo].k]].size;
         g.count = hi - lo;
         g.files.reserve(hi - lo);
-        for (std::size_t m = lo; m < hi; ++m) g.files.push_back(files[candidates[hashed[m].k]]);
+        for (std::size_t m = lo; m < hi; ++m) g.files.push_back(&files[candidates[hashed[m].k]]);
         g.wasted_bytes = (g.count - 1) * g.size;
     });
     return groups;
