@@ -56,19 +56,30 @@ MetadataRing::~MetadataRing() {
     io_uring_queue_exit(ring_.get());
 }
 
-bool MetadataRing::submit() {
-    int got;
-    do {
-        got = io_uring_submit(ring_.get());
-    } while (got == -EINTR);
-    if (got < 0 && got != -EBUSY) broken_ = true;  // EBUSY: answers to take first
-    return got >= 0;
+void MetadataRing::submit_all() {
+    // Requests point at paths and buffers of the caller: every one must be
+    // with the kernel before the caller returns.
+    while (!broken_ && io_uring_sq_ready(ring_.get()) > 0) {
+        int got = io_uring_submit(ring_.get());
+        if (got >= 0 || got == -EINTR) continue;
+        if (got == -EBUSY || got == -EAGAIN) {  // answers to take first
+            if (in_flight_ == 0) {
+                broken_ = true;
+                return;
+            }
+            io_uring_cqe* cqe;
+            if (io_uring_wait_cqe(ring_.get(), &cqe) == 0) take(cqe);
+            continue;
+        }
+        broken_ = true;
+    }
 }
 
 io_uring_sqe* MetadataRing::slot() {
     for (;;) {
         if (io_uring_sqe* sqe = io_uring_get_sqe(ring_.get())) return sqe;
-        submit();
+        submit_all();
+        if (broken_) return nullptr;
         take_ready();
     }
 }
@@ -107,18 +118,22 @@ void MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> fold
     how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_XDEV | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     // The kernel copies the path and `how` when the request is submitted;
-    // the paths stay in place until then (reserved: no reallocation).
-    std::vector<std::string> paths;
-    paths.reserve(folder_names.size());
+    // until then the paths stay in place, one after the other in a buffer
+    // sized first (no reallocation).
+    std::size_t bytes = 0;
+    for (std::string_view name : folder_names) bytes += name.size() + kLookupName.size() + 1;
+    paths_.clear();
+    paths_.reserve(bytes);
     for (std::string_view name : folder_names) {
-        std::string& path = paths.emplace_back(name);
-        path += kLookupName;
+        const char* path = paths_.data() + paths_.size();
+        paths_.append(name).append(kLookupName).push_back('\0');
         io_uring_sqe* sqe = slot();
-        io_uring_prep_openat2(sqe, dir_fd, path.c_str(), &how);
+        if (!sqe) return;
+        io_uring_prep_openat2(sqe, dir_fd, path, &how);
         io_uring_sqe_set_data64(sqe, kReadAheadTag);
         ++in_flight_;
     }
-    submit();
+    submit_all();
 }
 
 void MetadataRing::stat_all(int dir_fd, std::span<const std::string_view> names,
@@ -133,12 +148,16 @@ void MetadataRing::stat_all(int dir_fd, std::span<const std::string_view> names,
         // each when its request is submitted.
         for (std::size_t i = 0; i < names.size(); ++i) {
             io_uring_sqe* sqe = slot();
+            if (!sqe) {
+                stats_pending_ -= names.size() - i;  // never asked
+                break;
+            }
             io_uring_prep_statx(sqe, dir_fd, names[i].data(), kStatFlags | AT_SYMLINK_NOFOLLOW, kStatMask,
                                 &answers_[i]);
             io_uring_sqe_set_data64(sqe, i + 1);
             ++in_flight_;
         }
-        submit();
+        submit_all();
         wait_until_none_left(stats_pending_);
         stats_out_ = nullptr;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,12 +56,14 @@ private:
     // Takes answers as they come until the counter `left` (one of the two
     // below) reaches 0, or the ring fails.
     void wait_until_none_left(const std::size_t& left);
-    // A free submission slot, submitting what is queued when there is none.
+    // A free submission slot, submitting what is queued when there is none;
+    // nothing once the ring has failed.
     io_uring_sqe* slot();
-    bool submit();
+    void submit_all();
 
     std::unique_ptr<io_uring> ring_;
     std::size_t in_flight_ = 0;
+    std::string paths_;  // read_ahead's, reused
     bool broken_ = false;
     // The stat_all under way: where its answers go, how many are awaited.
     std::vector<struct statx> answers_;
