@@ -1,9 +1,5 @@
 import { useEffect, useRef } from 'react';
-
-/** Window events the frame's keyboard shortcuts send for pages to act on. */
-export const DELETE_SHORTCUT_EVENT = 'larkhold:delete-shortcut';
-export const SELECT_ALL_SHORTCUT_EVENT = 'larkhold:select-all-shortcut';
-export const ESCAPE_EVENT = 'larkhold:escape';
+import { DELETE_SHORTCUT_EVENT, ESCAPE_EVENT, SELECT_ALL_SHORTCUT_EVENT } from '../lib/windowEvents';
 
 export interface ShortcutHandlers {
   onDelete?: () => void;
@@ -12,7 +8,7 @@ export interface ShortcutHandlers {
 }
 
 /**
- * Listens to the shortcut events while the page is shown. The handlers of
+ * Listens to the frame's keyboard-shortcut events while the page is shown. The handlers of
  * the latest render run, so they always see the current list and selection.
  */
 export function useShortcutEvents(handlers: ShortcutHandlers): void {
