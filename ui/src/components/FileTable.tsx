@@ -47,7 +47,7 @@ export interface FileTableProps {
   'aria-label'?: string;
 }
 
-const CHECK_WIDTH = 48;
+const CHECK_WIDTH = 44;
 const ROW_ESTIMATE = 41;
 
 function SortHeader({ label, active, dir, onClick }: {
@@ -205,6 +205,7 @@ export default function FileTable({
                   <TableCell
                     key={c.id}
                     align={c.align}
+                    sx={{ whiteSpace: 'nowrap' }}
                     aria-sort={
                       c.sortKey && active ? (sort!.dir === 'asc' ? 'ascending' : 'descending') : undefined
                     }

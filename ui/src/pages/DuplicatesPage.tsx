@@ -7,6 +7,7 @@ import CircularProgress from '@mui/material/CircularProgress';
 import LinearProgress from '@mui/material/LinearProgress';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
+import { alpha } from '@mui/material/styles';
 import { invoke } from '../bridge';
 import ConfirmDialog from '../components/ConfirmDialog';
 import DeletionAlert from '../components/DeletionAlert';
@@ -178,6 +179,7 @@ export default function DuplicatesPage() {
           <Button
             variant="outlined"
             color="error"
+            sx={(t) => ({ color: 'error.main', borderColor: alpha(t.palette.error.main, 0.5) })}
             disabled={selection.size === 0 || deletion.deleting}
             startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : undefined}
             onClick={deleteSelected}
