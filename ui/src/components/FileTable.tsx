@@ -1,4 +1,4 @@
-import { memo, useRef, type ReactNode } from 'react';
+import { memo, useCallback, useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import Box from '@mui/material/Box';
 import ButtonBase from '@mui/material/ButtonBase';
@@ -48,7 +48,7 @@ export interface FileTableProps {
 }
 
 const CHECK_WIDTH = 44;
-const ROW_ESTIMATE = 41;
+const estimateSize = () => 41;
 
 function SortHeader({ label, active, dir, onClick }: {
   label: ReactNode;
@@ -141,11 +141,14 @@ export default function FileTable({
   'aria-label': ariaLabel,
 }: FileTableProps) {
   const scroller = useRef<HTMLDivElement>(null);
+  // A new key function makes the virtualiser lay out every row again, so it
+  // changes only with the list.
+  const rowKey = useCallback((i: number) => files[i].path, [files]);
   const virtualizer = useVirtualizer({
     count: files.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_ESTIMATE,
-    getItemKey: (i) => files[i].path,
+    estimateSize,
+    getItemKey: rowKey,
     overscan: 10,
   });
   const items = virtualizer.getVirtualItems();

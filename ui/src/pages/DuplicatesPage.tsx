@@ -55,6 +55,8 @@ export default function DuplicatesPage() {
   const shown = useSlicedMemo(() => filterJob(duplicates, groupHaystack, filter), [duplicates, filter], duplicates);
   const shownGroups = shown.value ?? NO_GROUPS;
   const rows = useMemo(() => groupRows(shownGroups, expanded), [shownGroups, expanded]);
+  const rowKey = useCallback((i: number) => groupRowKey(rows[i]), [rows]);
+  const rowEstimate = useCallback((i: number) => ROW_ESTIMATE[rows[i].kind], [rows]);
 
   // Keepers never stay selected, also when new groups come in while the page is open.
   const { drop } = selection;
@@ -206,8 +208,8 @@ export default function DuplicatesPage() {
           <VirtualList
             aria-label="Duplicate groups"
             count={rows.length}
-            rowKey={(i) => groupRowKey(rows[i])}
-            estimateSize={(i) => ROW_ESTIMATE[rows[i].kind]}
+            rowKey={rowKey}
+            estimateSize={rowEstimate}
             renderRow={renderRow}
           />
         )}
