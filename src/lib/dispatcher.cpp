@@ -107,6 +107,11 @@ void TaskRuntime::wait_idle() {
     idle_.wait(lock, [this] { return running_ == 0; });
 }
 
+bool TaskRuntime::wait_idle_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_until(lock, deadline, [this] { return running_ == 0; });
+}
+
 std::string abnormal_end_text(std::uint64_t task_id, const std::string* message) {
     std::string text = "task " + std::to_string(task_id) + " panicked";
     if (message) text += " with message " + quote_like_literal(*message);

@@ -4,6 +4,7 @@
 // command by exact name, reads its arguments and answers exactly once,
 // either at once (sync commands) or from a task (async commands).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,8 @@ public:
     void spawn(std::function<void(std::uint64_t task_id)> task);
     // Blocks until every started task has ended.
     void wait_idle();
+    // The same, giving up at `deadline`; true when every task had ended.
+    bool wait_idle_until(std::chrono::steady_clock::time_point deadline);
 
 private:
     std::mutex mutex_;
@@ -141,6 +144,7 @@ public:
 
     // Blocks until every async command has answered.
     void wait_idle() { runtime_.wait_idle(); }
+    bool wait_idle_until(std::chrono::steady_clock::time_point deadline) { return runtime_.wait_idle_until(deadline); }
 
     const CommandList& commands() const { return commands_; }
 

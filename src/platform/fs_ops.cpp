@@ -235,7 +235,9 @@ int name_copy(int fd, const std::string& temp_path, const std::string& to) {
 }  // namespace
 
 int copy_file_no_replace(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO found where a file was cannot hang the
+    // copy before the check below refuses it; no effect on regular files.
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return errno;
     struct stat st{};
     if (::fstat(in, &st) != 0) {

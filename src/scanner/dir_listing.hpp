@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scanner/classify.hpp"
 
@@ -53,9 +54,11 @@ public:
     // The next entry other than "." and ".."; false at the end or on error.
     // The entry is valid until the next call.
     bool next(Entry& out);
-    // How many entries the last read brought that next() has not returned
-    // yet (for a small folder: all that is left).
-    std::size_t entries_buffered() const;
+    // Replaces `out` with the entries of the next read of the listing (all
+    // of a small folder), "." and ".." left out; false at the end or on
+    // error. The entries are valid until the next read. Not to be mixed
+    // with next().
+    bool next_block(std::vector<Entry>& out);
 
 private:
     std::shared_ptr<const OwnedFd> fd_;

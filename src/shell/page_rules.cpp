@@ -14,6 +14,8 @@ bool has_app_origin(std::string_view url) {
 
 bool is_app_url(std::string_view url) { return has_app_origin(url); }
 
+bool navigation_allowed(std::string_view url) { return is_app_url(url) || download_source_allowed(url); }
+
 bool download_source_allowed(std::string_view url) {
     if (url.starts_with("data:")) return true;
     constexpr std::string_view blob = "blob:";

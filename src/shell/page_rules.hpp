@@ -13,6 +13,14 @@ inline constexpr char kStartUrl[] = "larkhold://localhost/index.html";
 
 // True for an address of the application's own pages ("larkhold://localhost/…").
 bool is_app_url(std::string_view url);
+// The user-script pattern that matches exactly those addresses.
+inline constexpr char kAppUrlPattern[] = "larkhold://localhost/*";
+
+// True when a frame of the window may load `url`: the application's own
+// pages, and what the page itself made (blob: of its origin, data:), which
+// is how its downloads start. Everything else is refused: the window never
+// shows another site, and links to the web go to the system's browser.
+bool navigation_allowed(std::string_view url);
 
 // Files the pages offer for download: the Report's CSV export.
 inline constexpr std::string_view kReportFileName = "larkhold_report.csv";

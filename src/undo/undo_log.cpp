@@ -225,9 +225,11 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
 
 namespace {
 
-// Between two rewrites of a running batch's record at least this long, and
-// at least ten times as long as the last rewrite took, so a batch whose
-// record has grown large spends little of its time rewriting it.
+// A running batch's record is rewritten after this many more moves, or
+// this long after its last rewrite, whichever comes first; but never
+// sooner than ten times as long as the last rewrite took after it, so a
+// batch whose record has grown large spends little of its time rewriting.
+constexpr std::size_t kBatchRewriteMoves = 1000;
 constexpr std::chrono::seconds kBatchRewriteInterval{2};
 constexpr int kRewriteCostFactor = 10;
 
@@ -248,8 +250,11 @@ void UndoBatchRecorder::set_roots(std::optional<std::string> source_root, std::o
 
 void UndoBatchRecorder::add(UndoEntry entry) {
     entries_.push_back(std::move(entry));
-    // The first move is recorded at once; later ones every few seconds.
-    if (entries_.size() == 1 || std::chrono::steady_clock::now() >= next_write_) write();
+    // The first move is recorded at once, later ones in groups.
+    if (entries_.size() == 1) return write();
+    const auto now = std::chrono::steady_clock::now();
+    if (now < cost_gate_) return;
+    if (entries_.size() - in_log_ >= kBatchRewriteMoves || now - last_write_ >= kBatchRewriteInterval) write();
 }
 
 bool UndoBatchRecorder::finish() {
@@ -299,9 +304,8 @@ void UndoBatchRecorder::write() {
     } catch (...) {
         // Best effort, as every recording: the next write tries again.
     }
-    const auto took = std::chrono::steady_clock::now() - started;
-    next_write_ = std::chrono::steady_clock::now() +
-                  std::max<std::chrono::steady_clock::duration>(kBatchRewriteInterval, took * kRewriteCostFactor);
+    last_write_ = std::chrono::steady_clock::now();
+    cost_gate_ = last_write_ + (last_write_ - started) * kRewriteCostFactor;
 }
 
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {

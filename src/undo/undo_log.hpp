@@ -66,7 +66,8 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
 // (or a shutdown that stops waiting for the batch) loses at most the moves
 // of its last moments from the log, never the whole batch. The record is
 // written with the first entry and rewritten in its place, under the same
-// id, every few seconds while entries arrive; finish() writes it complete.
+// id, every thousand entries or two seconds (less often while rewriting it
+// would take a noticeable share of the time); finish() writes it complete.
 // A record that left the log meanwhile (undone or cleared) keeps its
 // entries out of the log: only later entries are recorded again.
 class UndoBatchRecorder {
@@ -99,7 +100,8 @@ private:
     std::string id_;
     std::size_t in_log_ = 0;   // entries of the record as last written
     bool finished_ = false;
-    std::chrono::steady_clock::time_point next_write_{};
+    std::chrono::steady_clock::time_point last_write_{};
+    std::chrono::steady_clock::time_point cost_gate_{};  // no rewrite before this
 };
 
 // Entry builders, one entry per (src, dst) pair in order.

@@ -174,23 +174,24 @@ class WindowTest(unittest.TestCase):
         self.assertIn("missing required key id", got[0]["error"])
 
     def test_events_reach_listeners_and_unheard_ones_are_replayed(self):
-        # undo_changed is emitted by clear_undo_history before anybody listens.
-        self.assertEqual(self.app.invoke("clear_undo_history"), {"ok": None})
+        # duplicates_done is emitted by find_duplicates before anybody listens
+        # (no page listens to it; the undo toast always listens to undo_changed).
+        groups = self.app.invoke("find_duplicates")["ok"]
         got = self.app.execute_async(
             "const done = arguments[arguments.length - 1];"
             "const b = window.__LARKHOLD__;"
             "const seen = [];"
             "const cb = b.transformCallback(m => seen.push(m));"
-            "b.invoke('plugin:event|listen', {event: 'undo_changed', target: {kind: 'Any'}, handler: cb})"
-            ".then(id => b.invoke('clear_undo_history', {}).then(() => id))"
+            "b.invoke('plugin:event|listen', {event: 'duplicates_done', target: {kind: 'Any'}, handler: cb})"
+            ".then(id => b.invoke('find_duplicates', {}).then(() => id))"
             ".then(id => setTimeout(() => {"
             "  b.unregisterCallback(cb);"
-            "  b.invoke('plugin:event|unlisten', {event: 'undo_changed', eventId: id}).then(() => done({id, seen}));"
+            "  b.invoke('plugin:event|unlisten', {event: 'duplicates_done', eventId: id}).then(() => done({id, seen}));"
             "}, 300));"
         )
         self.assertEqual(len(got["seen"]), 2, got)  # the held one, then the live one
         for message in got["seen"]:
-            self.assertEqual(message, {"event": "undo_changed", "id": got["id"], "payload": None})
+            self.assertEqual(message, {"event": "duplicates_done", "id": got["id"], "payload": len(groups)})
 
     def test_a_scan_answers_and_its_progress_reaches_a_late_listener(self):
         # The Scanning page subscribes after the scan has started; progress

@@ -16,6 +16,16 @@ TEST(PageRules, OnlyTheApplicationsOwnOriginIsItsPage) {
         EXPECT_FALSE(is_app_url(url)) << url;
 }
 
+TEST(PageRules, FramesLoadOnlyTheAppsPagesAndWhatThePageMade) {
+    for (const char* url : {"larkhold://localhost/index.html#/report", "blob:larkhold://localhost/4b2c",
+                            "data:text/csv,%22Name%22"})
+        EXPECT_TRUE(navigation_allowed(url)) << url;
+    for (const char* url : {"http://127.0.0.1:8000/", "https://example.org/", "file:///home/me/x.html",
+                            "about:blank", "blob:http://127.0.0.1:8000/4b2c", "javascript:alert(1)",
+                            "larkhold://localhost.evil.org/", ""})
+        EXPECT_FALSE(navigation_allowed(url)) << url;
+}
+
 TEST(PageRules, DownloadsReadOnlyWhatThePageMade) {
     for (const char* url : {"blob:larkhold://localhost/4b2c1a90-7d1e-4c55-9e0f-1a2b3c4d5e6f",
                             "data:text/csv;charset=utf-8,%22Name%22"})

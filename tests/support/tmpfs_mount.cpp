@@ -24,7 +24,7 @@ std::string private_mount_namespace() {
 
 }  // namespace
 
-TmpfsMount::TmpfsMount(const std::string& folder, Access access) : folder_(folder) {
+TmpfsMount::TmpfsMount(const std::string& folder, Access access, const std::string& size) : folder_(folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     reason_ = private_mount_namespace();
@@ -33,7 +33,8 @@ TmpfsMount::TmpfsMount(const std::string& folder, Access access) : folder_(folde
         return;
     }
     const unsigned long flags = access == Access::read_only ? MS_RDONLY : 0;
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, "size=64m") != 0)
+    const std::string options = "size=" + size;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0)
         reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
 }
 

@@ -16,7 +16,8 @@ describe('drawer', () => {
   it.each(['/scanning', '/profiles'])('is not shown on %s', async (route) => {
     renderApp(route);
     await screen.findByRole('heading');
-    expect(screen.queryByText('Larkhold')).toBeNull();
+    // The Profiles page shows the brand itself; the drawer's header is what must be absent.
+    expect(screen.queryByRole('button', { name: 'Switch to dark mode' })).toBeNull();
     expect(screen.queryByRole('navigation')).toBeNull();
   });
 
@@ -121,7 +122,8 @@ describe('lock rules', () => {
   it('locks everything but the Analyze page being shown while analysing', async () => {
     const user = userEvent.setup();
     renderApp('/dashboard', { scanResult: scanResult(), analyzing: true });
-    expect(screen.getByRole('status').textContent).toBe('Analyzing…');
+    const drawer = screen.getByRole('navigation').parentElement!;
+    expect(within(drawer).getByRole('status').textContent).toBe('Analyzing…');
     expect(isDisabled(navItem('Dashboard'))).toBe(false);
     for (const name of ['Home', 'Templates', 'Duplicates', 'Report', 'History', 'Folder Theme']) {
       expect(isDisabled(navItem(name)), name).toBe(true);

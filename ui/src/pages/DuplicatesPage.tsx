@@ -226,8 +226,7 @@ export default function DuplicatesPage() {
       <ConfirmDialog
         open={confirming !== null}
         message={`Delete ${confirming?.length ?? 0} duplicate files? They'll be moved to Trash (recoverable).`}
-        onConfirm={confirmKeepBest}
-        onCancel={() => setConfirming(null)}
+        onAnswer={(ok) => (ok ? confirmKeepBest() : setConfirming(null))}
       />
     </Box>
   );

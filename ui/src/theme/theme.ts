@@ -115,14 +115,18 @@ export function buildTheme(mode: ThemeMode): Theme {
                   },
                 },
               },
-              {
-                props: { variant: 'outlined', color: 'primary' },
-                style: {
-                  borderColor: alpha(primary, 0.5),
-                  color: primary,
-                  '&:hover': { borderColor: primary, backgroundColor: alpha(primary, 0.08) },
-                },
-              },
+              // Outlined buttons of a named colour keep it (Keep, Delete, Clear…).
+              ...(['primary', 'secondary', 'success', 'warning', 'error'] as const).map((color) => {
+                const main = p[color].main;
+                return {
+                  props: { variant: 'outlined' as const, color },
+                  style: {
+                    borderColor: alpha(main, 0.5),
+                    color: main,
+                    '&:hover': { borderColor: main, backgroundColor: alpha(main, 0.08) },
+                  },
+                };
+              }),
               {
                 props: { variant: 'text' },
                 style: {
