@@ -1,9 +1,5 @@
 import { useEffect, useRef } from 'react';
-
-/** Window events the frame's keyboard shortcuts send for pages to act on. */
-export const DELETE_SHORTCUT_EVENT = 'larkhold:delete-shortcut';
-export const SELECT_ALL_SHORTCUT_EVENT = 'larkhold:select-all-shortcut';
-export const ESCAPE_EVENT = 'larkhold:escape';
+import { DELETE_SHORTCUT_EVENT, ESCAPE_EVENT, SELECT_ALL_SHORTCUT_EVENT } from '../lib/windowEvents';
 
 export interface ShortcutHandlers {
   onDelete?: () => void;
