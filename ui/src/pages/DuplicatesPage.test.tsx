@@ -102,6 +102,18 @@ describe('Duplicates', () => {
     expect(callsOf(bridge(), 'delete_files')[0].paths).not.toContain('/home/me/Downloads/a.jpg');
   });
 
+  it('drops a copy from the selection when new groups make it a keeper', async () => {
+    const user = userEvent.setup();
+    await open();
+    await expand(user, '2 copies');
+    await user.click(box('/home/me/Downloads/a.jpg'));
+    expect(deleteSelected().textContent).toBe('Delete selected (1)');
+    // A new analysis: the selected copy is now the shallowest of its group.
+    const again = group('aaaa1111bbbb2222', ['/home/me/Downloads/a.jpg', '/home/me/Downloads/old/a.jpg'], 300 * KB);
+    act(() => useAppStore.getState().setDuplicates([again]));
+    await waitFor(() => expect(deleteSelected().textContent).toBe('Delete selected (0)'));
+  });
+
   it('updates a group that lost a copy, and the chosen keeper stays with its file', async () => {
     const user = userEvent.setup();
     bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));

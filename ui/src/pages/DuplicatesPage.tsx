@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
@@ -58,15 +58,22 @@ export default function DuplicatesPage() {
   const rowKey = useCallback((i: number) => groupRowKey(rows[i]), [rows]);
   const rowEstimate = useCallback((i: number) => ROW_ESTIMATE[rows[i].kind], [rows]);
 
-  // Keepers never stay selected, also when new groups come in while the page is open.
+  // Keepers are never selected: a file made the keeper leaves the selection,
+  // and so does a new keeper when other groups come in while the page is open.
   const { drop } = selection;
+  const latest = useRef({ choices, selected: selection.size });
+  latest.current = { choices, selected: selection.size };
   useEffect(() => {
-    drop(keeperPaths(duplicates, choices));
-  }, [duplicates, choices, drop]);
+    if (latest.current.selected > 0) drop(keeperPaths(duplicates, latest.current.choices));
+  }, [duplicates, drop]);
 
-  const chooseKeeper = useCallback((hash: string, path: string) => {
-    setChoices((c) => new Map(c).set(hash, path));
-  }, []);
+  const chooseKeeper = useCallback(
+    (hash: string, path: string) => {
+      setChoices((c) => new Map(c).set(hash, path));
+      drop([path]);
+    },
+    [drop],
+  );
   const toggleGroup = useCallback((hash: string) => {
     setExpanded((open) => {
       const next = new Set(open);
