@@ -84,7 +84,7 @@ export default function EmptyFoldersPage() {
         minHeight: 0,
       }}
     >
-      <Typography variant="h5" component="h1" sx={{ mb: 2 }}>
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
         Empty Folder Cleaner
       </Typography>
       <DeletionAlert
