@@ -1,4 +1,4 @@
-import { memo, useRef, type ReactNode } from 'react';
+import { memo, useCallback, useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import Box from '@mui/material/Box';
 import ButtonBase from '@mui/material/ButtonBase';
@@ -47,8 +47,8 @@ export interface FileTableProps {
   'aria-label'?: string;
 }
 
-const CHECK_WIDTH = 48;
-const ROW_ESTIMATE = 41;
+const CHECK_WIDTH = 44;
+const estimateSize = () => 41;
 
 function SortHeader({ label, active, dir, onClick }: {
   label: ReactNode;
@@ -141,11 +141,14 @@ export default function FileTable({
   'aria-label': ariaLabel,
 }: FileTableProps) {
   const scroller = useRef<HTMLDivElement>(null);
+  // A new key function makes the virtualiser lay out every row again, so it
+  // changes only with the list.
+  const rowKey = useCallback((i: number) => files[i].path, [files]);
   const virtualizer = useVirtualizer({
     count: files.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_ESTIMATE,
-    getItemKey: (i) => files[i].path,
+    estimateSize,
+    getItemKey: rowKey,
     overscan: 10,
   });
   const items = virtualizer.getVirtualItems();
@@ -205,6 +208,7 @@ export default function FileTable({
                   <TableCell
                     key={c.id}
                     align={c.align}
+                    sx={{ whiteSpace: 'nowrap' }}
                     aria-sort={
                       c.sortKey && active ? (sort!.dir === 'asc' ? 'ascending' : 'descending') : undefined
                     }

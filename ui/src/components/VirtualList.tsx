@@ -5,9 +5,12 @@ import type { SxProps, Theme } from '@mui/material/styles';
 
 export interface VirtualListProps {
   count: number;
-  /** A stable key per row. */
+  /**
+   * A stable key per row. Pass a function that changes only with the rows
+   * (useCallback): a new one makes the list lay out every row again.
+   */
   rowKey: (index: number) => string | number;
-  /** A guess of a row's height; rows are measured once shown. */
+  /** A guess of a row's height (rows are measured once shown); stable like rowKey. */
   estimateSize: (index: number) => number;
   renderRow: (index: number) => ReactNode;
   'aria-label'?: string;

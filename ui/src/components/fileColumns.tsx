@@ -38,7 +38,7 @@ export function PathText({ children }: { children: ReactNode }) {
 export const indexColumn = (): FileColumn => ({
   id: 'index',
   label: '#',
-  width: 56,
+  width: 48,
   cell: (_, i) => (
     <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>{i + 1}</Typography>
   ),
@@ -48,7 +48,6 @@ export const nameColumn = (label: string): FileColumn => ({
   id: 'name',
   label,
   sortKey: 'name',
-  width: '30%',
   cell: (f) => (
     <Typography sx={{ fontSize: 13, fontWeight: 500, wordBreak: 'break-word' }}>{f.name}</Typography>
   ),
@@ -59,7 +58,7 @@ export const typeColumn = (label: string, { junk = false } = {}): FileColumn => 
   id: 'category',
   label,
   sortKey: 'category',
-  width: 104,
+  width: 92,
   cell: (f) =>
     junk ? <JunkOrCategoryChip file={f} /> : <TintChip label={f.category} color={categoryColor(f.category)} />,
 });
@@ -68,7 +67,7 @@ export const sizeColumn = (label: string, { bold = false } = {}): FileColumn => 
   id: 'size',
   label,
   sortKey: 'size',
-  width: 96,
+  width: 92,
   align: 'right',
   cell: (f) => (
     <Typography sx={{ fontSize: 13, fontWeight: bold ? 700 : 400, whiteSpace: 'nowrap' }}>
@@ -82,7 +81,7 @@ export const modifiedColumn = (
   cell: (f: FileEntry) => ReactNode = (f) => (
     <Typography sx={{ fontSize: 12.5, whiteSpace: 'nowrap' }}>{formatDate(f.modified)}</Typography>
   ),
-): FileColumn => ({ id: 'modified', label, sortKey: 'modified', width: 120, cell });
+): FileColumn => ({ id: 'modified', label, sortKey: 'modified', width: 128, cell });
 
 export const pathColumn = (label = 'Path'): FileColumn => ({
   id: 'path',

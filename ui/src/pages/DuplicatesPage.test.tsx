@@ -4,7 +4,8 @@ import { act, configure, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, deferred, useFakeBridge } from '../test/fakeBridgeSetup';
+import { deferred } from '../test/deferred';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { fileEntry } from '../test/files';
 import type { DuplicateGroup, FileEntry } from '../types/native';
 
@@ -99,6 +100,18 @@ describe('Duplicates', () => {
     await screen.findByText('Deleted 1 files.');
     expect(callsOf(bridge(), 'delete_files')[0].paths).toContain('/home/me/Photos/a.jpg');
     expect(callsOf(bridge(), 'delete_files')[0].paths).not.toContain('/home/me/Downloads/a.jpg');
+  });
+
+  it('drops a copy from the selection when new groups make it a keeper', async () => {
+    const user = userEvent.setup();
+    await open();
+    await expand(user, '2 copies');
+    await user.click(box('/home/me/Downloads/a.jpg'));
+    expect(deleteSelected().textContent).toBe('Delete selected (1)');
+    // A new analysis: the selected copy is now the shallowest of its group.
+    const again = group('aaaa1111bbbb2222', ['/home/me/Downloads/a.jpg', '/home/me/Downloads/old/a.jpg'], 300 * KB);
+    act(() => useAppStore.getState().setDuplicates([again]));
+    await waitFor(() => expect(deleteSelected().textContent).toBe('Delete selected (0)'));
   });
 
   it('updates a group that lost a copy, and the chosen keeper stays with its file', async () => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
@@ -7,6 +7,7 @@ import CircularProgress from '@mui/material/CircularProgress';
 import LinearProgress from '@mui/material/LinearProgress';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
+import { alpha } from '@mui/material/styles';
 import { invoke } from '../bridge';
 import ConfirmDialog from '../components/ConfirmDialog';
 import DeletionAlert from '../components/DeletionAlert';
@@ -54,16 +55,25 @@ export default function DuplicatesPage() {
   const shown = useSlicedMemo(() => filterJob(duplicates, groupHaystack, filter), [duplicates, filter], duplicates);
   const shownGroups = shown.value ?? NO_GROUPS;
   const rows = useMemo(() => groupRows(shownGroups, expanded), [shownGroups, expanded]);
+  const rowKey = useCallback((i: number) => groupRowKey(rows[i]), [rows]);
+  const rowEstimate = useCallback((i: number) => ROW_ESTIMATE[rows[i].kind], [rows]);
 
-  // Keepers never stay selected, also when new groups come in while the page is open.
+  // Keepers are never selected: a file made the keeper leaves the selection,
+  // and so does a new keeper when other groups come in while the page is open.
   const { drop } = selection;
+  const latest = useRef({ choices, selected: selection.size });
+  latest.current = { choices, selected: selection.size };
   useEffect(() => {
-    drop(keeperPaths(duplicates, choices));
-  }, [duplicates, choices, drop]);
+    if (latest.current.selected > 0) drop(keeperPaths(duplicates, latest.current.choices));
+  }, [duplicates, drop]);
 
-  const chooseKeeper = useCallback((hash: string, path: string) => {
-    setChoices((c) => new Map(c).set(hash, path));
-  }, []);
+  const chooseKeeper = useCallback(
+    (hash: string, path: string) => {
+      setChoices((c) => new Map(c).set(hash, path));
+      drop([path]);
+    },
+    [drop],
+  );
   const toggleGroup = useCallback((hash: string) => {
     setExpanded((open) => {
       const next = new Set(open);
@@ -178,6 +188,7 @@ export default function DuplicatesPage() {
           <Button
             variant="outlined"
             color="error"
+            sx={(t) => ({ color: 'error.main', borderColor: alpha(t.palette.error.main, 0.5) })}
             disabled={selection.size === 0 || deletion.deleting}
             startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : undefined}
             onClick={deleteSelected}
@@ -204,8 +215,8 @@ export default function DuplicatesPage() {
           <VirtualList
             aria-label="Duplicate groups"
             count={rows.length}
-            rowKey={(i) => groupRowKey(rows[i])}
-            estimateSize={(i) => ROW_ESTIMATE[rows[i].kind]}
+            rowKey={rowKey}
+            estimateSize={rowEstimate}
             renderRow={renderRow}
           />
         )}
@@ -215,7 +226,7 @@ export default function DuplicatesPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ mb: 2 }}>
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
         Duplicate Files
       </Typography>
       {body()}

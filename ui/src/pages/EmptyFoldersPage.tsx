@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useCallback } from 'react';
 import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
@@ -17,6 +17,8 @@ export function lastPathPiece(path: string): string {
   const pieces = path.split(/[/\\]/).filter(Boolean);
   return pieces[pieces.length - 1] ?? path;
 }
+
+const folderRowEstimate = () => 52;
 
 const FolderRow = memo(function FolderRow({
   path,
@@ -60,6 +62,7 @@ export default function EmptyFoldersPage() {
   const setEmptyFolders = useAppStore((s) => s.setEmptyFolders);
   const selection = useSelection();
   const deletion = useDeletion({ command: 'delete_folders' });
+  const rowKey = useCallback((i: number) => emptyFolders[i], [emptyFolders]);
 
   const deleteSelected = async () => {
     if (selection.size === 0 || deletion.deleting) return;
@@ -81,7 +84,7 @@ export default function EmptyFoldersPage() {
         minHeight: 0,
       }}
     >
-      <Typography variant="h5" component="h1" sx={{ mb: 2 }}>
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
         Empty Folder Cleaner
       </Typography>
       <DeletionAlert
@@ -114,8 +117,8 @@ export default function EmptyFoldersPage() {
           <VirtualList
             aria-label="Empty folders"
             count={emptyFolders.length}
-            rowKey={(i) => emptyFolders[i]}
-            estimateSize={() => 52}
+            rowKey={rowKey}
+            estimateSize={folderRowEstimate}
             renderRow={(i) => (
               <FolderRow path={emptyFolders[i]} selected={selection.has(emptyFolders[i])} onToggle={selection.toggle} />
             )}

@@ -4,7 +4,8 @@ import { act, configure, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, deferred, useFakeBridge } from '../test/fakeBridgeSetup';
+import { deferred } from '../test/deferred';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { fileEntry } from '../test/files';
 import { sendShortcut, tableColumn } from '../test/tables';
 

@@ -138,7 +138,7 @@ export default function LargeTempPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ mb: 2 }}>
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
         File Cleaner
       </Typography>
       <Tabs value={tab} onChange={(_, v: 0 | 1) => changeTab(v)} sx={{ mb: 2, flexShrink: 0 }}>

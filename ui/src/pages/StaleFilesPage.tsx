@@ -122,7 +122,7 @@ export default function StaleFilesPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1">
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
         Stale Files
       </Typography>
       <Typography sx={{ color: 'text.secondary', mb: 2 }}>

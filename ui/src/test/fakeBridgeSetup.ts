@@ -21,14 +21,3 @@ export function useFakeBridge(): () => FakeBridge {
 export function callsOf(bridge: FakeBridge, cmd: string): Record<string, unknown>[] {
   return bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
 }
-
-/** A promise with its resolve and reject at hand, to hold a command's answer back. */
-export function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
