@@ -64,6 +64,28 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+std::size_t json_string_length(std::string_view text) {
+    std::size_t n = text.size() + 2;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + 8 <= text.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if (!block_needs_escape(block)) {
+                i += 8;
+                continue;
+            }
+        }
+        auto c = static_cast<unsigned char>(text[i++]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        switch (c) {
+            case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': n += 1; break;
+            default: n += 5;  // \u00XX
+        }
+    }
+    return n;
+}
+
 void JsonWriter::value(std::uint64_t n) {
     separator();
     char buf[24];

@@ -12,6 +12,8 @@ namespace larkhold {
 
 // Appends `text` as a quoted JSON string.
 void append_json_string(std::string& out, std::string_view text);
+// How many bytes append_json_string appends for `text`, quotes included.
+std::size_t json_string_length(std::string_view text);
 
 class JsonWriter {
 public:

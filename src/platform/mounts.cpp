@@ -8,8 +8,14 @@
 #include <thread>
 #include <sstream>
 
+#include <atomic>
+#include <cerrno>
+
 #include <blkid.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -208,6 +214,40 @@ SpaceInfo query_space(const std::string& path) {
     }
     if (space.wait_for(std::chrono::seconds(2)) != std::future_status::ready) return {};
     return space.get();
+}
+
+std::optional<std::uint64_t> mount_id_of(int fd) {
+    struct statx sx{};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0) return std::nullopt;
+    if (sx.stx_mask & STATX_MNT_ID) return sx.stx_mnt_id;
+    // Kernels before 5.8: the device, marked so it never equals a mount id.
+    return (std::uint64_t{1} << 63) | (std::uint64_t{sx.stx_dev_major} << 32) | sx.stx_dev_minor;
+}
+
+int open_on_same_mount(int parent_fd, const char* name, int flags) {
+    // openat2 refuses to cross a mount point on its own, at no extra cost.
+    // It would also refuse a link whose absolute target passes through "/"
+    // on the way back to this mount, so links are followed by openat, and
+    // the mounts compared after. So are kernels before 5.6, and sandboxes
+    // that filter the call.
+    static std::atomic<bool> have_openat2{true};
+    if ((flags & O_NOFOLLOW) && have_openat2.load(std::memory_order_relaxed)) {
+        struct open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_NO_XDEV;
+        long fd = ::syscall(SYS_openat2, parent_fd, name, &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+        if (errno == ENOSYS) have_openat2.store(false, std::memory_order_relaxed);
+    }
+    int fd = ::openat(parent_fd, name, flags);
+    if (fd < 0) return fd;
+    auto parent = mount_id_of(parent_fd);
+    if (!parent || mount_id_of(fd) != parent) {
+        ::close(fd);
+        errno = EXDEV;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace larkhold

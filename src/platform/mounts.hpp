@@ -2,6 +2,7 @@
 // Mounted file systems and the facts a drive list needs about them: the
 // mount table, the block device behind a mount, and the space on it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,16 @@ struct SpaceInfo {
 // within a couple of seconds (a network share whose server is gone blocks
 // statvfs for as long as the mount waits for it).
 SpaceInfo query_space(const std::string& path);
+
+// Which mount the file behind `fd` lies on: the kernel's mount id, or the
+// device number where the kernel reports no mount id. Equal answers mean
+// the same mounted file system. Nothing when the query fails.
+std::optional<std::uint64_t> mount_id_of(int fd);
+
+// Opens `name` inside the folder `parent_fd` like openat with `flags`, but
+// only when it lies on the same mount as that folder; otherwise fails with
+// EXDEV. Walks use it so that they never wander onto another file system
+// (another drive, or /proc and /sys below "/").
+int open_on_same_mount(int parent_fd, const char* name, int flags);
 
 }  // namespace larkhold

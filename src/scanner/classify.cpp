@@ -85,14 +85,16 @@ std::int64_t last_component_start(std::string_view path) {
 
 }  // namespace
 
-std::string_view categorize_extension(std::string_view ext) {
-    if (one_of(ext, kImageExtensions)) return "image";
-    if (one_of(ext, kVideoExtensions)) return "video";
-    if (one_of(ext, kAudioExtensions)) return "audio";
-    if (one_of(ext, kDocumentExtensions)) return "document";
-    if (one_of(ext, kArchiveExtensions)) return "archive";
-    return "other";
+std::uint8_t category_index(std::string_view ext) {
+    if (one_of(ext, kImageExtensions)) return 0;
+    if (one_of(ext, kVideoExtensions)) return 1;
+    if (one_of(ext, kAudioExtensions)) return 2;
+    if (one_of(ext, kDocumentExtensions)) return 3;
+    if (one_of(ext, kArchiveExtensions)) return 4;
+    return 5;
 }
+
+std::string_view categorize_extension(std::string_view ext) { return kCategories[category_index(ext)]; }
 
 bool is_temp_file(std::string_view name, std::string_view extension) {
     if (one_of(extension, kTempExtensions)) return true;
@@ -139,15 +141,24 @@ std::optional<std::string_view> extension_of(std::string_view name) {
     return name.substr(dot + 1);
 }
 
+NameFacts name_facts(std::string_view name) {
+    NameFacts f;
+    // The extension follows an ASCII ".", so a valid name has a valid one.
+    f.valid_name = is_valid_utf8(name);
+    if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) f.extension = to_lower_unicode(*ext);
+    f.category = category_index(f.extension);
+    f.is_temp = is_temp_file(f.valid_name ? name : std::string_view(), f.extension);
+    return f;
+}
+
 FileEntry make_file_entry(std::string path, std::string_view name, const ListedData& data) {
+    NameFacts facts = name_facts(name);
     FileEntry e;
     e.size = data.size;
-    // The extension follows an ASCII ".", so a valid name has a valid one.
-    const bool valid_name = is_valid_utf8(name);
-    if (auto ext = extension_of(name); ext && (valid_name || is_valid_utf8(*ext))) e.extension = to_lower_unicode(*ext);
-    if (valid_name) e.name = name;
-    e.category = categorize_extension(e.extension);
-    e.is_temp = is_temp_file(e.name, e.extension);
+    e.extension = std::move(facts.extension);
+    if (facts.valid_name) e.name = name;
+    e.category = kCategories[facts.category];
+    e.is_temp = facts.is_temp;
     e.modified = data.modified;
     e.created = data.created;
     e.path = std::move(path);

@@ -12,9 +12,14 @@
 
 namespace larkhold {
 
+// The categories, in the order of ScanResult's totals.
+inline constexpr std::string_view kCategories[] = {"image", "video", "audio", "document", "archive", "other"};
+
 // "image", "video", "audio", "document", "archive" or "other" for a
 // lower-case extension without its dot.
 std::string_view categorize_extension(std::string_view extension);
+// The same as a position in kCategories.
+std::uint8_t category_index(std::string_view extension);
 
 // True for temporary and junk files: a temporary extension, an Office lock
 // file ("~$..."), a name ending in ".tmp", or a known junk name.
@@ -49,6 +54,15 @@ struct ListedData {
     std::int64_t modified = 0;  // whole seconds since 1970, 0 when unknown or earlier
     std::int64_t created = 0;   // same rule
 };
+
+// What a file's name as listed (raw bytes) gives its FileEntry.
+struct NameFacts {
+    bool valid_name = false;  // valid UTF-8; otherwise the record's name is ""
+    std::string extension;    // lower case, without the dot; "" for none
+    std::uint8_t category = 0;  // position in kCategories
+    bool is_temp = false;
+};
+NameFacts name_facts(std::string_view name);
 
 // The FileEntry of a file: `path` is its full path already as UTF-8 text,
 // `name` its last component as listed (raw bytes).

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lib/utf8.hpp"
+#include "platform/mounts.hpp"
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -53,9 +54,9 @@ struct LinuxDirent64 {
 };
 }  // namespace
 
-DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-    int fd = ::openat(parent_fd, name, flags);
+DirListing::DirListing(int parent_fd, const char* name, Links links, Mounts mounts) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::follow ? 0 : O_NOFOLLOW);
+    int fd = mounts == Mounts::any ? ::openat(parent_fd, name, flags) : open_on_same_mount(parent_fd, name, flags);
     if (fd < 0) return;
     fd_ = std::make_shared<const OwnedFd>(fd);
     buffer_ = std::make_unique_for_overwrite<char[]>(kListingBuffer);  // only what getdents64 fills is read
@@ -64,6 +65,17 @@ DirListing::DirListing(int parent_fd, const char* name, bool follow_link) {
 OwnedFd::~OwnedFd() {
     if (fd_ >= 0) ::close(fd_);
 }
+
+namespace {
+
+bool is_dot_or_dot_dot(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+
+DirListing::Entry entry_of(const LinuxDirent64* d) {
+    const char* name = reinterpret_cast<const char*>(d) + offsetof(LinuxDirent64, d_type) + 1;
+    return {std::string_view(name), kind_of_dtype(d->d_type)};
+}
+
+}  // namespace
 
 bool DirListing::next(Entry& out) {
     if (!fd_) return false;
@@ -76,19 +88,23 @@ bool DirListing::next(Entry& out) {
         }
         auto* d = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + offset_);
         offset_ += d->d_reclen;
-        const char* n = reinterpret_cast<const char*>(d) + offsetof(LinuxDirent64, d_type) + 1;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-        out.name = std::string_view(n);
-        out.kind = kind_of_dtype(d->d_type);
-        return true;
+        out = entry_of(d);
+        if (!is_dot_or_dot_dot(out.name.data())) return true;
     }
 }
 
-std::size_t DirListing::entries_buffered() const {
-    std::size_t n = 0;
-    for (std::size_t at = offset_; at < filled_; ++n)
-        at += reinterpret_cast<const LinuxDirent64*>(buffer_.get() + at)->d_reclen;
-    return n;
+bool DirListing::next_block(std::vector<Entry>& out) {
+    out.clear();
+    if (!fd_) return false;
+    long n = ::syscall(SYS_getdents64, fd_->get(), buffer_.get(), kListingBuffer);
+    if (n <= 0) return false;
+    for (long at = 0; at < n;) {
+        auto* d = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + at);
+        at += d->d_reclen;
+        Entry e = entry_of(d);
+        if (!is_dot_or_dot_dot(e.name.data())) out.push_back(e);
+    }
+    return true;
 }
 
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scanner/classify.hpp"
 
@@ -34,10 +35,15 @@ public:
         EntryKind kind;         // from the listing; `unknown` when it does not say
     };
 
+    // Whether a link to a folder is entered or opening it fails.
+    enum class Links { follow, refuse };
+    // Whether the folder may lie on another mounted file system than its
+    // parent; a walk stays on the drive it started on.
+    enum class Mounts { any, same_as_parent };
+
     // Opens `name` inside the folder `parent_fd` (AT_FDCWD: relative to the
-    // working folder, or an absolute path). `follow_link`: a link to a folder
-    // is entered; otherwise opening a link fails.
-    DirListing(int parent_fd, const char* name, bool follow_link);
+    // working folder, or an absolute path).
+    DirListing(int parent_fd, const char* name, Links links, Mounts mounts);
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;
 
@@ -48,9 +54,11 @@ public:
     // The next entry other than "." and ".."; false at the end or on error.
     // The entry is valid until the next call.
     bool next(Entry& out);
-    // How many entries the last read brought that next() has not returned
-    // yet (for a small folder: all that is left).
-    std::size_t entries_buffered() const;
+    // Replaces `out` with the entries of the next read of the listing (all
+    // of a small folder), "." and ".." left out; false at the end or on
+    // error. The entries are valid until the next read. Not to be mixed
+    // with next().
+    bool next_block(std::vector<Entry>& out);
 
 private:
     std::shared_ptr<const OwnedFd> fd_;

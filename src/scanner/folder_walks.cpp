@@ -23,8 +23,9 @@ struct WalkEntry {
 
 // Depth-first walk below an open start folder: each folder's entries in
 // listing order, a subfolder's contents right after its own entry. Links
-// are reported, never entered. `on_entry` answers whether to enter a
-// folder; `on_opened(path, empty)` is called for each folder entered.
+// are reported, never entered; folders on another mount are not entered
+// either. `on_entry` answers whether to enter a folder; `on_opened(path,
+// empty)` is called for each folder entered.
 // Folders are opened through their parent's descriptor; the walk holds one
 // listing per level.
 template <class OnEntry, class OnOpened>
@@ -64,7 +65,8 @@ void walk_depth_first(std::unique_ptr<DirListing> start, const std::string& star
         }
         std::string path = path_below(f.path, e.name);
         if (!on_entry(WalkEntry{fd, e.name, e.kind, &path, known})) continue;
-        auto dir = std::make_unique<DirListing>(fd, e.name.data(), /*follow_link=*/false);
+        auto dir = std::make_unique<DirListing>(fd, e.name.data(), DirListing::Links::refuse,
+                                                DirListing::Mounts::same_as_parent);
         if (!dir->is_open()) continue;
         Frame child{std::move(dir), std::move(path)};
         DirListing::Entry first;
@@ -86,7 +88,7 @@ FolderStats folder_stats(const std::string& path) {
     if (!start) return stats;
     if (start->kind != EntryKind::folder) return {1, start->data.size};
     walk_depth_first(
-        std::make_unique<DirListing>(AT_FDCWD, path.c_str(), true), path,
+        std::make_unique<DirListing>(AT_FDCWD, path.c_str(), DirListing::Links::follow, DirListing::Mounts::any), path,
         [&](const WalkEntry& e) {
             if (e.kind == EntryKind::folder) return true;
             if (e.kind == EntryKind::link) return false;
@@ -103,7 +105,7 @@ FolderStats folder_stats(const std::string& path) {
 
 std::vector<FileEntry> read_folder_files(const std::string& folder) {
     std::vector<FileEntry> files;
-    DirListing dir(AT_FDCWD, folder.c_str(), /*follow_link=*/true);
+    DirListing dir(AT_FDCWD, folder.c_str(), DirListing::Links::follow, DirListing::Mounts::any);
     DirListing::Entry e;
     while (dir.next(e)) {
         // Only files and links to files are listed; the listing's type
@@ -126,7 +128,8 @@ std::vector<FileEntry> read_folder_files(const std::string& folder) {
 
 std::vector<std::string> collect_empty_folders(const std::string& path, const ScanOptions& opts) {
     std::vector<std::string> empty;
-    auto start = std::make_unique<DirListing>(AT_FDCWD, path.c_str(), /*follow_link=*/true);
+    auto start = std::make_unique<DirListing>(AT_FDCWD, path.c_str(), DirListing::Links::follow,
+                                              DirListing::Mounts::any);
     if (!start->is_open()) return empty;
     const FolderFilter skip(opts);
     walk_depth_first(

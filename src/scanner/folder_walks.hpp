@@ -15,7 +15,8 @@ struct FolderStats {
 };
 
 // Counts every entry under `path` that is neither a folder nor a link, with
-// the sizes its listing reports. A missing path gives {0, 0}, a file {1, size}.
+// the sizes its listing reports; folders on another mount than `path` are
+// not entered. A missing path gives {0, 0}, a file {1, size}.
 FolderStats folder_stats(const std::string& path);
 
 // The files directly inside `folder` (links to files included, with the
@@ -24,8 +25,9 @@ FolderStats folder_stats(const std::string& path);
 std::vector<FileEntry> read_folder_files(const std::string& folder);
 
 // Every folder below `path` whose listing is empty, in walk order; folders
-// that `should_skip_dir` prunes are neither reported nor entered, links are
-// not entered, and `path` itself is never reported.
+// that `should_skip_dir` prunes are neither reported nor entered, links and
+// folders on another mount than `path` are neither reported nor entered,
+// and `path` itself is never reported.
 std::vector<std::string> collect_empty_folders(const std::string& path, const ScanOptions& opts);
 
 }  // namespace larkhold

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include <sys/mman.h>
-#include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
+#include "lib/json_list.hpp"
 
 namespace larkhold {
 
@@ -59,20 +57,6 @@ std::size_t decimal_length(Int n) {
     return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
 }
 
-// The length of a record's JSON when none of its texts needs an escape
-// (nearly always): its fixed text, measured once from the writer itself,
-// plus its values.
-std::size_t json_length_unescaped(const FileEntry& e) {
-    static const std::size_t fixed = [] {
-        std::string empty;
-        JsonWriter w(empty);
-        write_file_entry(w, FileEntry{});
-        return empty.size() - 3 * decimal_length(0) - std::string_view("false").size();
-    }();
-    return fixed + e.path.size() + e.name.size() + e.extension.size() + e.category.size() +
-           decimal_length(e.size) + decimal_length(e.modified) + decimal_length(e.created) + (e.is_temp ? 4 : 5);
-}
-
 void add_pair(CountAndSize& into, const CountAndSize& from) {
     into.count += from.count;
     into.size += from.size;
@@ -91,6 +75,13 @@ void ScanTotals::add(const FileEntry& e) {
     add_pair(pair_for(*this, e.category), {1, e.size});
 }
 
+void ScanTotals::add(std::uint8_t category, bool is_temp, std::uint64_t size) {
+    CountAndSize* pairs[] = {&images, &videos, &audio, &documents, &archives, &others};
+    total_size += size;
+    if (is_temp) add_pair(temp, {1, size});
+    add_pair(*pairs[category < 6 ? category : 5], {1, size});
+}
+
 void ScanTotals::merge(const ScanTotals& o) {
     total_size += o.total_size;
     add_pair(images, o.images);
@@ -102,11 +93,13 @@ void ScanTotals::merge(const ScanTotals& o) {
     add_pair(temp, o.temp);
 }
 
+FileEntryView FileEntryView::of(const FileEntry& e) {
+    return {e.path, e.name, e.size, e.extension, e.category, e.modified, e.created, e.is_temp};
+}
+
 // File lists run to a million records, so a record is appended with its
 // keys as fixed text instead of going through the writer key by key.
-void write_file_entry(JsonWriter& w, const FileEntry& e) {
-    w.raw({});  // the separator before this value
-    std::string& out = w.out();
+void write_file_entry(std::string& out, const FileEntryView& e) {
     out += "{\"path\":";
     append_json_string(out, e.path);
     out += ",\"name\":";
@@ -124,95 +117,38 @@ void write_file_entry(JsonWriter& w, const FileEntry& e) {
     out += e.is_temp ? ",\"is_temp\":true}" : ",\"is_temp\":false}";
 }
 
+void write_file_entry(JsonWriter& w, const FileEntry& e) {
+    w.raw({});  // the separator before this value
+    write_file_entry(w.out(), FileEntryView::of(e));
+}
+
+std::size_t file_entry_json_length(const FileEntryView& e) {
+    // The fixed text, measured once from the writer itself.
+    static const std::size_t fixed = [] {
+        std::string empty;
+        write_file_entry(empty, FileEntryView{});
+        return empty.size() - 4 * json_string_length("") - 3 * decimal_length(0) - std::string_view("false").size();
+    }();
+    return fixed + json_string_length(e.path) + json_string_length(e.name) + json_string_length(e.extension) +
+           json_string_length(e.category) + decimal_length(e.size) + decimal_length(e.modified) +
+           decimal_length(e.created) + (e.is_temp ? 4 : 5);
+}
+
 namespace {
 
-constexpr std::size_t kChunk = 1024;
-
-// Writes chunk `i` of the records (with the comma before it, except for the
-// first) into `part`.
-void write_chunk(std::string& part, std::span<const FileEntry* const> files, std::size_t i) {
-    std::size_t begin = i * kChunk, end = std::min(files.size(), begin + kChunk);
-    if (i > 0) part.push_back(',');
-    JsonWriter w(part);
-    for (std::size_t k = begin; k < end; ++k) write_file_entry(w, *files[k]);
-}
-
-std::size_t chunk_count(std::span<const FileEntry* const> files) { return (files.size() + kChunk - 1) / kChunk; }
-
-// Asks the kernel to back [begin, end) with memory now, in slices on every
-// core, so that growing a string over it does not fault page by page on one
-// thread. Only a hint: where it is not supported nothing happens.
-void populate_in_parallel(char* begin, char* end) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096, kSlice = 2 << 20;
-    auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
-    auto last = reinterpret_cast<std::uintptr_t>(end) & ~(kPage - 1);
-    if (last <= first) return;
-    tbb::parallel_for(std::uintptr_t{0}, (last - first + kSlice - 1) / kSlice, [&](std::uintptr_t i) {
-        std::uintptr_t from = first + i * kSlice, to = std::min(last, from + kSlice);
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    });
-#else
-    (void)begin, (void)end;
-#endif
-}
-
-// The general way: every chunk into a string of its own, then the chunks
-// copied into place.
-void append_chunks_joined(std::string& out, std::span<const FileEntry* const> files) {
-    std::vector<std::string> parts(chunk_count(files));
-    tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t i) { write_chunk(parts[i], files, i); });
-    std::vector<std::size_t> offsets(parts.size());
-    std::size_t at = out.size();
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        offsets[i] = at;
-        at += parts[i].size();
-    }
-    out.reserve(at + 2);  // room for the closing brackets too
-    out.resize(at);
-    tbb::parallel_for(std::size_t{0}, parts.size(),
-                      [&](std::size_t i) { parts[i].copy(out.data() + offsets[i], parts[i].size()); });
-}
-
-// The records, comma-separated, without brackets. A big list is written in
-// chunks on every core. When no text needs an escape (nearly always) every
-// chunk's length is known beforehand, so the output is sized once and each
-// chunk goes straight to its place; otherwise the chunks are joined.
+// The records, comma-separated, without brackets.
 void append_file_entries(std::string& out, std::span<const FileEntry* const> files) {
-    if (files.size() < 4 * kChunk) {
-        JsonWriter w(out);
-        for (const FileEntry* e : files) write_file_entry(w, *e);
-        return;
-    }
-    const std::size_t start = out.size();
-    std::vector<std::size_t> offsets(chunk_count(files) + 1);
-    tbb::parallel_for(std::size_t{0}, offsets.size() - 1, [&](std::size_t i) {
-        std::size_t begin = i * kChunk, end = std::min(files.size(), begin + kChunk);
-        std::size_t n = end - begin - (i > 0 ? 0 : 1);  // the commas
-        for (std::size_t k = begin; k < end; ++k) n += json_length_unescaped(*files[k]);
-        offsets[i + 1] = n;
-    });
-    offsets[0] = start;
-    for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
-
-    out.reserve(offsets.back() + 2);  // room for the closing brackets too
-    populate_in_parallel(out.data() + start, out.data() + offsets.back());
-    out.resize(offsets.back());
-    std::atomic<bool> escaped{false};
-    tbb::enumerable_thread_specific<std::string> scratch;
-    tbb::parallel_for(std::size_t{0}, offsets.size() - 1, [&](std::size_t i) {
-        std::string& part = scratch.local();
-        part.clear();
-        write_chunk(part, files, i);
-        if (part.size() == offsets[i + 1] - offsets[i])
-            part.copy(out.data() + offsets[i], part.size());
-        else
-            escaped.store(true, std::memory_order_relaxed);
-    });
-    if (escaped.load()) {
-        out.resize(start);
-        append_chunks_joined(out, files);
-    }
+    append_list_items(
+        out, files.size(),
+        [&](std::size_t begin, std::size_t end) {
+            std::size_t n = 0;
+            for (std::size_t k = begin; k < end; ++k) n += file_entry_json_length(FileEntryView::of(*files[k]));
+            return n;
+        },
+        [&](std::string& part, std::size_t begin, std::size_t end) {
+            JsonWriter w(part);
+            for (std::size_t k = begin; k < end; ++k) write_file_entry(w, *files[k]);
+        });
 }
 
 // The records of a list, by address, in order.
@@ -241,11 +177,7 @@ std::string file_entries_json(const std::vector<FileEntry>& files, const std::ve
     return entries_array_json(picked);
 }
 
-std::string scan_result_json(std::uint64_t total_files, const ScanTotals& t, bool cancelled,
-                             std::span<const FileEntry* const> files) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_object();
+void write_scan_result_counts(JsonWriter& w, std::uint64_t total_files, const ScanTotals& t, bool cancelled) {
     w.key("total_files"), w.value(total_files);
     w.key("total_size"), w.value(t.total_size);
     write_pair(w, "images", "images_size", t.images);
@@ -256,16 +188,19 @@ std::string scan_result_json(std::uint64_t total_files, const ScanTotals& t, boo
     write_pair(w, "others", "others_size", t.others);
     write_pair(w, "temp_files", "temp_size", t.temp);
     w.key("cancelled"), w.value(cancelled);
-    w.key("files");
-    w.begin_array();
-    append_file_entries(out, files);
-    w.end_array();
-    w.end_object();
-    return out;
 }
 
 std::string scan_result_json(const ScanResult& r) {
-    return scan_result_json(r.total_files, r.totals, r.cancelled, addresses_of(r.files));
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    write_scan_result_counts(w, r.total_files, r.totals, r.cancelled);
+    w.key("files");
+    w.begin_array();
+    append_file_entries(out, addresses_of(r.files));
+    w.end_array();
+    w.end_object();
+    return out;
 }
 
 std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files) { return files; }

@@ -51,6 +51,8 @@ struct ScanTotals {
     CountAndSize temp;  // temporary files, also counted in their category
 
     void add(const FileEntry& e);
+    // A file of the category at `category` in kCategories (classify.hpp).
+    void add(std::uint8_t category, bool is_temp, std::uint64_t size);
     void merge(const ScanTotals& other);
 };
 
@@ -70,16 +72,31 @@ struct ScanResult {
 
 // Writes one FileEntry object with its keys in field order.
 void write_file_entry(JsonWriter& w, const FileEntry& e);
+
+// The fields of a FileEntry held elsewhere (the scanner keeps its records in
+// a compact form until the cache needs them).
+struct FileEntryView {
+    std::string_view path, name;
+    std::uint64_t size = 0;
+    std::string_view extension, category;
+    std::int64_t modified = 0, created = 0;
+    bool is_temp = false;
+
+    static FileEntryView of(const FileEntry& e);
+};
+// Appends the same object as write_file_entry, without a separator.
+void write_file_entry(std::string& out, const FileEntryView& e);
+// Exactly how many bytes that appends.
+std::size_t file_entry_json_length(const FileEntryView& e);
 // A JSON array of FileEntry objects.
 std::string file_entries_json(const std::vector<FileEntry>& files);
 // The same for the records of `files` at the positions `order`, in that order.
 std::string file_entries_json(const std::vector<FileEntry>& files, const std::vector<std::size_t>& order);
 // The whole ScanResult object, keys in field order, `files` last.
 std::string scan_result_json(const ScanResult& result);
-// The same object for records that are not in one list: `files` gives them
-// in order.
-std::string scan_result_json(std::uint64_t total_files, const ScanTotals& totals, bool cancelled,
-                             std::span<const FileEntry* const> files);
+// The keys of a ScanResult object before `files`, for writers that hold the
+// records in another form.
+void write_scan_result_counts(JsonWriter& w, std::uint64_t total_files, const ScanTotals& totals, bool cancelled);
 
 // An independent copy of every record, in order.
 std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files);

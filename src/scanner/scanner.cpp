@@ -1,12 +1,17 @@
 #include "scanner/scanner.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include "lib/json_list.hpp"
+#include "lib/utf8.hpp"
 #include "scanner/classify.hpp"
 #include "scanner/dir_listing.hpp"
 
@@ -27,6 +32,21 @@ namespace {
 
 constexpr int kPoolThreads = 4;
 
+// One file as the walk keeps it until the answer is written: 32 bytes, the
+// name kept in its folder's `names`, the rest of its record rebuilt from
+// those when written (a FileEntry would take eight times the memory).
+struct ScannedFile {
+    std::uint64_t size;
+    std::int64_t modified;
+    std::int64_t created;
+    std::uint32_t name_at;    // where the name starts in the folder's `names`
+    std::uint16_t name_size;
+    std::uint8_t category;    // position in kCategories
+    std::uint8_t valid_name : 1;
+    std::uint8_t is_temp : 1;
+};
+static_assert(sizeof(ScannedFile) == 32);
+
 // The files one folder lists directly, and its subfolders with the place
 // among those files where each one's contents belong in walk order.
 struct DirNode {
@@ -34,42 +54,78 @@ struct DirNode {
         std::size_t files_before;
         std::unique_ptr<DirNode> node;
     };
-    PartialScanResult share;
+    std::string path;   // as text, invalid parts replaced
+    std::string names;  // the files' raw names, back to back
+    std::vector<ScannedFile> files;
     std::vector<Child> children;
+
+    std::string_view name_of(const ScannedFile& f) const { return {names.data() + f.name_at, f.name_size}; }
+    std::string path_of(const ScannedFile& f) const { return path_below(path, name_of(f)); }
+
+    const ScannedFile& add(std::string_view name, const ListedData& data) {
+        NameFacts facts = name_facts(name);
+        ScannedFile f{data.size, data.modified, data.created, static_cast<std::uint32_t>(names.size()),
+                      static_cast<std::uint16_t>(name.size()), facts.category, facts.valid_name, facts.is_temp};
+        names.append(name);
+        return files.emplace_back(f);
+    }
 };
 
-// Calls `on_file` for every record below `top` in walk order and
-// `on_leave` for each folder once its records are done. No recursion, so
-// any depth is fine.
-template <class OnFile, class OnLeave>
-void for_each_in_walk_order(DirNode& top, OnFile&& on_file, OnLeave&& on_leave) {
+// A file of the walk, in walk order.
+struct FileRef {
+    const DirNode* node;
+    std::size_t index;
+};
+
+// Calls `on_file(node, index)` for every file below `top` in walk order. No
+// recursion, so any depth is fine.
+template <class OnFile>
+void for_each_in_walk_order(const DirNode& top, OnFile&& on_file) {
     struct Cursor {
-        DirNode* node;
+        const DirNode* node;
         std::size_t file = 0;
         std::size_t child = 0;
     };
     std::vector<Cursor> stack{{&top}};
     while (!stack.empty()) {
         Cursor& c = stack.back();
-        auto& files = c.node->share.files;
-        auto& kids = c.node->children;
-        std::size_t until = c.child < kids.size() ? kids[c.child].files_before : files.size();
-        for (; c.file < until; ++c.file) on_file(files[c.file]);
+        const auto& kids = c.node->children;
+        std::size_t until = c.child < kids.size() ? kids[c.child].files_before : c.node->files.size();
+        for (; c.file < until; ++c.file) on_file(*c.node, c.file);
         if (c.child < kids.size()) {
-            DirNode* next = kids[c.child++].node.get();
+            const DirNode* next = kids[c.child++].node.get();
             stack.push_back({next});  // invalidates c
             continue;
         }
-        on_leave(*c.node);
         stack.pop_back();
     }
 }
 
+// A file's record as the answer writes it; `path` and `extension` hold the
+// texts it points to.
+struct RecordTexts {
+    std::string path;
+    std::string extension;
+
+    FileEntryView view(const DirNode& node, const ScannedFile& f) {
+        std::string_view name = node.name_of(f);
+        path.assign(node.path);
+        if (path.empty() || path.back() != '/') path += '/';
+        append_utf8_lossy(path, name);
+        extension.clear();
+        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) extension = to_lower_unicode(*ext);
+        return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
+                f.modified, f.created, static_cast<bool>(f.is_temp)};
+    }
+};
+
 }  // namespace
 
-// The root's files and, below them, one DirNode per folder walked.
+// The root's files and, below them, one DirNode per folder walked; and
+// every file in walk order.
 struct ScanOutcome::Pieces {
     DirNode top;
+    std::vector<FileRef> order;
 
     Pieces() = default;
     Pieces(const Pieces&) = delete;
@@ -91,13 +147,47 @@ ScanOutcome::~ScanOutcome() = default;
 ScanOutcome::ScanOutcome(ScanOutcome&&) noexcept = default;
 ScanOutcome& ScanOutcome::operator=(ScanOutcome&&) noexcept = default;
 
+std::uint64_t ScanOutcome::total_files() const { return pieces_->order.size(); }
+
+std::string ScanOutcome::json() const {
+    const std::vector<FileRef>& order = pieces_->order;
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    write_scan_result_counts(w, order.size(), totals_, cancelled_);
+    w.key("files");
+    w.begin_array();
+    tbb::enumerable_thread_specific<RecordTexts> texts;
+    append_list_items(
+        out, order.size(),
+        [&](std::size_t begin, std::size_t end) {
+            RecordTexts& t = texts.local();
+            std::size_t n = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                n += file_entry_json_length(t.view(*order[i].node, order[i].node->files[order[i].index]));
+            return n;
+        },
+        [&](std::string& part, std::size_t begin, std::size_t end) {
+            RecordTexts& t = texts.local();
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i > begin) part.push_back(',');
+                write_file_entry(part, t.view(*order[i].node, order[i].node->files[order[i].index]));
+            }
+        });
+    w.end_array();
+    w.end_object();
+    return out;
+}
+
 std::vector<FileEntry> ScanOutcome::take_files() {
-    std::vector<FileEntry> out;
-    out.reserve(files_.size());
-    if (pieces_)
-        for_each_in_walk_order(
-            pieces_->top, [&](FileEntry& e) { out.push_back(std::move(e)); }, [](DirNode&) {});
-    files_.clear();
+    const std::vector<FileRef>& order = pieces_->order;
+    std::vector<FileEntry> out(order.size());
+    tbb::enumerable_thread_specific<RecordTexts> texts;
+    tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) {
+        FileEntryView v = texts.local().view(*order[i].node, order[i].node->files[order[i].index]);
+        out[i] = FileEntry{std::string(v.path),     std::string(v.name),     v.size,    std::string(v.extension),
+                           std::string(v.category), v.modified, v.created, v.is_temp};
+    });
     pieces_ = std::make_unique<Pieces>();
     return out;
 }
@@ -114,36 +204,31 @@ public:
     ScanOutcome run(const std::string& root_path) {
         ScanOutcome outcome;
         raise_open_file_limit();
-        DirListing root(AT_FDCWD, root_path.c_str(), /*follow_link=*/true);
+        DirListing root(AT_FDCWD, root_path.c_str(), DirListing::Links::follow, DirListing::Mounts::any);
         if (!root.is_open()) return outcome;
 
         DirNode& top = outcome.pieces_->top;
-        struct TopFolder {
-            std::string name;
-            std::string path;
-        };
-        std::vector<TopFolder> folders;
-        read_top_level(root, root_path, top.share, folders);
-        scanned_.store(top.share.files.size());
+        top.path = root_path;
+        std::vector<std::string> folder_names;
+        read_top_level(root, top, folder_names, outcome.totals_);
+        scanned_.store(top.files.size());
 
         auto root_fd = root.shared_fd();
-        for (std::size_t i = 0; i < folders.size(); ++i)
-            top.children.push_back({top.share.files.size(), std::make_unique<DirNode>()});
         run_on_pool([&](tbb::task_group& group) {
             group_ = &group;
-            for (std::size_t i = 0; i < folders.size(); ++i) {
+            for (std::size_t i = 0; i < folder_names.size(); ++i) {
                 DirNode* node = top.children[i].node.get();
-                group.run([this, root_fd, &f = folders[i], node] {
-                    walk_folder(root_fd, f.name, f.path, /*follow_link=*/true, *node);
+                group.run([this, root_fd, &name = folder_names[i], node] {
+                    walk_folder(root_fd, name, DirListing::Links::follow, *node);
                 });
             }
             group.wait();
         });
 
-        outcome.files_.reserve(scanned_.load());
-        for_each_in_walk_order(
-            top, [&](const FileEntry& e) { outcome.files_.push_back(&e); },
-            [&](const DirNode& node) { outcome.totals_.merge(node.share.totals); });
+        auto& order = outcome.pieces_->order;
+        order.reserve(scanned_.load());
+        for_each_in_walk_order(top, [&](const DirNode& node, std::size_t i) { order.push_back({&node, i}); });
+        totals_.combine_each([&](const ScanTotals& t) { outcome.totals_.merge(t); });
         outcome.cancelled_ = cancel_.load();
         ScanProgress last{scanned_.load(), skipped_.load(), outcome.cancelled_ ? "Cancelled" : "Done"};
         app_.emit("scan_progress", scan_progress_json(last));
@@ -164,9 +249,7 @@ private:
     // The files directly in the root, and the folders to walk (a link to a
     // folder counts as a folder here; a link to a file is listed with the
     // link's own data).
-    template <class Folders>
-    void read_top_level(DirListing& root, const std::string& root_path, PartialScanResult& share,
-                        Folders& folders) {
+    void read_top_level(DirListing& root, DirNode& top, std::vector<std::string>& folder_names, ScanTotals& totals) {
         DirListing::Entry e;
         while (root.next(e)) {
             std::optional<EntryStat> own;
@@ -182,73 +265,103 @@ private:
                 kind = target->kind;
             }
             if (kind == EntryKind::folder) {
-                std::string path = path_below(root_path, e.name);
-                if (!skip_.skips(path, e.name)) folders.push_back({std::string(e.name), std::move(path)});
+                std::string path = path_below(top.path, e.name);
+                if (skip_.skips(path, e.name)) continue;
+                folder_names.emplace_back(e.name);
+                auto node = std::make_unique<DirNode>();
+                node->path = std::move(path);
+                top.children.push_back({0, std::move(node)});  // the root's files come first
             } else if (kind == EntryKind::file) {
                 if (!own) own = stat_at(root.fd(), e.name.data(), false);
                 if (!own) continue;
-                add_file_entry(path_below(root_path, e.name), e.name, own->data, share);
+                const ScannedFile& f = top.add(e.name, own->data);
+                totals.add(f.category, f.is_temp, f.size);
             }
         }
+        for (auto& child : top.children) child.files_before = top.files.size();
     }
 
-    void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, const std::string& path,
-                     bool follow_link, DirNode& node) {
+    void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, DirListing::Links links,
+                     DirNode& node) {
         if (cancel_.load(std::memory_order_relaxed)) return;
-        DirListing dir(parent->get(), name.c_str(), follow_link);
+        // A folder on another mount (another drive, /proc below "/") is not entered.
+        DirListing dir(parent->get(), name.c_str(), links, DirListing::Mounts::same_as_parent);
         parent.reset();
         if (!dir.is_open()) return;
         std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
 
-        auto& files = node.share.files;
+        ScanTotals& totals = totals_.local();
+        std::vector<DirListing::Entry>& entries = blocks_.local();  // tasks never nest, so one per thread
         std::size_t uncounted = 0;  // the first file not yet counted in the progress
-        DirListing::Entry e;
-        while (!cancel_.load(std::memory_order_relaxed) && dir.next(e)) {
-            EntryKind kind = e.kind;
-            std::optional<EntryStat> st;
-            if (kind == EntryKind::unknown) {
-                st = stat_at(dir.fd(), e.name.data(), false);
-                if (!st) continue;
-                kind = st->kind;
-            }
-            if (kind == EntryKind::folder) {
-                std::string sub = path_below(path, e.name);
-                if (skip_.skips(sub, e.name)) {
-                    skipped_.fetch_add(1, std::memory_order_relaxed);
-                    continue;
+        while (!cancel_.load(std::memory_order_relaxed) && dir.next_block(entries)) {
+            reserve_for_files(node, entries);
+            for (const DirListing::Entry& e : entries) {
+                if (cancel_.load(std::memory_order_relaxed)) break;
+                EntryKind kind = e.kind;
+                std::optional<EntryStat> st;
+                if (kind == EntryKind::unknown) {
+                    st = stat_at(dir.fd(), e.name.data(), false);
+                    if (!st) continue;
+                    kind = st->kind;
                 }
-                auto& child = node.children.emplace_back(DirNode::Child{files.size(), std::make_unique<DirNode>()});
-                group_->run([this, self, sub_name = std::string(e.name), sub = std::move(sub),
-                             sub_node = child.node.get()] {
-                    walk_folder(self, sub_name, sub, /*follow_link=*/false, *sub_node);
-                });
-            } else if (kind == EntryKind::file) {
-                if (!st) st = stat_at(dir.fd(), e.name.data(), false);
-                if (!st || st->kind != EntryKind::file) continue;
-                // Most folders fit in one read of the listing: room for all
-                // of it at once instead of growing one record at a time.
-                if (files.capacity() == 0) files.reserve(dir.entries_buffered() + 1);
-                add_file_entry(path_below(path, e.name), e.name, st->data, node.share);
-                if (files.size() - uncounted >= kScanProgressEvery) uncounted = count_files(files, uncounted);
+                if (kind == EntryKind::folder) {
+                    std::string sub = path_below(node.path, e.name);
+                    if (skip_.skips(sub, e.name)) {
+                        skipped_.fetch_add(1, std::memory_order_relaxed);
+                        continue;
+                    }
+                    auto child = std::make_unique<DirNode>();
+                    child->path = std::move(sub);
+                    DirNode* sub_node = child.get();
+                    node.children.push_back({node.files.size(), std::move(child)});
+                    group_->run([this, self, sub_name = std::string(e.name), sub_node] {
+                        walk_folder(self, sub_name, DirListing::Links::refuse, *sub_node);
+                    });
+                } else if (kind == EntryKind::file) {
+                    if (!st) st = stat_at(dir.fd(), e.name.data(), false);
+                    if (!st || st->kind != EntryKind::file) continue;
+                    const ScannedFile& f = node.add(e.name, st->data);
+                    totals.add(f.category, f.is_temp, f.size);
+                    if (node.files.size() - uncounted >= kScanProgressEvery) uncounted = count_files(node, uncounted);
+                }
             }
         }
-        count_files(files, uncounted);
+        count_files(node, uncounted);
+    }
+
+    // Room for `more` items; a container that must grow at least doubles,
+    // so a huge folder read block by block is not copied over and over.
+    template <class Container>
+    static void grow_for(Container& c, std::size_t more) {
+        if (c.capacity() - c.size() >= more) return;
+        c.reserve(std::max(c.size() + more, 2 * c.capacity()));
+    }
+
+    // Most folders fit in one read of the listing: room for all of its
+    // files at once instead of growing one record at a time.
+    static void reserve_for_files(DirNode& node, const std::vector<DirListing::Entry>& entries) {
+        std::size_t files = 0, name_bytes = 0;
+        for (const auto& e : entries)
+            if (e.kind == EntryKind::file || e.kind == EntryKind::unknown) ++files, name_bytes += e.name.size();
+        grow_for(node.files, files);
+        grow_for(node.names, name_bytes);
     }
 
     // Counts the folder's files from `first` on in the shared total, once
     // per batch rather than once per file, and sends the progress event for
     // each multiple of kScanProgressEvery the batch reaches, naming the file
     // that reached it. Returns the new first uncounted file.
-    std::size_t count_files(const std::vector<FileEntry>& files, std::size_t first) {
-        std::uint64_t n = files.size() - first;
+    std::size_t count_files(const DirNode& node, std::size_t first) {
+        std::uint64_t n = node.files.size() - first;
         if (n == 0) return first;
         std::uint64_t before = scanned_.fetch_add(n, std::memory_order_relaxed);
         for (std::uint64_t at = (before / kScanProgressEvery + 1) * kScanProgressEvery; at <= before + n;
              at += kScanProgressEvery) {
-            ScanProgress p{at, skipped_.load(std::memory_order_relaxed), files[first + (at - before - 1)].path};
+            ScanProgress p{at, skipped_.load(std::memory_order_relaxed),
+                           node.path_of(node.files[first + (at - before - 1)])};
             app_.emit("scan_progress", scan_progress_json(p));
         }
-        return files.size();
+        return node.files.size();
     }
 
     const FolderFilter skip_;
@@ -256,6 +369,8 @@ private:
     AppHandle& app_;
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> skipped_{0};
+    tbb::enumerable_thread_specific<ScanTotals> totals_;
+    tbb::enumerable_thread_specific<std::vector<DirListing::Entry>> blocks_;
     tbb::task_group* group_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,10 @@ std::string scan_progress_json(const ScanProgress& p);
 // Progress goes out every this many files.
 inline constexpr std::uint64_t kScanProgressEvery = 500;
 
-// What one walk found. The records stay in the pieces the walkers built:
-// the answer is written straight from `files`, and the flat list, which
-// only the cache needs, is assembled by take_files when first asked for.
+// What one walk found. The records stay in the compact form the walkers
+// kept them in: the answer is written straight from it, and the list of
+// FileEntry records, which only the cache needs, is built by take_files
+// when first asked for.
 class ScanOutcome {
 public:
     ScanOutcome();
@@ -34,31 +34,28 @@ public:
     ScanOutcome(ScanOutcome&&) noexcept;
     ScanOutcome& operator=(ScanOutcome&&) noexcept;
 
-    std::uint64_t total_files() const { return files_.size(); }
+    std::uint64_t total_files() const;
     const ScanTotals& totals() const { return totals_; }
     bool cancelled() const { return cancelled_; }
-    // Every record, in walk order.
-    std::span<const FileEntry* const> files() const { return files_; }
 
     // The answer of scan_directory.
-    std::string json() const { return scan_result_json(total_files(), totals_, cancelled_, files_); }
+    std::string json() const;
 
-    // Moves every record out into one list, in walk order; afterwards the
-    // outcome is empty.
+    // Every record, in walk order; afterwards the outcome is empty.
     std::vector<FileEntry> take_files();
 
 private:
     friend class TreeScan;
     struct Pieces;
     std::unique_ptr<Pieces> pieces_;
-    std::vector<const FileEntry*> files_;
     ScanTotals totals_;
     bool cancelled_ = false;
 };
 
 // Walks `root`: the files directly in it first (listing order), then the
 // contents of each kept top-level folder depth first, in listing order;
-// links below the top level are neither entered nor listed. Stops early
+// links below the top level are neither entered nor listed, and folders on
+// another mount than the root's are not entered. Stops early
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
 ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,

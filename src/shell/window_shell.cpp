@@ -1,18 +1,16 @@
 #include "shell/window_shell.hpp"
 
-#include <future>
 #include <utility>
 
 #include "lib/utf8.hpp"
 #include "shell/assets.hpp"
+#include "shell/page_rules.hpp"
 #include "shell/permissions.hpp"
 
 namespace larkhold::shell {
 
 namespace {
 
-constexpr char kScheme[] = "larkhold";
-constexpr char kStartUrl[] = "larkhold://localhost/index.html";
 constexpr char kMessageHandler[] = "larkhold";
 constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 1024, kMinHeight = 600;
 // Enough workers that a few long synchronous commands never hold up the rest.
@@ -132,18 +130,20 @@ void WindowShell::build_window() {
 void WindowShell::build_web_view() {
     web_context_ = webkit_web_context_new();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+    webkit_web_context_register_uri_scheme(web_context_, kAppScheme, on_scheme_request, this, nullptr);
     if (context_.automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
     }
 
     content_ = webkit_user_content_manager_new();
+    // The bridge goes into the application's own pages only.
+    const char* const app_pages[] = {kAppUrlPattern, nullptr};
     WebKitUserScript* bridge =
         webkit_user_script_new(context_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(content_, bridge);
     webkit_user_script_unref(bridge);
     g_signal_connect(content_, (std::string("script-message-received::") + kMessageHandler).c_str(),
@@ -154,6 +154,9 @@ void WindowShell::build_web_view() {
                                          content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
                                          nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    downloads_ = std::make_unique<DownloadSaver>(GTK_WINDOW(window_), view_, dialogs_);
+    downloads_->watch(web_context_);
     // The page (or a WebDriver session ending) asked to close: close the window.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
@@ -174,6 +177,10 @@ void WindowShell::on_script_message(WebKitUserContentManager*, WebKitJavascriptR
 }
 
 void WindowShell::on_page_message(JSCValue* message) {
+    // Only the application's own page may call; the view never shows another
+    // (see on_decide_policy), so anything else is ignored unanswered.
+    const char* showing = webkit_web_view_get_uri(view_);
+    if (!showing || !is_app_url(showing)) return;
     if (!jsc_value_is_object(message)) return;
     JSCValue* id_value = jsc_value_object_get_property(message, "id");
     double id = jsc_value_is_number(id_value) ? jsc_value_to_double(id_value) : -1;
@@ -196,13 +203,20 @@ void WindowShell::on_page_message(JSCValue* message) {
     }
     // The page's own commands run off the main thread, so a long synchronous
     // command never freezes the window.
+    {
+        std::lock_guard lock(jobs_mutex_);
+        ++jobs_running_;
+    }
     auto* job = new PageCall(std::move(call));
     g_thread_pool_push(pool_, job, nullptr);
 }
 
 void WindowShell::on_pool_job(gpointer job, gpointer self) {
     std::unique_ptr<PageCall> call(static_cast<PageCall*>(job));
-    static_cast<WindowShell*>(self)->run_command(std::move(*call));
+    auto* shell = static_cast<WindowShell*>(self);
+    shell->run_command(std::move(*call));
+    std::lock_guard lock(shell->jobs_mutex_);
+    if (--shell->jobs_running_ == 0) shell->jobs_idle_.notify_all();
 }
 
 void WindowShell::run_command(PageCall call) {
@@ -280,6 +294,27 @@ void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
     shell->hub_.reset();
 }
 
+gboolean WindowShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri && navigation_allowed(uri)) return FALSE;  // WebKit's own decision
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // The program has one window; links meant for a new one go to the system.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 // ---- the app's scheme ----------------------------------------------------
 
 void WindowShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -313,39 +348,98 @@ WebKitWebView* WindowShell::on_create_web_view(WebKitAutomationSession*, gpointe
 
 // ---- folder picker -------------------------------------------------------
 
-std::optional<std::string> WindowShell::pick_folder() {
-    // One channel per call; a dialog that never answers drops the promise,
-    // which reads as cancelled.
-    auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
-    auto answer = channel->get_future();
-    post_to_main([this, channel] {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-        auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(channel);
-        g_object_set_data_full(G_OBJECT(chooser), "larkhold-channel", pending,
-                               [](gpointer p) { delete static_cast<decltype(pending)>(p); });
-        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
-                             auto* ch = static_cast<decltype(pending)>(
-                                 g_object_get_data(G_OBJECT(dialog), "larkhold-channel"));
-                             std::optional<std::string> chosen;
-                             if (response == GTK_RESPONSE_ACCEPT) {
-                                 if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                                     chosen = name;
-                                     g_free(name);
-                                 }
-                             }
-                             (*ch)->set_value(std::move(chosen));
-                             g_object_set_data(G_OBJECT(dialog), "larkhold-channel", nullptr);
-                             g_object_unref(dialog);
-                         }),
-                         nullptr);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    });
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
+// One pick_folder call: its task waits here until the dialog, or the window
+// closing, gives the answer.
+struct WindowShell::FolderPick {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<std::string> folder;
+
+    void answer(std::optional<std::string> chosen) {
+        {
+            std::lock_guard lock(mutex);
+            if (done) return;
+            done = true;
+            folder = std::move(chosen);
+        }
+        answered.notify_all();
     }
+    std::optional<std::string> wait() {
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [this] { return done; });
+        return folder;
+    }
+};
+
+// The dialog showing for one pick (main thread).
+struct WindowShell::FolderDialog {
+    WindowShell* shell;
+    std::shared_ptr<FolderPick> pick;
+    GtkFileChooserNative* chooser;
+    std::uint64_t id = 0;  // in dialogs_
+};
+
+std::optional<std::string> WindowShell::pick_folder() {
+    auto pick = std::make_shared<FolderPick>();
+    {
+        std::lock_guard lock(picks_mutex_);
+        if (closing_) return std::nullopt;
+        picks_.insert(pick);
+    }
+    post_to_main([this, pick] { show_folder_dialog(pick); });
+    auto folder = pick->wait();
+    std::lock_guard lock(picks_mutex_);
+    picks_.erase(pick);
+    return folder;
+}
+
+void WindowShell::show_folder_dialog(std::shared_ptr<FolderPick> pick) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, GTK_WINDOW(window_),
+                                                                GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    auto* dialog = new FolderDialog{this, std::move(pick), chooser};
+    dialog->id = dialogs_.add([this, dialog] { close_folder_dialog(dialog, std::nullopt); });
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+                         std::optional<std::string> chosen;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                                 chosen = name;
+                                 g_free(name);
+                             }
+                         }
+                         auto* d = static_cast<FolderDialog*>(data);
+                         d->shell->close_folder_dialog(d, std::move(chosen));
+                     }),
+                     dialog);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void WindowShell::close_folder_dialog(FolderDialog* dialog, std::optional<std::string> folder) {
+    dialogs_.remove(dialog->id);
+    dialog->pick->answer(std::move(folder));
+    g_signal_handlers_disconnect_by_data(dialog->chooser, dialog);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->chooser));
+    g_object_unref(dialog->chooser);
+    delete dialog;
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void WindowShell::close_down(std::chrono::steady_clock::duration limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    {
+        std::lock_guard lock(picks_mutex_);
+        closing_ = true;
+        for (const auto& pick : picks_) pick->answer(std::nullopt);  // also those whose dialog never showed
+    }
+    dialogs_.dismiss_all();
+    // A scan stops at its next check and answers what it has; the answer
+    // goes nowhere, but nothing of it is written anywhere either.
+    scan_cancel_flag().store(true);
+    downloads_->shutdown(deadline);
+    dispatcher_->wait_idle_until(deadline);
+    std::unique_lock lock(jobs_mutex_);
+    jobs_idle_.wait_until(lock, deadline, [this] { return jobs_running_ == 0; });
 }
 
 }  // namespace larkhold::shell

@@ -115,18 +115,23 @@ VImage load_ico(const std::string& path) {
         in.seekg(entry->offset);
         if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) throw vips::VError("short icon file");
         VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
-        VImage image = VImage::pngload_buffer(blob);
+        VImage image = VImage::pngload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
         vips_area_unref(VIPS_AREA(blob));
         return image;
     }
-    return VImage::magickload(path.c_str(), VImage::option()->set("page", entry->index));
+    return VImage::magickload(path.c_str(),
+                              VImage::option()->set("page", entry->index)->set("fail_on", VIPS_FAIL_ON_ERROR));
 }
 
 // Opens the picture lazily; `shrink` asks the JPEG decoder for 1/shrink of
 // the size and `scale` the WebP decoder for that scale (1 = full size).
 VImage open_picture(const std::string& path, Decoder decoder, int shrink, double scale) {
-    // Read top to bottom once: decoders stream instead of buffering the whole picture.
-    auto options = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
+    // Read top to bottom once: decoders stream instead of buffering the whole
+    // picture. A decoding error (a cut-off file included) fails the picture
+    // instead of leaving the rest of it blank.
+    auto options = [] {
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    };
     switch (decoder) {
         case Decoder::Png: return VImage::pngload(path.c_str(), options());
         case Decoder::Jpeg: return VImage::jpegload(path.c_str(), options()->set("shrink", shrink));

@@ -54,9 +54,14 @@ class AppTestCase(unittest.TestCase):
         for folder in ("Desktop", "Documents", "Downloads", "Pictures"):
             os.makedirs(os.path.join(cls.home, folder), exist_ok=True)
         cls.data_home = os.path.join(cls.home, ".local/share")
+        cls.prepare_home()
         cls.driver = Driver(environment_for(cls.home))
         cls.app = start_app(cls.driver, APP)
         cls.wait_for_page(cls.app)
+
+    @classmethod
+    def prepare_home(cls):
+        """Runs before the application starts, with the home made."""
 
     @classmethod
     def tearDownClass(cls):
@@ -121,6 +126,14 @@ class AppTestCase(unittest.TestCase):
 
     def cancel_chooser(self):
         subprocess.run([SYSTEM_PYTHON, CHOOSER, "--cancel"], check=True, timeout=90)
+
+    def wait_for_chooser(self):
+        """Returns once a file chooser shows."""
+        subprocess.run([SYSTEM_PYTHON, CHOOSER, "--wait"], check=True, timeout=90)
+
+    def no_chooser_within(self, seconds):
+        """True when no file chooser shows during `seconds`."""
+        return subprocess.run([SYSTEM_PYTHON, CHOOSER, "--none", str(seconds)], timeout=90 + seconds).returncode == 0
 
     # Files
     def trashed_names(self):

@@ -18,5 +18,6 @@ TEST(JsonWrite, StringsMatchTheReferenceSerialiser) {
                 std::string out;
                 append_json_string(out, text);
                 EXPECT_EQ(out, Json(text).dump()) << len << " " << at;
+                EXPECT_EQ(json_string_length(text), out.size()) << len << " " << at;
             }
 }

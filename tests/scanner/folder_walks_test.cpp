@@ -5,6 +5,7 @@
 
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "support/tree_fixture.hpp"
 
 using namespace larkhold;
@@ -118,4 +119,22 @@ TEST(FindEmptyFolders, RefusedListingIsNotReported) {
     t.folder("locked").unreadable("locked").folder("open");
     Harness h;
     EXPECT_EQ(empty_folders(h, tmp.path(), kNoFilter), Json::parse("[" + Json(t.path("open")).dump() + "]"));
+}
+
+TEST(FolderWalks, StayOnTheFileSystemTheyStartedOn) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    t.file("a.bin", 10).file("sub/b.bin", 20).folder("sub/empty");
+    TmpfsMount deeper(t.path("sub/mounted")), bare(t.path("bare_mount"));
+    if (!deeper.mounted() || !bare.mounted()) GTEST_SKIP() << deeper.reason() << bare.reason();
+    t.file("sub/mounted/c.bin", 40).folder("sub/mounted/empty_inside");
+    Harness h;
+    EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", tmp.path())).text, "[2,30]");
+    // Neither the empty folder on the other file system nor the empty
+    // file system itself (a drive of its own) is reported.
+    EXPECT_EQ(empty_folders(h, tmp.path(), kNoFilter), Json::parse("[" + Json(t.path("sub/empty")).dump() + "]"));
+    // Started on the other file system, the walks see it whole.
+    EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", t.path("sub/mounted"))).text, "[1,40]");
+    EXPECT_EQ(empty_folders(h, t.path("sub/mounted"), kNoFilter),
+              Json::parse("[" + Json(t.path("sub/mounted/empty_inside")).dump() + "]"));
 }

@@ -9,6 +9,7 @@
 #include "scanner/records.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "support/tree_fixture.hpp"
 
 using namespace larkhold;
@@ -163,6 +164,31 @@ TEST(ScanDirectory, FiltersPruneFoldersAndCountThemBelowTheTop) {
         scan_args(tmp.path(), R"({"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":["WORK\\SRC"]})"));
     for (const auto& p : paths_of(excluded["files"])) EXPECT_EQ(p.find("/work/src"), std::string::npos) << p;
     EXPECT_EQ(excluded["total_files"], 7);
+}
+
+TEST(ScanDirectory, StaysOnTheFileSystemItStartedOn) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    t.file("top.txt").file("keep/a.txt").file("keep/deeper/z.txt");
+    TmpfsMount at_top(t.path("mounted")), deeper(t.path("keep/deeper/mounted"));
+    if (!at_top.mounted() || !deeper.mounted()) GTEST_SKIP() << at_top.reason() << deeper.reason();
+    t.file("mounted/g.txt").file("mounted/sub/h.txt").file("keep/deeper/mounted/inside.txt");
+    t.link("link_to_mounted", "mounted");  // a top-level link is followed, but not onto another drive
+
+    Harness h;
+    Json r = h.invoke_ok("scan_directory", scan_args(tmp.path()));
+    std::set<std::string> found;
+    for (const auto& p : paths_of(r["files"])) found.insert(p.substr(tmp.path().size() + 1));
+    EXPECT_EQ(found, (std::set<std::string>{"top.txt", "keep/a.txt", "keep/deeper/z.txt"}));
+    expect_totals_match_files(r);
+    // A mount is not a pruned folder: nothing is counted for it.
+    EXPECT_EQ(progress_events(h).back()["skipped_dirs"], 0);
+
+    // Scanned as a drive of its own, the mounted file system is walked whole.
+    Json own = h.invoke_ok("scan_directory", scan_args(t.path("mounted")));
+    found.clear();
+    for (const auto& p : paths_of(own["files"])) found.insert(p.substr(tmp.path().size() + 1));
+    EXPECT_EQ(found, (std::set<std::string>{"mounted/g.txt", "mounted/sub/h.txt"}));
 }
 
 TEST(ScanDirectory, UnreadableFolderIsSkippedSilently) {

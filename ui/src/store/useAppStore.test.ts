@@ -75,6 +75,29 @@ describe('persistence', () => {
     expect(s.themeMode).toBe('light');
   });
 
+  it('brings back only the kept fields of a stored record', async () => {
+    const store = await launch(
+      record(
+        {
+          themeMode: 'dark',
+          scanResult: { total_files: 1, files: [] },
+          analyzing: true,
+          scanning: true,
+          undoStack: [{ kind: 'delete' }],
+          pushUndo: 'not a function',
+        },
+        2,
+      ),
+    );
+    const s = store.getState();
+    expect(s.themeMode).toBe('dark');
+    expect(s.scanResult).toBeNull();
+    expect(s.analyzing).toBe(false);
+    expect(s.scanning).toBe(false);
+    expect(s.undoStack).toEqual([]);
+    expect(typeof s.pushUndo).toBe('function');
+  });
+
   it('starts dark when the record says so', async () => {
     const store = await launch(record({ themeMode: 'dark' }, 2));
     expect(store.getState().themeMode).toBe('dark');

@@ -63,6 +63,14 @@ export function buildTheme(mode: ThemeMode): Theme {
         },
       },
       MuiPaper: { styleOverrides: { root: { backgroundImage: 'none' } } },
+      // Keyboard focus shows a ring on every control; the pointer never does.
+      MuiButtonBase: {
+        styleOverrides: {
+          root: {
+            '&.Mui-focusVisible': { outline: `2px solid ${primary}`, outlineOffset: -2 },
+          },
+        },
+      },
       MuiCard: {
         styleOverrides: {
           root: {

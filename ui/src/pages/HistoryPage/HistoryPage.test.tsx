@@ -41,7 +41,8 @@ describe('History page', { timeout: 60_000 }, () => {
     expect(labels).toEqual(['Batch rename — 2 files', 'Rename — 1 files']);
 
     log = [];
-    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(1));
+    // The page and the frame's undo toast both listen.
+    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(2));
     bridge.emit('undo_changed', null);
     expect(await screen.findByText('No history yet')).toBeTruthy();
     expect(screen.queryByPlaceholderText(/Filter by file path/)).toBeNull();

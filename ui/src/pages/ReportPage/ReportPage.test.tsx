@@ -38,12 +38,15 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// The frame's own listeners (the undo toast) subscribe through plugin calls.
+const pageCommands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+
 describe('Report page', { timeout: 60_000 }, () => {
   it('shows only a message without a scan', async () => {
     renderApp('/report');
     expect(await screen.findByText('No scan data. Run a scan first.')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Export CSV' })).toBeNull();
-    expect(bridge.calls).toHaveLength(0);
+    expect(pageCommands()).toHaveLength(0);
   });
 
   it('sums up the scan: totals, 20 file types and the 15 largest extensions', async () => {
@@ -61,7 +64,7 @@ describe('Report page', { timeout: 60_000 }, () => {
 
   it('draws the timeline only from two months on', async () => {
     renderApp('/report', { scanResult: result });
-    await waitFor(() => expect(bridge.calls.map((c) => c.cmd)).toEqual(['get_storage_timeline']));
+    await waitFor(() => expect(pageCommands()).toEqual(['get_storage_timeline']));
     expect(screen.queryByText('Storage Timeline — Files by Month')).toBeNull();
 
     timeline = [...timeline, { month: '2024-02', file_count: 1, total_size: 1 }];

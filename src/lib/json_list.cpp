@@ -1,0 +1,78 @@
+#include "lib/json_list.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/mman.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+
+namespace larkhold {
+
+namespace {
+
+constexpr std::size_t kChunk = 1024;
+
+// Asks the kernel to back [begin, end) with memory now, in slices on every
+// core, so that filling it does not fault page by page. Only a hint: where
+// it is not supported nothing happens.
+void populate_in_parallel(char* begin, char* end) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096, kSlice = 2 << 20;
+    auto first = (reinterpret_cast<std::uintptr_t>(begin) + kPage - 1) & ~(kPage - 1);
+    auto last = reinterpret_cast<std::uintptr_t>(end) & ~(kPage - 1);
+    if (last <= first) return;
+    tbb::parallel_for(std::uintptr_t{0}, (last - first + kSlice - 1) / kSlice, [&](std::uintptr_t i) {
+        std::uintptr_t from = first + i * kSlice, to = std::min(last, from + kSlice);
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)begin, (void)end;
+#endif
+}
+
+}  // namespace
+
+void append_list_items(std::string& out, std::size_t count,
+                       const std::function<std::size_t(std::size_t, std::size_t)>& length_of,
+                       const std::function<void(std::string&, std::size_t, std::size_t)>& write) {
+    if (count < 4 * kChunk) {
+        write(out, 0, count);
+        return;
+    }
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    auto range = [&](std::size_t i) { return std::pair(i * kChunk, std::min(count, (i + 1) * kChunk)); };
+    const std::size_t start = out.size();
+    std::vector<std::size_t> offsets(chunks + 1);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
+        auto [begin, end] = range(i);
+        offsets[i + 1] = length_of(begin, end) + (end - begin - 1) + (i > 0 ? 1 : 0);  // the commas
+    });
+    offsets[0] = start;
+    for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+
+    out.reserve(offsets.back() + 2);  // room for closing brackets too
+    populate_in_parallel(out.data() + start, out.data() + offsets.back());
+    out.resize(offsets.back());
+    std::atomic<bool> mismatch{false};
+    tbb::enumerable_thread_specific<std::string> scratch;
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
+        auto [begin, end] = range(i);
+        std::string& part = scratch.local();
+        part.clear();
+        if (i > 0) part.push_back(',');
+        write(part, begin, end);
+        if (part.size() == offsets[i + 1] - offsets[i])
+            part.copy(out.data() + offsets[i], part.size());
+        else
+            mismatch.store(true, std::memory_order_relaxed);
+    });
+    // A length that disagrees with the writing would leave a hole or cut a
+    // record: never answer such a text.
+    if (mismatch.load()) throw std::logic_error("JSON list: an item's length was miscounted");
+}
+
+}  // namespace larkhold

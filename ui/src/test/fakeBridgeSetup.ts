@@ -1,0 +1,34 @@
+import { afterEach, beforeEach } from 'vitest';
+import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+
+/**
+ * Installs a fresh fake bridge before each test of the calling file and
+ * removes it after; read the current one through the returned getter.
+ */
+export function useFakeBridge(): () => FakeBridge {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = createFakeBridge();
+    window.__LARKHOLD__ = bridge;
+  });
+  afterEach(() => {
+    delete window.__LARKHOLD__;
+  });
+  return () => bridge;
+}
+
+/** The arguments of every call of `cmd` so far. */
+export function callsOf(bridge: FakeBridge, cmd: string): Record<string, unknown>[] {
+  return bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+}
+
+/** A promise with its resolve and reject at hand, to hold a command's answer back. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
