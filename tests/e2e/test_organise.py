@@ -123,10 +123,6 @@ class OrganiseTest(AppTestCase):
     def scan_from_home(self, folder):
         """Scans `folder` the way a user does: Home, Pick Folder, the chooser."""
         self.go_to("/")
-        try:
-            self.find_text("Pick Folder", timeout=5)
-        except Exception:
-            self.skipTest("the Home page cannot scan a folder in this build")
         self.click_text("Pick Folder")
         self.answer_chooser(folder)
         self.app.wait_for("return location.hash === '#/dashboard';", 60)
