@@ -138,6 +138,20 @@ class AppTestCase(unittest.TestCase):
         """True when no file chooser shows during `seconds`."""
         return subprocess.run([SYSTEM_PYTHON, CHOOSER, "--none", str(seconds)], timeout=90 + seconds).returncode == 0
 
+    # Journeys
+    def scan_from_home(self, folder):
+        """Scans `folder` as a user does: Home's "Pick Folder", the real
+        chooser, then the Dashboard the scan leads to."""
+        self.go_to("/")
+        self.click_text("Pick Folder")
+        try:
+            self.answer_chooser(folder)
+        except subprocess.CalledProcessError:
+            # The accessibility client can die on a very busy machine; the
+            # dialog is still open then, and a second try answers it.
+            self.answer_chooser(folder)
+        self.app.wait_for("return location.hash === '#/dashboard';", 60)
+
     # Files
     def trashed_names(self):
         """Names in the trash of the test's home."""
@@ -146,7 +160,10 @@ class AppTestCase(unittest.TestCase):
 
     def undo_log(self):
         path = os.path.join(self.data_home, "com.fernwood.larkhold", "undo.jsonl")
-        return open(path).read() if os.path.exists(path) else ""
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8") as f:
+            return f.read()
 
 
 def wait_until(fn, timeout=20, what="a condition"):
