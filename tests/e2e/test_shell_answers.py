@@ -5,9 +5,11 @@ installation lacks the extension."""
 import json
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 from harness import AppTestCase
 
@@ -134,6 +136,22 @@ class InstalledTest(BigAnswers, AppTestCase):
     def tearDownClass(cls):
         super().tearDownClass()
         shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def test_thumbnails_come_from_the_installed_module(self):
+        picture = os.path.join(self.home, "Pictures", "red.png")
+        with open(picture, "wb") as f:
+            f.write(tiny_png(40, 30, (255, 0, 0)))
+        got = self.app.invoke("get_thumbnail", {"path": picture, "maxPx": 16})
+        self.assertTrue(got.get("ok", "").startswith("data:image/jpeg;base64,"), got)
+
+
+def tiny_png(width, height, rgb):
+    """A one-colour PNG."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    row = b"\0" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
 class InstalledWithoutTheExtensionTest(InstalledTest):

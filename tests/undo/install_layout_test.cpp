@@ -2,12 +2,13 @@
 
 #include <set>
 
-#include "shell/install_layout.hpp"
+#include "platform/install_layout.hpp"
 
-namespace larkhold::shell {
+namespace larkhold::platform {
 namespace {
 
-TEST(InstallLayout, FindsTheExtensionOfTheBuildTreeOrOfTheInstallation) {
+// The page extension and the thumbnail module are found the same way.
+TEST(InstallLayout, FindsTheFilesOfTheBuildTreeOrOfTheInstallation) {
     const InstallLayout layout{"/src/larkhold/build", "/src/larkhold/build/modules/web-extensions",
                                "../lib/x86_64-linux-gnu/larkhold/web-extensions"};
     const std::set<std::string> present{"/src/larkhold/build/modules/web-extensions",
@@ -26,8 +27,8 @@ TEST(InstallLayout, FindsTheExtensionOfTheBuildTreeOrOfTheInstallation) {
         {"/tmp/copy/larkhold", std::nullopt},
         {"larkhold", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(web_extensions_dir(c.executable, layout, is_dir), c.dir) << c.executable;
+    for (const auto& c : cases) EXPECT_EQ(companion_dir(c.executable, layout, is_dir), c.dir) << c.executable;
 }
 
 }  // namespace
-}  // namespace larkhold::shell
+}  // namespace larkhold::platform
