@@ -137,7 +137,7 @@ CLICK = """
 const [label, selector] = arguments;
 const done = arguments[arguments.length - 1];
 const b = window.__bench;
-const target = [...document.querySelectorAll('[role=tab], button')].find(el => el.innerText.trim().startsWith(label));
+const target = [...document.querySelectorAll('[role=tab], button, [role=button]')].find(el => el.innerText.trim().startsWith(label));
 if (!target) { done({error: 'nothing to click: ' + label}); return; }
 b.start();
 const t0 = performance.now();
