@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The duplicate search against jdupes, rdfind, rmlint and fdupes on one
-# corpus, warm page cache:
+# corpus, then on 300,000 tiny files of one size against the floor of
+# reading and hashing them; warm page cache:
 #
 #   bench/duplicates/run.sh
 #
 # CORPUS (default /work/bench-data/dupes-corpus) is written by make_corpus.py
-# when missing; BUILD_DIR (default build-bench) holds a Release build; RUNS
+# and TINY (default /work/bench-data/dupes-tiny) by make_tiny_corpus.py when
+# missing; BUILD_DIR (default build-bench) holds a Release build; RUNS
 # (default 5) timed runs per tool after one warm-up, medians reported.
+# TASKSET=0,1 runs the tiny-files comparison on two cores only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 CORPUS=${CORPUS:-/work/bench-data/dupes-corpus}
@@ -16,9 +19,15 @@ RUNS=${RUNS:-5}
 source bench/common.sh
 install_debian_packages jdupes rdfind rmlint fdupes
 build_invoke
-cmake --build "$BUILD_DIR" --target find-duplicates-in-tree >/dev/null
+cmake --build "$BUILD_DIR" --target find-duplicates-in-tree hash-files >/dev/null
 
 if [ ! -d "$CORPUS" ] || [ -z "$(ls -A "$CORPUS")" ]; then
   python3 bench/duplicates/make_corpus.py "$CORPUS"
 fi
 python3 bench/duplicates/compare.py --runs "$RUNS" --corpus "$CORPUS" --build "$BUILD_DIR"
+
+TINY=${TINY:-/work/bench-data/dupes-tiny}
+if [ ! -d "$TINY" ] || [ -z "$(ls -A "$TINY")" ]; then
+  python3 bench/duplicates/make_tiny_corpus.py "$TINY"
+fi
+python3 bench/duplicates/compare_tiny.py --runs "$RUNS" --corpus "$TINY" --build "$BUILD_DIR" ${TASKSET:+--taskset "$TASKSET"}

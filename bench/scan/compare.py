@@ -5,6 +5,7 @@ machine load; medians over the rounds are printed, with the ratio of each
 scan_directory's time to each tool's (median of the per-round ratios) and the peak memory.
 
     compare.py --invoke INVOKE --walk PLAIN_WALK TREE... [--cold] [--runs N]
+               [--tools a,b,...] [--modes SCAN_MODES] [--taskset CPUS] [--before INVOKE]
 
 --cold drops the page cache before every single run (root only).
 """
@@ -51,6 +52,9 @@ def main():
     ap.add_argument("--cold", action="store_true")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--tools", default="scan_directory,plain-walk,fd-names,fd-size,gdu")
+    ap.add_argument("--modes", help="scan-modes binary: also time each way of asking for metadata")
+    ap.add_argument("--taskset", help="run every tool on these CPUs only, e.g. 0,1 for a 2-core machine")
+    ap.add_argument("--before", help="larkhold-invoke of an earlier build, timed beside this one")
     ap.add_argument("trees", nargs="+")
     args = ap.parse_args()
     fd = shutil.which("fdfind") or shutil.which("fd")
@@ -65,6 +69,13 @@ def main():
             "gdu": [gdu, "--non-interactive", "--no-progress", "--summarize", tree],
         }
         tools = {k: v for k, v in tools.items() if k in args.tools.split(",") and v[0]}
+        if args.before:
+            tools["scan (before)"] = [args.before] + tools["scan_directory"][1:]
+        if args.modes:
+            for mode in ("synchronous", "read-ahead", "batched", "adaptive"):
+                tools[f"mode {mode}"] = [args.modes, tree, mode]
+        if args.taskset:
+            tools = {k: ["taskset", "-c", args.taskset] + v for k, v in tools.items()}
         files = count_files(args.walk, tree)
         samples = {name: [] for name in tools}
         peaks = {name: [] for name in tools}
@@ -84,8 +95,9 @@ def main():
             for name in tools:
                 ratios[name].append(this_round["scan_directory"] / this_round[name])
         load = os.getloadavg()
+        cpus = f"CPUs {args.taskset}" if args.taskset else f"{os.cpu_count()} cores"
         print(f"{tree}: {files} files, {'cold' if args.cold else 'warm'} cache, median of {args.runs} rounds,"
-              f" load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {os.cpu_count()} cores")
+              f" load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {cpus}")
         for name in tools:
             m = statistics.median(samples[name])
             peak = max(peaks[name])

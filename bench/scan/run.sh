@@ -1,58 +1,47 @@
 #!/usr/bin/env bash
-# scan_directory (answer written to /dev/null) against find -printf and fd
-# on two trees of 200,000 files in 20,000 folders, one even and one where a
-# single top-level folder holds 90 %; warm page cache, medians of RUNS runs
-# after one warm-up. Then the JSON writing of a 1,000,000-entry answer alone.
+# scan_directory (answer written to /dev/null) against the reference walk
+# (bench/scan/plain_walk.cpp: 4 threads that only list folders and stat each
+# file), fd listing names, fd with a size test (a stat per file), and gdu;
+# side by side in rounds, on trees of 200,000 and 1,000,000 files.
 #
-#   bench/scan/run.sh
+#   bench/scan/run.sh            warm cache, then cold (as root), then the
+#                                JSON writing of a 1,000,000-entry answer
 #
 # TREES (default /work/bench-data/scan-trees) holds the trees (made when
-# missing); BUILD_DIR (default build-bench) a Release build.
+# missing); BUILD_DIR (default build-bench) a Release build; RUNS (default 7)
+# warm and COLD_RUNS (default 3) cold rounds. COLD=0 leaves out the cold
+# runs, MODES=1 adds each way of asking for metadata (synchronous,
+# read-ahead, batched, adaptive) to the cold runs, TASKSET=0,1 runs every
+# tool on two cores only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 TREES=${TREES:-/work/bench-data/scan-trees}
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-7}
+COLD_RUNS=${COLD_RUNS:-3}
 
 source bench/common.sh
-install_debian_packages fd-find
+install_debian_packages fd-find gdu
 build_invoke
-cmake --build "$BUILD_DIR" --target write-scan-json >/dev/null
-FD=$(command -v fdfind || command -v fd)
+cmake --build "$BUILD_DIR" --target write-scan-json plain-walk scan-modes >/dev/null
 
-for variant in even lopsided; do
-  if [ ! -d "$TREES/$variant" ]; then
-    flag=""; [ "$variant" = lopsided ] && flag="--lopsided"
-    python3 bench/scan/make_tree.py "$TREES/$variant" $flag
+make_tree() {  # NAME FILES FOLDERS
+  [ -d "$TREES/$1" ] || python3 bench/scan/make_tree.py "$TREES/$1" --files "$2" --folders "$3"
+}
+make_tree even 200000 20000
+make_tree even-1m 1000000 100000
+
+compare=(python3 bench/scan/compare.py --invoke "$INVOKE" --walk "$BUILD_DIR/bench/scan/plain-walk"
+         ${TASKSET:+--taskset "$TASKSET"})
+"${compare[@]}" --runs "$RUNS" "$TREES/even" "$TREES/even-1m"
+
+if [ "${COLD:-1}" = 1 ]; then
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    modes=()
+    [ "${MODES:-0}" = 1 ] && modes=(--modes "$BUILD_DIR/bench/scan/scan-modes")
+    "${compare[@]}" --cold --runs "$COLD_RUNS" "${modes[@]}" "$TREES/even" "$TREES/even-1m"
+  else
+    echo "cold runs left out: dropping the page cache needs root"
   fi
-done
-
-opts='{"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]}'
-python3 - "$TREES" "$INVOKE" "$FD" "$RUNS" "$opts" <<'PY'
-import json, statistics, subprocess, sys, time
-trees, invoke, fd, runs, opts = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
-
-def timed(cmd):
-    start = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return time.perf_counter() - start
-
-for variant in ("even", "lopsided"):
-    root = f"{trees}/{variant}"
-    tools = {
-        "scan_directory": [invoke, "scan_directory", json.dumps({"path": root, "opts": json.loads(opts)})],
-        "find -printf": ["find", root, "-printf", "%s %T@ %p\n"],
-        "fd": [fd, "--hidden", "--no-ignore", "--type", "f", ".", root],
-    }
-    medians = {}
-    for name, cmd in tools.items():
-        timed(cmd)  # warm-up
-        samples = []
-        for _ in range(runs):
-            samples.append(timed(cmd))
-        medians[name] = statistics.median(samples)
-    print(f"{variant} tree ({root}), median of {runs}:")
-    for name, m in medians.items():
-        print(f"  {name:15s} {m * 1000:8.0f} ms   ratio to scan_directory {m / medians['scan_directory']:.2f}")
-PY
+fi
 "$BUILD_DIR/bench/scan/write-scan-json" 1000000 5

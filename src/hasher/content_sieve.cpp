@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
@@ -46,10 +48,11 @@ constexpr std::uint64_t kCompareBlock = 128 * 1024;
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
 struct Inode {
-    std::vector<std::uint32_t> paths;  // candidate indices; the first is the one read
-    std::uint64_t size = 0;            // size on disk now, not the cached one
-    Digest key{};                      // result of the latest probe
-    std::optional<Digest> digest;      // whole-content digest, once known
+    std::uint32_t first_path = 0;  // the candidate read for it
+    std::uint32_t links = 1;       // how many candidates are this inode (hard links)
+    std::uint64_t size = 0;        // size on disk now, not the cached one
+    Digest key{};                  // result of the latest probe
+    std::optional<Digest> digest;  // whole-content digest, once known
 };
 
 // A fast 128-bit fingerprint of a probe block. Equal blocks give equal
@@ -83,32 +86,46 @@ Digest fingerprint(std::span<const unsigned char> block) {
     return d;
 }
 
-// Inodes whose content is equal as far as has been looked.
-using InodeSet = std::vector<std::uint32_t>;
+// Sets of inodes whose content is equal as far as has been looked, all in
+// one list (hundreds of thousands of small sets must not each allocate):
+// set i is members[ends[i - 1], ends[i]).
+struct InodeSets {
+    std::vector<std::uint32_t> members;
+    std::vector<std::size_t> ends;
+
+    std::size_t count() const { return ends.size(); }
+    std::span<const std::uint32_t> operator[](std::size_t i) const {
+        std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::span(members).subspan(begin, ends[i] - begin);
+    }
+    void add(std::span<const std::uint32_t> set) {
+        members.insert(members.end(), set.begin(), set.end());
+        ends.push_back(members.size());
+    }
+};
 
 class Sieve {
 public:
     Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled)
-        : paths_(paths), settled_(settled) {}
+        : paths_(paths), settled_(settled), inode_of_path_(paths.size(), kNoInode) {}
 
     std::vector<std::optional<Digest>> run() {
-        std::vector<InodeSet> sets = sets_by_size();
-        sets = refine(sets, [this](Inode& inode) { return probe(inode, Probe::Head); });
-        sets = refine(sets, [this](Inode& inode) { return probe(inode, Probe::Tail); });
+        InodeSets sets = first_look();
+        sets = refine(sets, [this](Inode& inode) { return probe_tail(inode); });
         hash_whole(sets);
 
         std::vector<std::optional<Digest>> out(paths_.size());
-        for (const Inode& inode : inodes_)
-            for (std::uint32_t p : inode.paths) out[p] = inode.digest;
+        for (std::size_t p = 0; p < paths_.size(); ++p)
+            if (inode_of_path_[p] != kNoInode) out[p] = inodes_[inode_of_path_[p]].digest;
         return out;
     }
 
 private:
-    enum class Probe { Head, Tail };
+    static constexpr std::uint32_t kNoInode = UINT32_MAX;
     // What a probe left an inode as.
-    enum class Outcome { Keyed, Hashed, Unreadable };
+    enum class Outcome { Keyed, Unreadable };
 
-    void settle(const Inode& inode) { settled_(inode.paths.size()); }
+    void settle(const Inode& inode) { settled_(inode.links); }
 
     std::span<unsigned char> buffer() {
         auto& b = buffers_.local();
@@ -116,59 +133,117 @@ private:
         return b;
     }
 
-    // Stats every path, merges hard links into one inode and groups the
-    // inodes by their size on disk. Unreadable paths are settled here.
-    std::vector<InodeSet> sets_by_size() {
-        struct Stat {
-            bool ok = false;
-            dev_t dev = 0;
-            ino_t ino = 0;
-            std::uint64_t size = 0;
-        };
-        std::vector<Stat> stats(paths_.size());
-        tbb::parallel_for(std::size_t{0}, paths_.size(), [&](std::size_t i) {
-            struct stat st;
-            if (::stat(paths_[i]->c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                stats[i] = {true, st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size)};
+    // What opening a path showed.
+    struct FirstLook {
+        bool readable = false;
+        ReadOnlyFile::Identity id;
+        Digest key{};         // the first block's fingerprint, or the digest of a file that fits in it
+        bool hashed = false;  // `key` is the whole content's digest
+    };
+
+    // Opens every path once, side by side: its identity and size on disk,
+    // and its first block. A file that fits in the block is hashed there and
+    // then (for small files that is all the reading there is); a larger one
+    // is keyed by the block's fingerprint. Hard links are merged into one
+    // inode, whose first path is the one read later; the inodes are grouped
+    // by size and key. Unreadable paths are settled here.
+    InodeSets first_look() {
+        std::vector<FirstLook> looks(paths_.size());
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, paths_.size()), [&](const auto& range) {
+            std::span<unsigned char> block = buffer().first(kProbeBlock);
+            Sha256& sha = shas_.local();
+            for (std::size_t i = range.begin(); i != range.end(); ++i) looks[i] = look_at(*paths_[i], block, sha);
         });
 
-        std::map<std::pair<dev_t, ino_t>, std::uint32_t> by_id;
-        for (std::uint32_t i = 0; i < stats.size(); ++i) {
-            if (!stats[i].ok) {
-                settled_(1);
+        // A file with one name is its own inode; only files with several
+        // names (hard links) need looking up among the others.
+        std::map<std::pair<dev_t, ino_t>, std::uint32_t> linked;
+        inodes_.reserve(looks.size());
+        std::size_t unreadable = 0;
+        for (std::uint32_t p = 0; p < looks.size(); ++p) {
+            const FirstLook& look = looks[p];
+            if (!look.readable) {
+                ++unreadable;
                 continue;
             }
-            auto [it, fresh] = by_id.try_emplace({stats[i].dev, stats[i].ino}, inodes_.size());
-            if (fresh) inodes_.push_back({{}, stats[i].size, {}, {}});
-            inodes_[it->second].paths.push_back(i);
+            if (look.id.links > 1) {
+                auto [it, fresh] = linked.try_emplace({look.id.device, look.id.inode}, inodes_.size());
+                if (!fresh) {
+                    ++inodes_[it->second].links;
+                    inode_of_path_[p] = it->second;
+                    continue;
+                }
+            }
+            inode_of_path_[p] = static_cast<std::uint32_t>(inodes_.size());
+            Inode& inode = inodes_.emplace_back();
+            inode.first_path = p;
+            inode.size = look.id.size;
+            inode.key = look.key;
+            if (look.hashed) inode.digest = look.key;
         }
+        if (unreadable) settled_(unreadable);
 
-        std::vector<InodeSet> sets;
-        std::unordered_map<std::uint64_t, std::size_t> set_of_size;
+        // Sets by size, in the order each size first occurs.
+        std::unordered_map<std::uint64_t, std::uint32_t> set_of_size;
+        std::vector<std::uint32_t> set_of_inode(inodes_.size());
+        std::vector<std::size_t> sizes_count;
         for (std::uint32_t i = 0; i < inodes_.size(); ++i) {
-            auto [it, fresh] = set_of_size.try_emplace(inodes_[i].size, sets.size());
-            if (fresh) sets.emplace_back();
-            sets[it->second].push_back(i);
+            auto [it, fresh] = set_of_size.try_emplace(inodes_[i].size, static_cast<std::uint32_t>(sizes_count.size()));
+            if (fresh) sizes_count.push_back(0);
+            set_of_inode[i] = it->second;
+            ++sizes_count[it->second];
         }
-        return keep_alike(std::move(sets));
+        InodeSets sets;
+        sets.members.resize(inodes_.size());
+        sets.ends.resize(sizes_count.size());
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < sizes_count.size(); ++k) sets.ends[k] = end += sizes_count[k];
+        std::vector<std::size_t> next(sizes_count.size());
+        for (std::size_t k = 0; k < next.size(); ++k) next[k] = k == 0 ? 0 : sets.ends[k - 1];
+        for (std::uint32_t i = 0; i < inodes_.size(); ++i) sets.members[next[set_of_inode[i]]++] = i;
+
+        std::vector<Outcome> outcome(inodes_.size(), Outcome::Keyed);
+        return split_by_key(sets, outcome);
+    }
+
+    FirstLook look_at(const std::string& path, std::span<unsigned char> block, Sha256& sha) {
+        FirstLook look;
+        auto file = ReadOnlyFile::open(path, ReadOnlyFile::Pattern::Sparse);
+        if (!file) return look;
+        look.id = file->identity();
+        std::optional<std::size_t> got = file->read_at(0, block);
+        if (!got) return look;
+        look.readable = true;
+        if (look.id.size <= kProbeBlock && *got == look.id.size) {  // the whole file
+            sha.restart();
+            sha.update(block.data(), *got);
+            look.key = sha.finish();
+            look.hashed = true;
+        } else {
+            look.key = fingerprint(block.first(*got));
+        }
+        return look;
     }
 
     // Drops from each set the inodes alike with no other candidate. They are
     // settled; so are inodes whose digest is already known.
-    std::vector<InodeSet> keep_alike(std::vector<InodeSet> sets) {
-        std::vector<InodeSet> kept;
-        for (InodeSet& set : sets) {
-            if (set.size() == 1 && inodes_[set[0]].paths.size() == 1) {
-                settle(inodes_[set[0]]);
+    InodeSets keep_alike(const InodeSets& sets) {
+        InodeSets kept;
+        std::size_t settled = 0;
+        for (std::size_t s = 0; s < sets.count(); ++s) {
+            std::span<const std::uint32_t> set = sets[s];
+            if (set.size() == 1 && inodes_[set[0]].links == 1) {
+                settled += 1;
                 continue;
             }
             bool done = std::all_of(set.begin(), set.end(), [&](auto i) { return inodes_[i].digest.has_value(); });
             if (done) {
-                for (auto i : set) settle(inodes_[i]);
+                for (auto i : set) settled += inodes_[i].links;
                 continue;
             }
-            kept.push_back(std::move(set));
+            kept.add(set);
         }
+        if (settled) settled_(settled);
         return kept;
     }
 
@@ -176,59 +251,95 @@ private:
     // Sets made only of hard links of one inode are not probed: they are
     // alike whatever the probe says.
     template <class ProbeOne>
-    std::vector<InodeSet> refine(std::vector<InodeSet>& sets, ProbeOne probe_one) {
+    InodeSets refine(const InodeSets& sets, ProbeOne probe_one) {
         std::vector<std::uint32_t> work;
-        for (const InodeSet& set : sets)
-            if (set.size() > 1) work.insert(work.end(), set.begin(), set.end());
+        for (std::size_t s = 0; s < sets.count(); ++s)
+            if (sets[s].size() > 1) work.insert(work.end(), sets[s].begin(), sets[s].end());
         std::vector<Outcome> outcome(inodes_.size(), Outcome::Keyed);
         tbb::parallel_for(std::size_t{0}, work.size(), [&](std::size_t k) {
             outcome[work[k]] = probe_one(inodes_[work[k]]);
         });
+        return split_by_key(sets, outcome);
+    }
 
-        std::vector<InodeSet> next;
-        for (InodeSet& set : sets) {
+    // Splits every set of more than one inode by its members' keys, keeping
+    // their order; unreadable members are settled.
+    InodeSets split_by_key(const InodeSets& sets, const std::vector<Outcome>& outcome) {
+        InodeSets next;
+        next.members.reserve(sets.members.size());
+        std::vector<std::uint32_t> readable;
+        for (std::size_t s = 0; s < sets.count(); ++s) {
+            std::span<const std::uint32_t> set = sets[s];
             if (set.size() == 1) {
-                next.push_back(std::move(set));
+                next.add(set);
                 continue;
             }
-            InodeSet readable;
+            readable.clear();
+            bool all_hashed = true;
             for (auto i : set) {
-                if (outcome[i] == Outcome::Unreadable)
+                if (outcome[i] == Outcome::Unreadable) {
                     settle(inodes_[i]);
-                else
+                } else {
                     readable.push_back(i);
+                    all_hashed = all_hashed && inodes_[i].digest.has_value();
+                }
             }
-            std::stable_sort(readable.begin(), readable.end(),
-                             [&](auto a, auto b) { return inodes_[a].key < inodes_[b].key; });
+            if (all_hashed) {  // settled whole; the digests group them later
+                next.add(readable);
+                continue;
+            }
+            sort_by_key(readable);
             for (std::size_t lo = 0; lo < readable.size();) {
                 std::size_t hi = lo + 1;
                 while (hi < readable.size() && inodes_[readable[hi]].key == inodes_[readable[lo]].key) ++hi;
-                next.emplace_back(readable.begin() + static_cast<std::ptrdiff_t>(lo),
-                                  readable.begin() + static_cast<std::ptrdiff_t>(hi));
+                next.add(std::span(readable).subspan(lo, hi - lo));
                 lo = hi;
             }
         }
-        return keep_alike(std::move(next));
+        return keep_alike(next);
     }
 
-    Outcome probe(Inode& inode, Probe which) {
-        if (which == Probe::Tail && inode.size <= kTailProbeFrom) {
-            inode.key = {};  // too small for a tail probe to pay: all stay alike
+    // Sorts inodes (given in increasing order) by key, equal keys in their
+    // order. Keys are digests or fingerprints, evenly spread: sorting by
+    // their first eight bytes nearly always decides, and compares cheaply.
+    void sort_by_key(std::vector<std::uint32_t>& set) const {
+        struct Keyed {
+            std::uint64_t prefix;
+            std::uint32_t inode;
+            bool operator<(const Keyed& o) const { return prefix != o.prefix ? prefix < o.prefix : inode < o.inode; }
+        };
+        std::vector<Keyed> keyed(set.size());
+        for (std::size_t k = 0; k < set.size(); ++k) {
+            std::memcpy(&keyed[k].prefix, inodes_[set[k]].key.data(), sizeof(std::uint64_t));
+            keyed[k].inode = set[k];
+        }
+        if (keyed.size() > 4096)
+            tbb::parallel_sort(keyed.begin(), keyed.end());
+        else
+            std::sort(keyed.begin(), keyed.end());
+        for (std::size_t k = 0; k < set.size(); ++k) set[k] = keyed[k].inode;
+        // Where the first eight bytes agree, the whole key decides.
+        for (std::size_t lo = 0; lo < keyed.size();) {
+            std::size_t hi = lo + 1;
+            while (hi < keyed.size() && keyed[hi].prefix == keyed[lo].prefix) ++hi;
+            if (hi - lo > 1)
+                std::stable_sort(set.begin() + static_cast<std::ptrdiff_t>(lo), set.begin() + static_cast<std::ptrdiff_t>(hi),
+                                 [&](auto a, auto b) { return inodes_[a].key < inodes_[b].key; });
+            lo = hi;
+        }
+    }
+
+    // Keys an inode by the fingerprint of its last block. Too small for a
+    // tail probe to pay: all stay alike.
+    Outcome probe_tail(Inode& inode) {
+        if (inode.size <= kTailProbeFrom) {
+            inode.key = {};
             return Outcome::Keyed;
         }
-        auto file = ReadOnlyFile::open(*paths_[inode.paths.front()], ReadOnlyFile::Pattern::Sparse);
+        auto file = ReadOnlyFile::open(*paths_[inode.first_path], ReadOnlyFile::Pattern::Sparse);
         if (!file) return Outcome::Unreadable;
-        if (which == Probe::Head && inode.size <= kProbeBlock) {
-            // The head is the whole file: its digest is the answer.
-            Sha256 sha;
-            if (file->feed(sha, 0, kToEndOfFile, buffer()) == ReadOnlyFile::Feed::Failed) return Outcome::Unreadable;
-            inode.digest = sha.finish();
-            inode.key = *inode.digest;
-            return Outcome::Hashed;
-        }
-        std::uint64_t from = which == Probe::Head ? 0 : inode.size - kProbeBlock;
         std::span<unsigned char> block = buffer().first(kProbeBlock);
-        std::optional<std::size_t> got = file->read_at(from, block);
+        std::optional<std::size_t> got = file->read_at(inode.size - kProbeBlock, block);
         if (!got) return Outcome::Unreadable;
         inode.key = fingerprint(block.first(*got));
         return Outcome::Keyed;
@@ -238,19 +349,21 @@ private:
     // thread takes the next set from one shared counter: split into ranges,
     // the largest sets would sit together in the first range and be read one
     // after the other by one thread while the others ran out of work.
-    void hash_whole(std::vector<InodeSet>& sets) {
-        auto bytes = [&](const InodeSet& s) { return inodes_[s.front()].size * s.size(); };
-        std::stable_sort(sets.begin(), sets.end(), [&](const auto& a, const auto& b) { return bytes(a) > bytes(b); });
+    void hash_whole(const InodeSets& sets) {
+        std::vector<std::size_t> order(sets.count());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        auto bytes = [&](std::size_t k) { return inodes_[sets[k].front()].size * sets[k].size(); };
+        std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return bytes(a) > bytes(b); });
         std::atomic<std::size_t> next{0};
         const int threads = tbb::this_task_arena::max_concurrency();
         tbb::parallel_for(
             0, threads,
             [&](int) {
-                for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < sets.size();)
-                    if (sets[k].size() <= kOpenFilesPerSet)
-                        compare_set_in_step(sets[k]);
+                for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < order.size();)
+                    if (sets[order[k]].size() <= kOpenFilesPerSet)
+                        compare_set_in_step(sets[order[k]]);
                     else
-                        hash_set_in_step(sets[k]);
+                        hash_set_in_step(sets[order[k]]);
             },
             tbb::simple_partitioner());
     }
@@ -259,7 +372,7 @@ private:
     // splits them by the blocks' bytes. Members still alike share one
     // running digest, so content found in several files is hashed once;
     // a member whose bytes no other member shares stops being read.
-    void compare_set_in_step(const InodeSet& set) {
+    void compare_set_in_step(std::span<const std::uint32_t> set) {
         struct Alike {
             std::vector<std::uint32_t> inodes;
             std::vector<ReadOnlyFile> files;
@@ -267,7 +380,7 @@ private:
         };
         std::vector<Alike> classes(1);
         for (auto i : set) {
-            auto file = ReadOnlyFile::open(*paths_[inodes_[i].paths.front()], ReadOnlyFile::Pattern::Sequential);
+            auto file = ReadOnlyFile::open(*paths_[inodes_[i].first_path], ReadOnlyFile::Pattern::Sequential);
             if (!file) {
                 settle(inodes_[i]);
                 continue;
@@ -307,7 +420,7 @@ private:
                 for (std::size_t k = 0; k < parts.size(); ++k) {
                     Part& p = parts[k];
                     Alike& a = p.members;
-                    if (a.inodes.size() == 1 && inodes_[a.inodes[0]].paths.size() == 1) {
+                    if (a.inodes.size() == 1 && inodes_[a.inodes[0]].links == 1) {
                         settle(inodes_[a.inodes[0]]);  // unique content, however it ends
                         continue;
                     }
@@ -331,7 +444,7 @@ private:
     // Reads the members of one set round by round, and after
     // each round drops the members whose running digest no other member
     // shares: their content is unique, however it ends.
-    void hash_set_in_step(const InodeSet& set) {
+    void hash_set_in_step(std::span<const std::uint32_t> set) {
         struct Running {
             std::uint32_t inode;
             Sha256 sha;
@@ -349,8 +462,7 @@ private:
         const bool keep_open = !side_by_side && set.size() <= kOpenFilesPerSet;
         auto read_round = [&](Running& r, std::uint64_t offset, std::uint64_t end) {
             if (!r.file) {
-                auto file = ReadOnlyFile::open(*paths_[inodes_[r.inode].paths.front()],
-                                               ReadOnlyFile::Pattern::Sequential);
+                auto file = ReadOnlyFile::open(*paths_[inodes_[r.inode].first_path], ReadOnlyFile::Pattern::Sequential);
                 if (!file) {
                     r.feed = ReadOnlyFile::Feed::Failed;
                     return;
@@ -394,7 +506,7 @@ private:
         std::vector<Running> kept;
         for (Running& r : live) {
             const Inode& inode = inodes_[r.inode];
-            if (members[inode.key] == 1 && inode.paths.size() == 1)
+            if (members[inode.key] == 1 && inode.links == 1)
                 settle(inode);
             else
                 kept.push_back(std::move(r));
@@ -405,7 +517,9 @@ private:
     const std::vector<const std::string*>& paths_;
     const SettledCallback& settled_;
     std::vector<Inode> inodes_;
+    std::vector<std::uint32_t> inode_of_path_;  // kNoInode for unreadable paths
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;
+    tbb::enumerable_thread_specific<Sha256> shas_;
     tbb::enumerable_thread_specific<std::vector<unsigned char>> compare_buffers_;
 };
 

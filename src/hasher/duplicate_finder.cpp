@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
 
 #include "hasher/content_sieve.hpp"
+#include "lib/json_list.hpp"
 #include "lib/json_write.hpp"
 
 namespace larkhold {
@@ -15,29 +19,34 @@ namespace larkhold {
 namespace {
 
 // Counts settled candidates and sends duplicates_progress at every multiple
-// of the step and at the total. Each value comes from one fetch-and-add, so
-// each is reported once, by the thread that produced it.
+// of the step and at the total. Each value comes from one fetch-and-add (of
+// one or of several candidates settled together), so each is reported once,
+// by the thread that produced it.
 class ProgressReporter {
 public:
     ProgressReporter(std::uint64_t total, AppHandle& app)
         : total_(total), step_(std::max<std::uint64_t>(total / 100, 50)), app_(app) {}
 
     void settled(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint64_t n = hashed_.fetch_add(1, std::memory_order_relaxed) + 1;
-            if (n == total_ || n % step_ == 0) {
-                std::string payload;
-                JsonWriter w(payload);
-                w.begin_object();
-                w.key("hashed"), w.value(n);
-                w.key("total"), w.value(total_);
-                w.end_object();
-                app_.emit("duplicates_progress", payload);
-            }
-        }
+        if (count == 0) return;
+        std::uint64_t before = hashed_.fetch_add(count, std::memory_order_relaxed);
+        std::uint64_t after = before + count;
+        for (std::uint64_t n = (before / step_ + 1) * step_; n <= after; n += step_)
+            if (n != total_) send(n);
+        if (before < total_ && total_ <= after) send(total_);
     }
 
 private:
+    void send(std::uint64_t n) {
+        std::string payload;
+        JsonWriter w(payload);
+        w.begin_object();
+        w.key("hashed"), w.value(n);
+        w.key("total"), w.value(total_);
+        w.end_object();
+        app_.emit("duplicates_progress", payload);
+    }
+
     const std::uint64_t total_;
     const std::uint64_t step_;
     AppHandle& app_;
@@ -52,22 +61,61 @@ std::unique_ptr<tbb::task_arena> build_pool(unsigned threads) {
 
 }  // namespace
 
+namespace {
+
+void write_group(std::string& out, const DuplicateGroup& g) {
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("hash"), w.value(g.hash);
+    w.key("size"), w.value(g.size);
+    w.key("count"), w.value(g.count);
+    w.key("files");
+    w.begin_array();
+    for (const FileEntry* e : g.files) write_file_entry(w, *e);
+    w.end_array();
+    w.key("wasted_bytes"), w.value(g.wasted_bytes);
+    w.end_object();
+}
+
+// Exactly how many bytes write_group appends.
+std::size_t group_json_length(const DuplicateGroup& g) {
+    // The text around the values, measured once from the writer itself.
+    static const std::size_t fixed = [] {
+        DuplicateGroup empty;
+        std::string out;
+        write_group(out, empty);
+        return out.size() - json_string_length("") - 3;  // three one-digit zeros
+    }();
+    auto digits = [](std::uint64_t n) {
+        std::size_t d = 1;
+        while (n >= 10) n /= 10, ++d;
+        return d;
+    };
+    std::size_t n = fixed + json_string_length(g.hash) + digits(g.size) + digits(g.count) + digits(g.wasted_bytes);
+    if (!g.files.empty()) n += g.files.size() - 1;  // commas
+    for (const FileEntry* e : g.files) n += file_entry_json_length(FileEntryView::of(*e));
+    return n;
+}
+
+}  // namespace
+
 std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
     std::string out;
     JsonWriter w(out);
     w.begin_array();
-    for (const DuplicateGroup& g : groups) {
-        w.begin_object();
-        w.key("hash"), w.value(g.hash);
-        w.key("size"), w.value(g.size);
-        w.key("count"), w.value(g.count);
-        w.key("files");
-        w.begin_array();
-        for (const FileEntry& e : g.files) write_file_entry(w, e);
-        w.end_array();
-        w.key("wasted_bytes"), w.value(g.wasted_bytes);
-        w.end_object();
-    }
+    append_list_items(
+        out, groups.size(),
+        [&](std::size_t begin, std::size_t end) {
+            std::size_t n = 0;
+            for (std::size_t i = begin; i < end; ++i) n += group_json_length(groups[i]);
+            return n;
+        },
+        [&](std::string& part, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i > begin) part.push_back(',');
+                write_group(part, groups[i]);
+            }
+        });
     w.end_array();
     return out;
 }
@@ -94,27 +142,51 @@ std::vector<std::uint32_t> collect_size_candidates(const SizeMap& sizes) {
 std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>& files,
                                                    const std::vector<std::uint32_t>& candidates,
                                                    const std::vector<std::optional<Digest>>& digests) {
-    std::vector<Digest> order;
-    std::unordered_map<Digest, std::vector<std::uint32_t>, DigestHash> by_digest;
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (!digests[k]) continue;
-        auto [it, fresh] = by_digest.try_emplace(*digests[k]);
-        if (fresh) order.push_back(*digests[k]);
-        it->second.push_back(candidates[k]);
+    // Sorted by (digest, candidate position), equal digests lie side by side
+    // with their members in candidate order: no map of lists to build.
+    struct Hashed {
+        std::uint64_t prefix;  // the digest's first bytes
+        const Digest* digest;
+        std::uint32_t k;  // position in `candidates`
+    };
+    std::vector<Hashed> hashed;
+    hashed.reserve(candidates.size());
+    for (std::uint32_t k = 0; k < candidates.size(); ++k)
+        if (digests[k]) {
+            Hashed& h = hashed.emplace_back(Hashed{0, &*digests[k], k});
+            std::memcpy(&h.prefix, digests[k]->data(), sizeof h.prefix);
+        }
+    auto by_digest = [](const Hashed& a, const Hashed& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;  // nearly always decides
+        int c = std::memcmp(a.digest->data(), b.digest->data(), a.digest->size());
+        return c != 0 ? c < 0 : a.k < b.k;
+    };
+    if (hashed.size() > 4096)
+        tbb::parallel_sort(hashed.begin(), hashed.end(), by_digest);
+    else
+        std::sort(hashed.begin(), hashed.end(), by_digest);
+
+    // Runs of two or more, in the order of their first member.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t lo = 0; lo < hashed.size();) {
+        std::size_t hi = lo + 1;
+        while (hi < hashed.size() && *hashed[hi].digest == *hashed[lo].digest) ++hi;
+        if (hi - lo > 1) runs.emplace_back(lo, hi);
+        lo = hi;
     }
-    std::vector<DuplicateGroup> groups;
-    for (const Digest& d : order) {
-        const auto& members = by_digest.at(d);
-        if (members.size() < 2) continue;
-        DuplicateGroup g;
-        g.hash = digest_hex(d);
-        g.size = files[members.front()].size;
-        g.count = members.size();
-        g.files.reserve(members.size());
-        for (auto i : members) g.files.push_back(files[i]);
+    std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return hashed[a.first].k < hashed[b.first].k; });
+
+    std::vector<DuplicateGroup> groups(runs.size());
+    tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
+        auto [lo, hi] = runs[r];
+        DuplicateGroup& g = groups[r];
+        g.hash = digest_hex(*hashed[lo].digest);
+        g.size = files[candidates[hashed[lo].k]].size;
+        g.count = hi - lo;
+        g.files.reserve(hi - lo);
+        for (std::size_t m = lo; m < hi; ++m) g.files.push_back(&files[candidates[hashed[m].k]]);
         g.wasted_bytes = (g.count - 1) * g.size;
-        groups.push_back(std::move(g));
-    }
+    });
     return groups;
 }
 
@@ -139,11 +211,10 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     for (auto i : candidates) paths.push_back(&files[i].path);
     ProgressReporter progress(candidates.size(), app);
     SettledCallback settled = [&progress](std::size_t n) { progress.settled(n); };
-    std::vector<std::optional<Digest>> digests;
-    pool->execute([&] { digests = digest_candidates(paths, settled); });
+    std::vector<DuplicateGroup> groups;
+    pool->execute([&] { groups = build_duplicate_groups(files, candidates, digest_candidates(paths, settled)); });
     pool.reset();
 
-    std::vector<DuplicateGroup> groups = build_duplicate_groups(files, candidates, digests);
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto& a, const auto& b) { return a.wasted_bytes > b.wasted_bytes; });
     return groups;

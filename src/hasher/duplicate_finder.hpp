@@ -16,7 +16,9 @@ struct DuplicateGroup {
     std::string hash;  // SHA-256 of the content, 64 lower-case hex digits
     std::uint64_t size = 0;  // cached size of the first file
     std::uint64_t count = 0;
-    std::vector<FileEntry> files;
+    // The members' records in the list searched, which outlives the group
+    // (the cached list is never edited): written out as full records.
+    std::vector<const FileEntry*> files;
     std::uint64_t wasted_bytes = 0;  // (count - 1) * size
 };
 

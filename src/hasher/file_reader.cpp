@@ -25,9 +25,11 @@ std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, Pattern 
         return std::nullopt;
     }
     // Sequential doubles the read-ahead for whole-file reads; a sparse read of
-    // one block must not pull in the read-ahead window around it.
-    ::posix_fadvise(fd, 0, 0, pattern == Pattern::Sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
-    return ReadOnlyFile(fd);
+    // one block must not pull in the read-ahead window around it. A file of
+    // one page is read whole in one go either way.
+    if (st.st_size > 4096)
+        ::posix_fadvise(fd, 0, 0, pattern == Pattern::Sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+    return ReadOnlyFile(fd, {st.st_dev, st.st_ino, static_cast<std::uint64_t>(st.st_size), st.st_nlink});
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -53,6 +55,7 @@ ReadOnlyFile::Feed ReadOnlyFile::feed(Sha256& sha, std::uint64_t offset, std::ui
 std::optional<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, std::span<unsigned char> buffer) const {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
+        if (filled > 0 && offset + filled == identity_.size) break;  // the end, as far as the file's size says
         ssize_t got = ::pread(fd_, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
         if (got < 0) {
             if (errno == EINTR) continue;

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include <sys/types.h>
+
 #include "hasher/sha256.hpp"
 
 namespace larkhold {
@@ -17,7 +19,16 @@ public:
     enum class Feed { ReachedEnd, ReachedEof, Failed };
 
     static std::optional<ReadOnlyFile> open(const std::string& path, Pattern pattern);
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+    // What the file was when it was opened.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::uint64_t size = 0;
+        std::uint64_t links = 1;  // names the inode has (hard links)
+    };
+    const Identity& identity() const { return identity_; }
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), identity_(other.identity_) { other.fd_ = -1; }
     ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
     ~ReadOnlyFile();
 
@@ -27,12 +38,15 @@ public:
     Feed feed(Sha256& sha, std::uint64_t offset, std::uint64_t end, std::span<unsigned char> buffer) const;
 
     // Fills `buffer` from `offset`, short only at the end of the file: the
-    // number of bytes read, or nothing when a read fails.
+    // number of bytes read, or nothing when a read fails. Once the reads
+    // reach the size the file had when opened, no read is made to find the
+    // end (a small file is read in one call).
     std::optional<std::size_t> read_at(std::uint64_t offset, std::span<unsigned char> buffer) const;
 
 private:
-    explicit ReadOnlyFile(int fd) : fd_(fd) {}
+    ReadOnlyFile(int fd, const Identity& identity) : fd_(fd), identity_(identity) {}
     int fd_;
+    Identity identity_;
 };
 
 inline constexpr std::uint64_t kToEndOfFile = UINT64_MAX;

@@ -80,6 +80,8 @@ Digest Sha256::finish() {
     return d;
 }
 
+void Sha256::restart() { check(EVP_DigestInit_ex2(ctx_, sha256_method(), nullptr), "SHA-256 initialisation failed"); }
+
 Digest Sha256::of(const void* data, std::size_t len) {
     Sha256 sha;
     sha.update(data, len);

@@ -38,8 +38,11 @@ public:
     Digest peek() const;
     // A second computation that has been fed what this one has.
     Sha256 copy() const;
-    // The digest of everything fed; the object must not be fed again.
+    // The digest of everything fed; the object must not be fed again
+    // until restarted.
     Digest finish();
+    // Starts a new computation in the same context (cheaper than a new one).
+    void restart();
 
     static Digest of(const void* data, std::size_t len);
 

@@ -109,9 +109,12 @@ bool DirListing::next_block(std::vector<Entry>& out) {
 
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {
     struct statx sx{};
-    int flags = AT_STATX_DONT_SYNC | (follow_link ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (::statx(dir_fd, name, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
-        return std::nullopt;
+    int flags = kStatFlags | (follow_link ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (::statx(dir_fd, name, flags, kStatMask, &sx) != 0) return std::nullopt;
+    return entry_stat_of(sx);
+}
+
+EntryStat entry_stat_of(const struct statx& sx) {
     EntryStat st;
     st.kind = kind_of_mode(sx.stx_mode);
     st.data.size = (sx.stx_mask & STATX_SIZE) ? sx.stx_size : 0;

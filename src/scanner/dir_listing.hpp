@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "scanner/classify.hpp"
 
 namespace larkhold {
@@ -75,6 +78,11 @@ struct EntryStat {
 // One metadata query for `name` inside `dir_fd` (size, last-write and birth
 // time); `follow_link` queries a link's target instead of the link.
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link);
+// What stat_at asks statx for, and how it reads the answer (for queries
+// made another way).
+inline constexpr int kStatFlags = AT_STATX_DONT_SYNC;  // cached attributes of network files will do
+inline constexpr unsigned kStatMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+EntryStat entry_stat_of(const struct statx& sx);
 
 // The path of an entry as UTF-8 text: the parent's path, "/" (unless the
 // parent ends with one) and the name, invalid bytes of the name replaced.

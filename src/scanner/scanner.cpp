@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "lib/utf8.hpp"
 #include "scanner/classify.hpp"
 #include "scanner/dir_listing.hpp"
+#include "scanner/metadata_ring.hpp"
 
 namespace larkhold {
 
@@ -106,16 +108,60 @@ void for_each_in_walk_order(const DirNode& top, OnFile&& on_file) {
 struct RecordTexts {
     std::string path;
     std::string extension;
+    const DirNode* node = nullptr;  // the folder whose path is measured in `folder_length`
+    std::size_t folder_length = 0;  // the JSON length of its path and the "/" after it, without quotes
 
-    FileEntryView view(const DirNode& node, const ScannedFile& f) {
-        std::string_view name = node.name_of(f);
-        path.assign(node.path);
+    FileEntryView view(const DirNode& folder, const ScannedFile& f) {
+        std::string_view name = folder.name_of(f);
+        path.assign(folder.path);
         if (path.empty() || path.back() != '/') path += '/';
-        append_utf8_lossy(path, name);
-        extension.clear();
-        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) extension = to_lower_unicode(*ext);
-        return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
+        if (f.valid_name)
+            path.append(name);
+        else
+            append_utf8_lossy(path, name);
+        return {path, f.valid_name ? name : std::string_view(), f.size, lower_extension(name, f), kCategories[f.category],
                 f.modified, f.created, static_cast<bool>(f.is_temp)};
+    }
+
+    // The exact length view() then write_file_entry would give, without
+    // building the path: the folder's part is measured once per folder, and
+    // an ASCII extension has the length and escapes of its lower case.
+    std::size_t length(const DirNode& folder, const ScannedFile& f) {
+        if (node != &folder) {
+            node = &folder;
+            bool slash = folder.path.empty() || folder.path.back() != '/';
+            folder_length = json_string_length(folder.path) - 2 + (slash ? 1 : 0);
+        }
+        std::string_view name = folder.name_of(f);
+        std::string_view lossy_name = name;
+        if (!f.valid_name) {
+            path.clear();
+            append_utf8_lossy(path, name);
+            lossy_name = path;
+        }
+        std::string_view ext;
+        if (auto raw = extension_of(name); raw && is_ascii(*raw))
+            ext = *raw;
+        else
+            ext = lower_extension(name, f);
+        FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, ext, kCategories[f.category],
+                        f.modified, f.created, static_cast<bool>(f.is_temp)};
+        return file_entry_json_length(v) + folder_length;
+    }
+
+private:
+    std::string_view lower_extension(std::string_view name, const ScannedFile& f) {
+        extension.clear();
+        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) {
+            if (is_ascii(*ext)) {
+                extension.assign(*ext);
+                for (char& c : extension)
+                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            } else {
+                extension = to_lower_unicode(*ext);
+            }
+        }
+        return extension;
     }
 };
 
@@ -163,8 +209,7 @@ std::string ScanOutcome::json() const {
         [&](std::size_t begin, std::size_t end) {
             RecordTexts& t = texts.local();
             std::size_t n = 0;
-            for (std::size_t i = begin; i < end; ++i)
-                n += file_entry_json_length(t.view(*order[i].node, order[i].node->files[order[i].index]));
+            for (std::size_t i = begin; i < end; ++i) n += t.length(*order[i].node, order[i].node->files[order[i].index]);
             return n;
         },
         [&](std::string& part, std::size_t begin, std::size_t end) {
@@ -198,8 +243,8 @@ std::vector<FileEntry> ScanOutcome::take_files() {
 // reading it in walk order gives exactly the one-thread depth-first order.
 class TreeScan {
 public:
-    TreeScan(const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app)
-        : skip_(opts), cancel_(cancel), app_(app) {}
+    TreeScan(const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app, const ScanTuning& tuning)
+        : skip_(opts), cancel_(cancel), app_(app), tuning_(tuning) {}
 
     ScanOutcome run(const std::string& root_path) {
         ScanOutcome outcome;
@@ -210,11 +255,10 @@ public:
         DirNode& top = outcome.pieces_->top;
         top.path = root_path;
         std::vector<std::string> folder_names;
-        read_top_level(root, top, folder_names, outcome.totals_);
-        scanned_.store(top.files.size());
-
         auto root_fd = root.shared_fd();
         run_on_pool([&](tbb::task_group& group) {
+            read_top_level(root, top, folder_names, outcome.totals_);
+            scanned_.store(top.files.size());
             group_ = &group;
             for (std::size_t i = 0; i < folder_names.size(); ++i) {
                 DirNode* node = top.children[i].node.get();
@@ -236,6 +280,19 @@ public:
     }
 
 private:
+    // What a pool thread reuses from folder to folder (tasks never nest, so
+    // one of each per thread), and its ring.
+    struct ThreadState {
+        std::vector<DirListing::Entry> entries;              // one read of a listing
+        std::vector<std::optional<EntryStat>> stats;         // per entry, for files and untyped entries
+        std::vector<std::string> kept_folders;               // per entry: the path of a folder to walk, else ""
+        std::vector<std::string_view> names;                 // requests for the ring
+        std::vector<std::size_t> positions;                  // ... and the entries they are for
+        std::vector<std::optional<EntryStat>> answers;       // ... and their answers
+        std::unique_ptr<MetadataRing> ring;
+        bool ring_tried = false;
+    };
+
     // A pool of its own for this scan; the scan's thread takes part in it.
     template <class Work>
     static void run_on_pool(Work&& work) {
@@ -246,10 +303,23 @@ private:
         });
     }
 
+    // This thread's ring, opened on first use; nothing when the walk asks
+    // synchronously.
+    MetadataRing* ring(ThreadState& t) const {
+        if (tuning_.metadata == ScanTuning::Metadata::synchronous) return nullptr;
+        if (!t.ring_tried) {
+            t.ring_tried = true;
+            t.ring = MetadataRing::open();
+        }
+        return t.ring && t.ring->usable() ? t.ring.get() : nullptr;
+    }
+
     // The files directly in the root, and the folders to walk (a link to a
     // folder counts as a folder here; a link to a file is listed with the
     // link's own data).
     void read_top_level(DirListing& root, DirNode& top, std::vector<std::string>& folder_names, ScanTotals& totals) {
+        ThreadState& t = threads_.local();
+        t.names.clear();
         DirListing::Entry e;
         while (root.next(e)) {
             std::optional<EntryStat> own;
@@ -279,46 +349,50 @@ private:
             }
         }
         for (auto& child : top.children) child.files_before = top.files.size();
+        if (MetadataRing* r = ring(t)) {
+            for (const auto& name : folder_names) t.names.push_back(name);
+            r->read_ahead(root.fd(), t.names);
+        }
     }
 
     void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, DirListing::Links links,
                      DirNode& node) {
-        if (cancel_.load(std::memory_order_relaxed)) return;
+        if (cancelled()) return;
         // A folder on another mount (another drive, /proc below "/") is not entered.
         DirListing dir(parent->get(), name.c_str(), links, DirListing::Mounts::same_as_parent);
         parent.reset();
         if (!dir.is_open()) return;
         std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
 
+        ThreadState& t = threads_.local();
         ScanTotals& totals = totals_.local();
-        std::vector<DirListing::Entry>& entries = blocks_.local();  // tasks never nest, so one per thread
         std::size_t uncounted = 0;  // the first file not yet counted in the progress
-        while (!cancel_.load(std::memory_order_relaxed) && dir.next_block(entries)) {
-            reserve_for_files(node, entries);
-            for (const DirListing::Entry& e : entries) {
-                if (cancel_.load(std::memory_order_relaxed)) break;
+        while (!cancelled() && dir.next_block(t.entries)) {
+            if (tuning_.after_listing) tuning_.after_listing(node.path);
+            reserve_for_files(node, t.entries);
+            read_ahead_kept_folders(dir.fd(), node, t);
+            query_files(dir.fd(), t);
+            for (std::size_t i = 0; i < t.entries.size(); ++i) {
+                if (cancelled()) break;
+                const DirListing::Entry& e = t.entries[i];
+                const std::optional<EntryStat>& st = t.stats[i];
                 EntryKind kind = e.kind;
-                std::optional<EntryStat> st;
                 if (kind == EntryKind::unknown) {
-                    st = stat_at(dir.fd(), e.name.data(), false);
                     if (!st) continue;
                     kind = st->kind;
+                    if (kind == EntryKind::folder) keep_or_count(node.path, e.name, t.kept_folders[i]);
                 }
                 if (kind == EntryKind::folder) {
-                    std::string sub = path_below(node.path, e.name);
-                    if (skip_.skips(sub, e.name)) {
-                        skipped_.fetch_add(1, std::memory_order_relaxed);
-                        continue;
-                    }
+                    if (t.kept_folders[i].empty()) continue;  // pruned, and counted
                     auto child = std::make_unique<DirNode>();
-                    child->path = std::move(sub);
+                    child->path = std::move(t.kept_folders[i]);
                     DirNode* sub_node = child.get();
                     node.children.push_back({node.files.size(), std::move(child)});
                     group_->run([this, self, sub_name = std::string(e.name), sub_node] {
                         walk_folder(self, sub_name, DirListing::Links::refuse, *sub_node);
                     });
                 } else if (kind == EntryKind::file) {
-                    if (!st) st = stat_at(dir.fd(), e.name.data(), false);
+                    // The entry may have been replaced since it was listed.
                     if (!st || st->kind != EntryKind::file) continue;
                     const ScannedFile& f = node.add(e.name, st->data);
                     totals.add(f.category, f.is_temp, f.size);
@@ -327,6 +401,66 @@ private:
             }
         }
         count_files(node, uncounted);
+    }
+
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+
+    // Sets `kept` to the path of a folder to walk, or counts the folder as
+    // pruned and leaves `kept` empty.
+    void keep_or_count(const std::string& parent_path, std::string_view name, std::string& kept) {
+        std::string path = path_below(parent_path, name);
+        if (skip_.skips(path, name))
+            skipped_.fetch_add(1, std::memory_order_relaxed);
+        else
+            kept = std::move(path);
+    }
+
+    // Decides for each listed folder whether it is walked, and asks the
+    // kernel to read the kept ones ahead: by the time a pool thread gets to
+    // them, their listings are in the cache.
+    void read_ahead_kept_folders(int dir_fd, const DirNode& node, ThreadState& t) {
+        t.kept_folders.resize(t.entries.size());
+        t.names.clear();
+        for (std::size_t i = 0; i < t.entries.size(); ++i) {
+            t.kept_folders[i].clear();
+            if (t.entries[i].kind != EntryKind::folder) continue;
+            keep_or_count(node.path, t.entries[i].name, t.kept_folders[i]);
+            if (!t.kept_folders[i].empty()) t.names.push_back(t.entries[i].name);
+        }
+        if (MetadataRing* r = ring(t)) r->read_ahead(dir_fd, t.names);
+    }
+
+    // Queries the metadata of every entry that may be a file. Warm, one by
+    // one: that costs least. Once a query has had to wait for the disk, the
+    // rest go to the ring all at once, so the kernel reads their inodes side
+    // by side instead of one after the other.
+    void query_files(int dir_fd, ThreadState& t) {
+        t.stats.assign(t.entries.size(), std::nullopt);
+        MetadataRing* r = ring(t);
+        bool batch = r && tuning_.metadata == ScanTuning::Metadata::batched;
+        const bool watch = r && tuning_.metadata == ScanTuning::Metadata::adaptive;
+        t.names.clear();
+        t.positions.clear();
+        for (std::size_t i = 0; i < t.entries.size(); ++i) {
+            const DirListing::Entry& e = t.entries[i];
+            if (e.kind != EntryKind::file && e.kind != EntryKind::unknown) continue;
+            if (batch) {
+                t.names.push_back(e.name);
+                t.positions.push_back(i);
+                continue;
+            }
+            if (cancelled()) return;
+            if (!watch) {
+                t.stats[i] = stat_at(dir_fd, e.name.data(), false);
+                continue;
+            }
+            auto start = std::chrono::steady_clock::now();
+            t.stats[i] = stat_at(dir_fd, e.name.data(), false);
+            batch = std::chrono::steady_clock::now() - start > kWaitedForDisk;
+        }
+        if (t.names.empty()) return;
+        r->stat_all(dir_fd, t.names, t.answers);
+        for (std::size_t k = 0; k < t.positions.size(); ++k) t.stats[t.positions[k]] = std::move(t.answers[k]);
     }
 
     // Room for `more` items; a container that must grow at least doubles,
@@ -364,19 +498,24 @@ private:
         return node.files.size();
     }
 
+    // A query that took this long waited for the disk; from the cache one
+    // takes a microsecond or two.
+    static constexpr std::chrono::microseconds kWaitedForDisk{50};
+
     const FolderFilter skip_;
     const std::atomic<bool>& cancel_;
     AppHandle& app_;
+    const ScanTuning& tuning_;
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> skipped_{0};
     tbb::enumerable_thread_specific<ScanTotals> totals_;
-    tbb::enumerable_thread_specific<std::vector<DirListing::Entry>> blocks_;
+    tbb::enumerable_thread_specific<ThreadState> threads_;
     tbb::task_group* group_ = nullptr;
 };
 
 ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                      AppHandle& app) {
-    return TreeScan(opts, cancel, app).run(root);
+                      AppHandle& app, const ScanTuning& tuning) {
+    return TreeScan(opts, cancel, app, tuning).run(root);
 }
 
 }  // namespace larkhold

@@ -2,6 +2,7 @@
 // The directory scanner behind scan_directory.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,26 @@ private:
     bool cancelled_ = false;
 };
 
+// How a walk asks for metadata. Tests choose; everything else uses the
+// default.
+struct ScanTuning {
+    enum class Metadata {
+        // Folders are read ahead through io_uring; a folder whose queries
+        // wait for the disk has the rest of its files queried all at once.
+        adaptive,
+        // One query at a time, nothing read ahead: the way without io_uring.
+        synchronous,
+        // Folders read ahead, files queried one at a time.
+        read_ahead_only,
+        // Folders read ahead, every folder's files queried all at once.
+        batched,
+    };
+    Metadata metadata = Metadata::adaptive;
+    // Called with a folder's path after each read of its listing, before
+    // its entries are queried.
+    std::function<void(const std::string& folder)> after_listing;
+};
+
 // Walks `root`: the files directly in it first (listing order), then the
 // contents of each kept top-level folder depth first, in listing order;
 // links below the top level are neither entered nor listed, and folders on
@@ -59,6 +80,6 @@ private:
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
 ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                      AppHandle& app);
+                      AppHandle& app, const ScanTuning& tuning = {});
 
 }  // namespace larkhold

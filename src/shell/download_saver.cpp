@@ -128,7 +128,8 @@ void DownloadSaver::ask_where(Save& save, const std::string& suggested_name) {
                      &save);
     save.chooser = chooser;
     // Closing the window while the dialog is open cancels the download.
-    save.dialog_id = dialogs_.add([this, &save] { answered(save, GTK_NATIVE_DIALOG(save.chooser), GTK_RESPONSE_CANCEL); });
+    save.dialog_id =
+        dialogs_.add([this, &save] { answered(save, GTK_NATIVE_DIALOG(save.chooser), GTK_RESPONSE_CANCEL); });
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/assets.hpp"
+#include "platform/install_layout.hpp"
 #include "shell/window_shell.hpp"
 
 namespace larkhold::shell {
@@ -43,6 +44,8 @@ ShellContext build_context() {
     for (const auto& script : packed_page_scripts())
         if (script.path == "/bridge.js") context.bridge_script = unpack_or_throw(script);
     if (context.bridge_script.empty()) throw std::runtime_error("the bridge script is not packed");
+    context.web_extensions_dir = platform::companion_dir(
+        {LARKHOLD_BUILD_DIR, LARKHOLD_BUILD_WEB_EXTENSIONS_DIR, LARKHOLD_INSTALLED_WEB_EXTENSIONS_DIR});
     return context;
 }
 

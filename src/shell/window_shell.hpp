@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +35,7 @@ struct ShellContext {
     std::vector<std::string> icon_pngs;    // window icons, smallest first
     std::string bridge_script;             // injected ahead of the page's scripts
     CommandList extra_commands;            // beyond the built-in table (benchmarks)
+    std::optional<std::string> web_extensions_dir;  // the page extension's folder, when there is one
 };
 
 // Runs `fn` on the main loop (from any thread), in the order posted.
@@ -77,6 +79,9 @@ private:
     void run_plugin_command(const PageCall& call, Reply reply);
     Reply reply_for(const PageCall& call);
     void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
+    void send_answer_file(std::uint64_t generation, std::uint64_t call_id, int fd, std::uint64_t length);
+    void settle_text(std::uint64_t generation, std::uint64_t call_id, GBytes* text);
+    static void on_answer_sent(GObject* view, GAsyncResult* result, gpointer data);
     void deliver_pending_events();
     void run_script(const std::string& script);
     void show_folder_dialog(std::shared_ptr<FolderPick> pick);
@@ -126,6 +131,7 @@ private:
     std::vector<std::pair<std::string, std::string>> pending_events_;  // (name, payload) not yet handed over
     bool events_posted_ = false;
     std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
+    std::atomic<bool> use_extension_{false};  // big answers go to the page extension
     GdkEventButton* last_press_ = nullptr;
 };
 

@@ -145,6 +145,29 @@ VImage open_picture(const std::string& path, Decoder decoder, int shrink, double
     throw vips::VError("no decoder");
 }
 
+// The whole picture decoded on this thread, in memory. libvips' JPEG
+// decoder, when it reduces on load and its threads share the decoding, now
+// and then loses a decoding error (a cut-off file) and answers a partly
+// blank picture; decoded here, every error surfaces.
+VImage decode_here(const VImage& lazy) {
+    vips::VRegion region = vips::VRegion::new_from_image(lazy);
+    region.prepare(0, 0, lazy.width(), lazy.height());
+    std::size_t length = 0;
+    VipsPel* pixels = vips_region_fetch(region.get_region(), 0, 0, lazy.width(), lazy.height(), &length);
+    if (!pixels) throw vips::VError();
+    VImage decoded;
+    try {
+        decoded = VImage::new_from_memory(pixels, length, lazy.width(), lazy.height(), lazy.bands(), lazy.format())
+                      .copy(VImage::option()->set("interpretation", lazy.interpretation()))
+                      .copy_memory();
+    } catch (...) {
+        g_free(pixels);
+        throw;
+    }
+    g_free(pixels);
+    return decoded;
+}
+
 // 8-bit RGB or 8-bit grey, alpha dropped without blending.
 VImage to_jpeg_bands(VImage image) {
     switch (image.interpretation()) {
@@ -206,7 +229,7 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
             int shrink = 8;
             while (shrink > 1 && ((width + shrink - 1) / shrink < new_width || (height + shrink - 1) / shrink < new_height))
                 shrink /= 2;
-            if (shrink > 1) image = open_picture(path, *decoder, shrink, 1.0);
+            if (shrink > 1) image = decode_here(open_picture(path, *decoder, shrink, 1.0));
         } else if (!unchanged && *decoder == Decoder::WebP && ratio < 1) {
             image = open_picture(path, *decoder, 1, ratio);
         }

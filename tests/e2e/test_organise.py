@@ -123,33 +123,36 @@ class OrganiseTest(AppTestCase):
     def scan_from_home(self, folder):
         """Scans `folder` the way a user does: Home, Pick Folder, the chooser."""
         self.go_to("/")
-        try:
-            self.find_text("Pick Folder", timeout=5)
-        except Exception:
-            self.skipTest("the Home page cannot scan a folder in this build")
         self.click_text("Pick Folder")
         self.answer_chooser(folder)
         self.app.wait_for("return location.hash === '#/dashboard';", 60)
 
     def choose_option(self, combobox_label, option):
         """Picks `option` in the select whose label is `combobox_label`."""
-        box = self.app.wait_for(
+        find_box = (
             "return [...document.querySelectorAll('[role=combobox]')].find(el =>"
             " el.getAttribute('aria-label') === arguments[0] ||"
             " (el.getAttribute('aria-labelledby') || '').split(' ').some(id =>"
-            "   (document.getElementById(id)?.innerText || '').trim() === arguments[0])) || null;",
-            20, combobox_label)
-        self.app.click(next(iter(box.values())))
-        # A click can land while the menu still slides in; try again until it closes.
+            "   (document.getElementById(id)?.innerText || '').trim() === arguments[0])) || null;"
+        )
+        # The menu slides in; a click during the slide can land on the
+        # neighbouring option, so wait until it rests and check what was taken.
         for _ in range(5):
+            box = self.app.wait_for(find_box, 20, combobox_label)
+            self.app.click(next(iter(box.values())))
+            self.app.wait_for(
+                "const m = document.querySelector('[role=listbox]');"
+                "const p = m && m.closest('.MuiPaper-root');"
+                "return !!p && getComputedStyle(p).opacity === '1' &&"
+                " ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(getComputedStyle(p).transform);",
+                10,
+            )
             self.click_text(option, selector="[role=option]")
-            try:
-                self.app.wait_for("return !document.querySelector('[role=listbox]');", 3)
-                break
-            except Exception:
-                continue
-        else:
-            self.fail(f"the menu of {combobox_label} did not take {option}")
+            self.app.wait_for("return !document.querySelector('[role=listbox]');", 10)
+            box = self.app.wait_for(find_box, 20, combobox_label)
+            if self.app.execute("return arguments[0].innerText.trim();", box) == option:
+                return
+        self.fail(f"the menu of {combobox_label} did not take {option}")
 
     def wait_for_icon(self, folder, planes=1, previous=None):
         """The PNG of a folder's icon once the page's picture (colour planes 1) is there."""

@@ -58,6 +58,23 @@ def pick_and_scan(case, folder):
 
 
 class ScanJourneyTest(AppTestCase):
+    @classmethod
+    def prepare_home(cls):
+        # A file manager stand-in that records the location it is asked to show.
+        cls.trash_log = os.path.join(cls.home, "shown-by-files.txt")
+        script = os.path.join(cls.home, "record-files")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> "{cls.trash_log}"\n')
+        os.chmod(script, 0o755)
+        apps = os.path.join(cls.data_home, "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "larkhold-test-files.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Files\nExec={script} %u\n"
+                    "MimeType=x-scheme-handler/trash;\n")
+        os.makedirs(os.path.join(cls.home, ".config"), exist_ok=True)
+        with open(os.path.join(cls.home, ".config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/trash=larkhold-test-files.desktop\n")
+
 
     def main_text(self):
         return self.app.execute("return document.querySelector('main').innerText;")
@@ -142,23 +159,16 @@ class ScanJourneyTest(AppTestCase):
         self.assertEqual(self.undo_log().strip(), "")
         wait_until(lambda: "Reverted 1 file" not in self.alert_texts(), 20, "the result to hide")
 
-        # A batch sent to the trash: the toast can only point at the trash.
+        # A batch sent to the trash: the toast can only show the trash.
         self.app.execute(
             "window.dispatchEvent(new CustomEvent('larkhold:undo-toast',"
             " {detail: {summary: 'Moved 2 duplicates to Trash'}}));"
         )
         self.wait_for_text("Moved 2 duplicates to Trash")
         self.click_text("Undo")
-        message = wait_until(
-            lambda: next((t for t in self.alert_texts() if "Trash" in t and "Moved" not in t), None),
-            20,
-            "the toast's answer",
-        )
-        opened = self.app.invoke("open_recycle_bin")
-        if "ok" in opened:
-            self.assertEqual(message, "Open Trash to restore deleted files.")
-        else:
-            self.assertTrue(message.startswith("Could not open Trash"), message)
+        self.wait_for_text("Open Trash to restore deleted files.")
+        wait_until(lambda: os.path.exists(self.trash_log), 20, "the file manager to be asked")
+        self.assertEqual(open(self.trash_log).read(), "trash:///\n")
         self.assertTrue(os.path.exists(src))
 
     def test_shortcuts_send_their_window_events(self):

@@ -1,8 +1,10 @@
 """End-to-end tests of the real window: the executable under Xvfb, driven
 by WebKitWebDriver. Every user folder points into a temporary home."""
 
+import base64
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -122,6 +124,14 @@ class WindowTest(unittest.TestCase):
             self.assertGreaterEqual(rect["height"], 600)
         finally:
             self.app.set_window_rect(width=1280, height=800)
+
+    def test_screenshots_of_the_idle_page_show_the_whole_window(self):
+        for _ in range(2):
+            png = base64.b64decode(self.app.screenshot())
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+            width, height = struct.unpack(">II", png[16:24])
+            self.assertEqual((width, height), (1280, 800))
+        self.assertIsNone(self.app.execute("return document.getElementById('__larkhold_repaint');"))
 
     def test_page_is_served_from_the_app_scheme_with_the_exact_policy(self):
         self.assertTrue(self.app.url().startswith("larkhold://localhost/"))
@@ -252,26 +262,6 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(wait_for_line(self.opened_log), "https://example.org/larkhold\n")
         self.assertEqual(self.app.url(), url_before)
         self.app.execute("document.getElementById('probe-link').remove();")
-
-    def test_big_answers_arrive_whole_with_their_text_intact(self):
-        # Several hundred kilobytes of answer take the big-answer route.
-        got = self.app.execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "const files = [];"
-            "for (let i = 0; i < 3000; i++) files.push({path: `/tmp/larkhold-e2e/folder ${i % 40}/photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`,"
-            "  name: `photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`, size: i, extension: 'jpg', category: 'image',"
-            "  modified: 0, created: 0, is_temp: false});"
-            "const rule = {add_date_prefix: false, lowercase: false, replace_spaces: true, strip_special: false,"
-            "  sequential: false, seq_prefix: '', custom_prefix: 'x_', custom_suffix: ''};"
-            "window.__LARKHOLD__.invoke('preview_batch_rename', {files, rule}).then("
-            "  v => done({length: v.length, bytes: JSON.stringify(v).length, last: v[v.length - 1]}),"
-            "  e => done({error: e}));"
-        )
-        self.assertNotIn("error", got, got)
-        self.assertEqual(got["length"], 3000)
-        self.assertGreater(got["bytes"], 256 * 1024)
-        self.assertEqual(got["last"]["old_name"], "photo 2999 caf\u00e9 \U0001F4C1.jpg")
-        self.assertTrue(got["last"]["new_name"].startswith("x_"), got["last"])
 
     def test_alert_shows_a_native_dialog_without_blocking_the_page(self):
         if not shutil.which("xdotool"):

@@ -382,6 +382,67 @@ TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
     expect_same_as_whole_file_hashing(files);
 }
 
+// Thousands of tiny files of one size, as a mail or cache folder holds:
+// many small groups, hard links and links to files among them. Checked
+// against a model that reads each file whole and groups equal contents.
+TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
+    TempDir dir;
+    std::vector<FileEntry> files;
+    std::map<std::string, std::string> content_of;  // path -> bytes
+    auto add = [&](const std::string& path, const std::string& bytes) {
+        content_of[path] = bytes;
+        files.push_back(entry(path, 24));
+    };
+    for (int i = 0; i < 9500; ++i) {
+        char bytes[32];
+        std::snprintf(bytes, sizeof bytes, "content number %08d", i < 9000 ? i % 4500 : i);
+        std::string path = dir / ("t" + std::to_string(i));
+        write_file(path, bytes);
+        add(path, bytes);
+        if (i % 40 == 0) {
+            ASSERT_EQ(::link(path.c_str(), (path + "_hard").c_str()), 0);
+            add(path + "_hard", bytes);
+        }
+        if (i % 97 == 0) {
+            ASSERT_EQ(::symlink(path.c_str(), (path + "_sym").c_str()), 0);
+            add(path + "_sym", bytes);
+        }
+    }
+    write_file(dir / "grown", std::string(30, 'g'));  // cached at 24 bytes, 30 now
+    files.push_back(entry(dir / "grown", 24));
+    std::mt19937_64 rng(7);
+    std::shuffle(files.begin(), files.end(), rng);
+
+    std::map<std::string, std::vector<const FileEntry*>> by_content;
+    std::vector<std::string> first_seen;
+    for (const FileEntry& f : files) {
+        std::string bytes = larkhold::testing::read_file(f.path);
+        auto& members = by_content[bytes];
+        if (members.empty()) first_seen.push_back(bytes);
+        members.push_back(&f);
+    }
+    // Largest waste first, as the answer is sorted.
+    std::stable_sort(first_seen.begin(), first_seen.end(),
+                     [&](const auto& a, const auto& b) { return by_content[a].size() > by_content[b].size(); });
+    Json expected = Json::array();
+    for (const std::string& bytes : first_seen) {
+        const auto& members = by_content[bytes];
+        if (members.size() < 2) continue;
+        Json g = {{"hash", digest_hex(Sha256::of(bytes.data(), bytes.size()))}, {"size", 24}, {"count", members.size()},
+                  {"files", Json::array()}, {"wasted_bytes", (members.size() - 1) * 24}};
+        for (const FileEntry* f : members)
+            g["files"].push_back({{"path", f->path}, {"name", f->name}, {"size", f->size}, {"extension", f->extension},
+                                  {"category", f->category}, {"modified", f->modified}, {"created", f->created},
+                                  {"is_temp", f->is_temp}});
+        expected.push_back(g);
+    }
+    ASSERT_GT(expected.size(), 4096u);
+    Search s = search(files);
+    EXPECT_EQ(canonical(s.groups), canonical(expected));
+    // Events may arrive out of order; the total is among them, once.
+    EXPECT_EQ(std::count(s.progress.begin(), s.progress.end(), std::pair<std::uint64_t, std::uint64_t>(files.size(), files.size())), 1);
+}
+
 TEST(FindDuplicates, SearchesRunningAtOnceEachAnswerInFull) {
     TempDir dir;
     std::vector<FileEntry> files;

@@ -135,6 +135,16 @@ std::string nested(std::size_t levels, bool objects = false) {
     return text;
 }
 
+// A template folder whose subfolders nest `levels` deep: reading it
+// recurses once per level.
+std::string nested_template_folders(std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += R"([{"id":"a","name":"a","emoji":"","color":"","subfolders":)";
+    text += "[]";
+    for (std::size_t i = 0; i < levels; ++i) text += "}]";
+    return text;
+}
+
 }  // namespace
 
 TEST(Dispatcher, ArgumentsNestedTooDeeplyAreRefusedForEveryCommand) {
@@ -152,6 +162,10 @@ TEST(Dispatcher, ArgumentsNestedTooDeeplyAreRefusedForEveryCommand) {
         {"smart_move", R"({"dryRun":true,"rules":)" + deep + "}", "rules"},
         {"find_large_files", R"({"n":)" + nested(65000, true) + "}", "n"},
         {"cancel_scan", R"({"unread":)" + deep + "}", "unread"},  // refused although never read
+        {"apply_template_with_routing",
+         R"({"base":"/nowhere","source":"","moveFiles":false,"dryRun":true,"folders":)" +
+             nested_template_folders(40000) + "}",
+         "folders"},
         {"probe_u64_n", R"({"n":1,"other":)" + nested(512) + "}", "other"},
     };
     for (const auto& c : cases) {

@@ -71,7 +71,7 @@ struct Scene {
     // Every regular file under src and dest (theme files aside), by content.
     std::map<std::string, std::vector<std::string>> files_by_content() const {
         std::map<std::string, std::vector<std::string>> out;
-        for (const std::string root : {dir / "src", dest.path()}) {
+        for (const std::string& root : {src.path(), dest.path()}) {
             for (const auto& e : fs::recursive_directory_iterator(root)) {
                 if (!e.is_regular_file()) continue;
                 const std::string name = e.path().filename().string();

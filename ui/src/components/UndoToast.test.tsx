@@ -126,15 +126,14 @@ describe('undo toast for a batch sent to the trash', () => {
   it('says so when the trash cannot be opened', async () => {
     const user = userEvent.setup();
     bridge.handle('open_recycle_bin', () => {
-      throw 'No application is registered as handling this file';
+      throw 'Cannot open the Trash: Operation not supported';
     });
     await mount();
     clientBatch('Moved 1 file to Trash');
     await user.click(await screen.findByRole('button', { name: 'Undo' }));
-    const message = await screen.findByText(/^Could not open Trash/);
+    const message = await screen.findByText(/^Cannot open the Trash/);
     expect(message.textContent).toBe(
-      'Could not open Trash (No application is registered as handling this file). ' +
-        'Restore deleted files from the Trash in the file manager.',
+      'Cannot open the Trash: Operation not supported. Deleted files are in the Trash; restore them from the file manager.',
     );
     expect(message.closest('.MuiAlert-root')!.className).toContain('Error');
   });

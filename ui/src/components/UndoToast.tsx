@@ -32,7 +32,7 @@ export function undoOutcome(result: UndoResult): UndoOutcome {
 export function trashFailure(error: unknown): UndoOutcome {
   return {
     kind: 'error',
-    message: `Could not open Trash (${String(error)}). Restore deleted files from the Trash in the file manager.`,
+    message: `${String(error)}. Deleted files are in the Trash; restore them from the file manager.`,
   };
 }
 
@@ -119,7 +119,13 @@ export default function UndoToast() {
                 disabled={busy}
                 onClick={() => void undo()}
                 startIcon={busy ? <CircularProgress size={14} color="inherit" /> : <UndoIcon />}
-                sx={{ fontWeight: 700 }}
+                // The theme greys text buttons; on the filled alert it takes the alert's text colour.
+                sx={{
+                  fontWeight: 700,
+                  color: 'inherit',
+                  '&:hover': { color: 'inherit', backgroundColor: 'rgba(255, 255, 255, 0.16)' },
+                  '&.Mui-disabled': { color: 'inherit', opacity: 0.7 },
+                }}
               >
                 Undo
               </Button>

@@ -8,7 +8,7 @@ export interface ShortcutHandlers {
 }
 
 /**
- * Listens to the shortcut events while the page is shown. The handlers of
+ * Listens to the frame's keyboard-shortcut events while the page is shown. The handlers of
  * the latest render run, so they always see the current list and selection.
  */
 export function useShortcutEvents(handlers: ShortcutHandlers): void {

@@ -130,6 +130,14 @@ export default function DashboardPage() {
             disabled={busy}
             startIcon={busy ? <CircularProgress size={16} color="inherit" /> : <AutoAwesomeIcon />}
             onClick={() => void runAnalyzeAll()}
+            // Busy, not unavailable: it keeps its colour so its progress text stays legible.
+            sx={(t) => ({
+              '&.Mui-disabled': {
+                backgroundColor: t.palette.primary.main,
+                color: t.palette.mode === 'dark' ? '#0a0a0c' : '#ffffff',
+                opacity: 0.75,
+              },
+            })}
           >
             {analyzing ? 'Analyzing…' : duplicateScanning ? 'Finding duplicates…' : 'Analyze All'}
           </Button>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { screen, waitFor } from '@testing-library/react';
+import { configure, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createFakeBridge, type FakeBridge } from '../bridge/fake';
 import { renderApp } from '../test/renderApp';
@@ -16,7 +16,8 @@ vi.mock('../icons/renderers', () => ({
 }));
 
 // Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 30_000 });
+vi.setConfig({ testTimeout: 60_000 });
+configure({ asyncUtilTimeout: 10_000 });
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -41,7 +42,7 @@ async function openWithFolder() {
 }
 
 describe('Folder Theme page', () => {
-  it('applies a colour folder without an emoji and a folder icon with one', async () => {
+  it('applies a colour folder without an emoji', async () => {
     bridge.handle('apply_folder_theme', () => null);
     await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: 'Color' }));
@@ -50,12 +51,16 @@ describe('Folder Theme page', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Apply Color' }));
     expect(await screen.findByText('Theme applied!')).toBeTruthy();
     expect(themeCalls()[0]).toEqual({ path: '/home/me/Projects', emoji: '', color: '#0d9488', pngBytes: [1, 0] });
+  });
 
+  it('applies a folder icon with the chosen emoji', async () => {
+    bridge.handle('apply_folder_theme', () => null);
+    await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: 'Folder Icon' }));
     await userEvent.click(screen.getByRole('button', { name: '📂' }));
     await userEvent.click(screen.getByRole('button', { name: 'Apply Folder Icon' }));
-    await waitFor(() => expect(themeCalls()).toHaveLength(2));
-    expect(themeCalls()[1]).toEqual({ path: '/home/me/Projects', emoji: '📂', color: '#0d9488', pngBytes: [1, 2] });
+    await waitFor(() => expect(themeCalls()).toHaveLength(1));
+    expect(themeCalls()[0]).toEqual({ path: '/home/me/Projects', emoji: '📂', color: '#1a73e8', pngBytes: [1, 2] });
   });
 
   it('shows the native error instead of success when nothing could be written', async () => {

@@ -47,10 +47,11 @@ export default function HistoryPage() {
   useEffect(() => {
     mounted.current = true;
     reload();
-    const unlisten = listen('undo_changed', reload);
+    // Without the subscription the list still shows; it only misses live refreshes.
+    const unlisten = listen('undo_changed', reload).catch(() => null);
     return () => {
       mounted.current = false;
-      unlisten.then((stop) => stop()).catch(() => {});
+      void unlisten.then((stop) => stop?.().catch(() => {}));
     };
   }, [reload]);
 

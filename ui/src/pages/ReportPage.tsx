@@ -1,10 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Box from '@mui/material/Box';
-import Button from '@mui/material/Button';
 import Card from '@mui/material/Card';
-import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
-import FileDownloadIcon from '@mui/icons-material/FileDownload';
 import { invoke } from '../bridge';
 import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
@@ -14,7 +11,7 @@ import StatCards from './ReportPage/StatCards';
 import TimelineChart, { recentMonths } from './ReportPage/TimelineChart';
 import TopExtensionsTable from './ReportPage/TopExtensionsTable';
 import { extensionStats, topExtensions } from './ReportPage/extensionStats';
-import { useCsvExport } from './ReportPage/useCsvExport';
+import ExportCsvButton from './ReportPage/ExportCsvButton';
 
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
   return (
@@ -46,7 +43,6 @@ export default function ReportPage() {
   // One pass over the files per stored result, not per draw.
   const stats = useMemo(() => (scanResult ? extensionStats(scanResult.files) : null), [scanResult]);
   const top = useMemo(() => (stats ? topExtensions(stats) : []), [stats]);
-  const { exportCsv, progress } = useCsvExport(scanResult?.files);
 
   if (!scanResult || !stats) {
     return (
@@ -58,7 +54,6 @@ export default function ReportPage() {
 
   const location = selectedDrive?.label ?? customPath ?? 'Unknown';
   const months = recentMonths(timeline);
-  const exporting = progress !== null;
 
   return (
     <Box sx={{ p: 3, maxWidth: 1100 }}>
@@ -71,15 +66,7 @@ export default function ReportPage() {
             {location}
           </Typography>
         </Box>
-        <Button
-          variant="outlined"
-          onClick={exportCsv}
-          disabled={exporting}
-          startIcon={exporting ? <CircularProgress size={14} /> : <FileDownloadIcon />}
-          sx={{ flexShrink: 0 }}
-        >
-          {exporting ? `Exporting… ${Math.round(progress * 100)}%` : 'Export CSV'}
-        </Button>
+        <ExportCsvButton files={scanResult.files} />
       </Box>
 
       <StatCards

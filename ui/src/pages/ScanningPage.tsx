@@ -33,6 +33,12 @@ export default function ScanningPage() {
     };
   }, []);
 
+  // The Dashboard's code (charts included) loads while the scan runs, not
+  // in the moment its big answer has just arrived.
+  useEffect(() => {
+    void import('./DashboardPage');
+  }, []);
+
   useEffect(() => {
     if (scanResult) navigate('/dashboard', { replace: true });
   }, [scanResult, navigate]);

@@ -9,7 +9,7 @@ import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell from './SpaceVisualizerPage/TreemapCell';
-import { buildFolderTree, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
+import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
 
 interface Hovered {
   name: string;
@@ -76,6 +76,7 @@ export default function SpaceVisualizerPage() {
     () => (scanResult ? treemapItems(buildFolderTree(scanResult.files, root)) : []),
     [scanResult, root],
   );
+  const drawn = useMemo(() => drawnItems(items), [items]);
 
   if (!scanResult) {
     return (
@@ -100,7 +101,7 @@ export default function SpaceVisualizerPage() {
       </Box>
       <HoverLine hovered={hovered} />
       <Card sx={{ p: 1, mb: 3 }}>
-        <FolderTreemap items={items} onHover={setHovered} />
+        <FolderTreemap items={drawn} onHover={setHovered} />
       </Card>
       <TopFolders items={items} totalSize={scanResult.total_size} />
     </Box>

@@ -9,7 +9,6 @@ import AddIcon from '@mui/icons-material/Add';
 import DeleteIcon from '@mui/icons-material/Delete';
 import EditIcon from '@mui/icons-material/Edit';
 import type { Profile } from '../../types/native';
-import Emoji from './Emoji';
 import { capitalized, type ProfilePreset } from './profiles';
 
 const CORNER_BUTTON = { bgcolor: 'background.paper', '&:hover': { bgcolor: 'background.paper' } } as const;
@@ -32,7 +31,7 @@ export function ProfileCard({ profile, onSelect, onEdit, onDelete }: ProfileCard
       }}
     >
       <CardActionArea onClick={onSelect} sx={{ p: 2, textAlign: 'center', height: '100%' }}>
-        <Emoji emoji={profile.emoji} size={52} />
+        <Typography sx={{ fontSize: 52, lineHeight: 1.2, whiteSpace: 'nowrap' }}>{profile.emoji}</Typography>
         <Typography sx={{ fontWeight: 700, mt: 1 }} noWrap>
           {profile.name}
         </Typography>
@@ -96,7 +95,7 @@ export function PresetCard({ preset, onClick }: { preset: ProfilePreset; onClick
   return (
     <Card sx={{ width: 140, border: `2px solid ${preset.color}44` }}>
       <CardActionArea onClick={onClick} sx={{ p: 2, textAlign: 'center' }}>
-        <Emoji emoji={preset.emoji} size={48} />
+        <Typography sx={{ fontSize: 48, lineHeight: 1.2, whiteSpace: 'nowrap' }}>{preset.emoji}</Typography>
         <Typography sx={{ fontWeight: 700, mt: 1 }}>{preset.name}</Typography>
       </CardActionArea>
     </Card>

@@ -8,7 +8,6 @@ import DialogContent from '@mui/material/DialogContent';
 import DialogTitle from '@mui/material/DialogTitle';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
-import Emoji from './Emoji';
 import { PROFILE_COLORS, PROFILE_EMOJIS, PROFILE_PRESETS, type ProfileForm } from './profiles';
 
 export interface ProfileDialogProps {
@@ -75,7 +74,8 @@ function ProfileFormView({ editing, initial, onSave, onClose }: Omit<ProfileDial
               aria-pressed={form.emoji === emoji}
               onClick={() => set({ emoji })}
               sx={{
-                width: 40,
+                fontSize: 24,
+                lineHeight: 1.2,
                 p: 0.5,
                 cursor: 'pointer',
                 bgcolor: 'transparent',
@@ -86,7 +86,7 @@ function ProfileFormView({ editing, initial, onSave, onClose }: Omit<ProfileDial
                 '&:hover': { bgcolor: 'action.hover' },
               }}
             >
-              <Emoji emoji={emoji} size={24} />
+              {emoji}
             </Box>
           ))}
         </Box>
@@ -134,7 +134,7 @@ function ProfileFormView({ editing, initial, onSave, onClose }: Omit<ProfileDial
         <Box
           sx={{ mt: 2.5, p: 2, bgcolor: 'background.default', border: 1, borderColor: 'divider', borderRadius: 2, textAlign: 'center' }}
         >
-          <Emoji emoji={form.emoji} size={40} />
+          <Typography sx={{ fontSize: 40, lineHeight: 1.2, whiteSpace: 'nowrap' }}>{form.emoji}</Typography>
           <Typography sx={{ fontWeight: 700, color: form.color }}>{form.name || 'Preview'}</Typography>
           <Typography variant="caption" sx={{ color: 'text.secondary' }}>
             {form.templateId ?? 'No template'}

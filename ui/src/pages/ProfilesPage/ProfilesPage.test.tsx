@@ -37,7 +37,7 @@ describe('Profiles page', { timeout: 60_000 }, () => {
     await screen.findByText('Quick Add');
     expect(saved!.profiles.map((p) => [p.name, p.template_id])).toEqual([['Work', 'work']]);
     const quick = screen.getAllByRole('button').map((b) => b.textContent);
-    expect(quick).toEqual(expect.arrayContaining(['🏠Personal', '👨👩👧Family', '🎓Student', '🎨Creative', 'Custom']));
+    expect(quick).toEqual(expect.arrayContaining(['🏠Personal', '👨‍👩‍👧Family', '🎓Student', '🎨Creative', 'Custom']));
     expect(quick).not.toContain('💼Work');
   });
 

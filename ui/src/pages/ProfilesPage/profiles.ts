@@ -12,13 +12,13 @@ export interface ProfilePreset {
 export const PROFILE_PRESETS: ProfilePreset[] = [
   { name: 'Personal', emoji: '🏠', color: '#42a5f5', templateId: 'personal' },
   { name: 'Work', emoji: '💼', color: '#ef5350', templateId: 'work' },
-  { name: 'Family', emoji: '👨👩👧', color: '#ffa726', templateId: 'family' },
+  { name: 'Family', emoji: '👨‍👩‍👧', color: '#ffa726', templateId: 'family' },
   { name: 'Student', emoji: '🎓', color: '#66bb6a', templateId: 'student' },
   { name: 'Creative', emoji: '🎨', color: '#ab47bc', templateId: 'creative' },
 ];
 
 export const PROFILE_EMOJIS = [
-  '👤', '🏠', '💼', '👨👩👧', '🎓', '🎨', '⭐', '🚀', '💡', '🎯',
+  '👤', '🏠', '💼', '👨‍👩‍👧', '🎓', '🎨', '⭐', '🚀', '💡', '🎯',
   '🌟', '🦁', '🐯', '🦊', '🐼', '🌈', '🍀', '🎮', '📱', '💻',
 ];
 
@@ -110,11 +110,3 @@ export function capitalized(text: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
-/**
- * A font size at which `emoji` fits where one glyph of `size` would: an
- * emoji made of several pictures (the family one is three) is drawn smaller.
- */
-export function emojiSize(emoji: string, size: number): number {
-  const glyphs = [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(emoji)].length;
-  return glyphs > 1 ? Math.round((size * 1.6) / glyphs) : size;
-}

@@ -34,14 +34,18 @@ export function dayCachedFormatDate(): (seconds: number) => string {
 }
 
 export function csvRecord(file: FileEntry, dateText: (seconds: number) => string = formatDate): string {
-  return [
-    csvField(file.name),
-    csvField(file.path),
-    `"${file.size}"`,
-    csvField(file.category),
-    csvField(file.extension),
-    csvField(dateText(file.modified)),
-  ].join(',');
+  // Plain concatenation: a million records make the cost of a temporary array show.
+  return (
+    csvField(file.name) +
+    ',' +
+    csvField(file.path) +
+    `,"${file.size}",` +
+    csvField(file.category) +
+    ',' +
+    csvField(file.extension) +
+    ',' +
+    csvField(dateText(file.modified))
+  );
 }
 
 /**

@@ -3,6 +3,7 @@ import type { FileEntry } from '../../types/native';
 import {
   buildFolderTree,
   cellLabel,
+  drawnItems,
   FILES_IN_ROOT,
   sharePercent,
   TREEMAP_PALETTE,
@@ -173,6 +174,33 @@ describe('treemap items', () => {
       ['a', false],
       [FILES_IN_ROOT, false],
     ]);
+  });
+});
+
+describe('drawn items', () => {
+  const leaf = (name: string, size: number) => ({ name, path: `/r/a/${name}`, size, fill: '#000' });
+
+  it('are the items themselves up to the budget of boxes', () => {
+    const items = [{ ...leaf('a', 10), children: [leaf('x', 1), leaf('y', 9)] }, leaf('b', 5)];
+    expect(drawnItems(items, 2)).toBe(items);
+  });
+
+  it('fold folders of less than 1/budget of the whole into one box per top-level folder', () => {
+    const items = [
+      { ...leaf('a', 100), path: '/r/a', children: [leaf('big', 60), leaf('s1', 3), leaf('s2', 2), leaf('s3', 4)] },
+      { ...leaf('b', 30), path: '/r/b', children: [leaf('mid', 27), leaf('lone', 1)] },
+      leaf('c', 5),
+    ];
+    // Six boxes over a budget of 5; the whole is 102 (sums of children, c's own size),
+    // so boxes under 20.4 are folded.
+    const drawn = drawnItems(items, 5);
+    expect(drawn[0].children).toEqual([
+      leaf('big', 60),
+      { name: '(3 more folders)', path: '/r/a', size: 9, fill: '#000' },
+    ]);
+    // A single small folder stays as it is; items without children are untouched.
+    expect(drawn[1]).toBe(items[1]);
+    expect(drawn[2]).toBe(items[2]);
   });
 });
 

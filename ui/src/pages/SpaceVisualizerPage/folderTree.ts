@@ -146,3 +146,37 @@ export function cellLabel(name: string): string {
 export function sharePercent(size: number, total: number): string {
   return total > 0 ? `${((size / total) * 100).toFixed(1)}%` : '—';
 }
+
+/** The most second-level boxes the treemap draws; more make it slow to draw and to hover. */
+export const TREEMAP_BOX_BUDGET = 1000;
+
+/**
+ * The items as the treemap draws them. Up to `budget` second-level boxes
+ * they are the items themselves. Beyond that, second-level folders with less
+ * than 1/budget of the whole (boxes of a few pixels) are folded into one box
+ * per top-level folder, "(n more folders)", so the top-level boxes keep their
+ * sizes and places.
+ */
+export function drawnItems(items: TreemapItem[], budget = TREEMAP_BOX_BUDGET): TreemapItem[] {
+  const boxes = items.reduce((n, item) => n + (item.children?.length ?? 0), 0);
+  if (boxes <= budget) return items;
+  // The chart sizes a folder with subfolders by their sum, any other by its own size.
+  const whole = items.reduce(
+    (sum, item) => sum + (item.children ? item.children.reduce((s, c) => s + c.size, 0) : item.size),
+    0,
+  );
+  const least = whole / budget;
+  return items.map((item) => {
+    if (!item.children) return item;
+    const kept = item.children.filter((c) => c.size >= least);
+    const folded = item.children.filter((c) => c.size < least);
+    if (folded.length < 2) return item;
+    const rest: TreemapLeaf = {
+      name: `(${folded.length} more folders)`,
+      path: item.path,
+      size: folded.reduce((s, c) => s + c.size, 0),
+      fill: item.fill,
+    };
+    return { ...item, children: [...kept, rest] };
+  });
+}

@@ -1,0 +1,183 @@
+// The ways a scan asks for metadata (one query at a time, folders read
+// ahead, files queried in batches through io_uring) give the same answer,
+// also when the folder changes between its listing and the queries.
+#include <filesystem>
+#include <map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "lib/headless_app.hpp"
+#include "lib/utf8.hpp"
+#include "scanner/dir_listing.hpp"
+#include "scanner/metadata_ring.hpp"
+#include "scanner/scanner.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tree_fixture.hpp"
+
+using namespace larkhold;
+using namespace larkhold::testing;
+
+namespace {
+
+using Metadata = ScanTuning::Metadata;
+const Metadata kEveryWay[] = {Metadata::synchronous, Metadata::read_ahead_only, Metadata::batched,
+                              Metadata::adaptive};
+
+const char* way_name(Metadata m) {
+    switch (m) {
+        case Metadata::synchronous: return "synchronous";
+        case Metadata::read_ahead_only: return "read-ahead";
+        case Metadata::batched: return "batched";
+        case Metadata::adaptive: return "adaptive";
+    }
+    return "?";
+}
+
+Json scan(const std::string& root, const ScanTuning& tuning) {
+    HeadlessApp app;
+    std::atomic<bool> cancel{false};
+    ScanOptions opts{false, false, false, {}};
+    return Json::parse(scan_tree(root, opts, cancel, app, tuning).json());
+}
+
+std::vector<std::string> paths_of(const Json& answer) {
+    std::vector<std::string> out;
+    for (const auto& f : answer["files"]) out.push_back(f["path"]);
+    return out;
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Folders big enough to be read in several blocks and queried in several
+// submissions, beside the awkward cases: every way gives the one-thread
+// walk's answer, record for record.
+TEST(ScanMetadata, EveryWayGivesTheSameAnswer) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    build_awkward_tree(t, /*with_unreadable=*/false);
+    for (int i = 0; i < 3000; ++i) t.file("big/file_with_a_longish_name_" + std::to_string(i) + ".txt", i % 7);
+    for (int d = 0; d < 30; ++d)
+        for (int f = 0; f < 12; ++f) t.file("many/d" + std::to_string(d) + "/sub/f" + std::to_string(f) + ".jpg", f);
+    std::vector<std::string> expected;
+    for (const auto& p : reference_walk(tmp.path())) expected.push_back(utf8_lossy(p));
+
+    Json first;
+    for (Metadata way : kEveryWay) {
+        SCOPED_TRACE(way_name(way));
+        Json r = scan(tmp.path(), ScanTuning{way, {}});
+        EXPECT_EQ(paths_of(r), expected);
+        if (first.is_null())
+            first = r;
+        else
+            EXPECT_EQ(r, first);
+    }
+}
+
+// A folder changed after its listing was read: a file gone, files replaced
+// by a folder and by a FIFO, a file replaced by another of a new size. The
+// listing's types no longer hold; the queries decide.
+TEST(ScanMetadata, FolderChangedBetweenListingAndQueries) {
+    for (Metadata way : kEveryWay) {
+        SCOPED_TRACE(way_name(way));
+        TempDir tmp;
+        TreeBuilder t(tmp.path());
+        for (const char* name : {"gone.txt", "now_folder.txt", "now_fifo.txt", "rewritten.txt", "kept.txt"})
+            t.file(std::string("churn/") + name, 10);
+        t.file("churn/sub/inner.txt", 3);
+        ScanTuning tuning{way, {}};
+        bool changed = false;
+        tuning.after_listing = [&](const std::string& folder) {
+            if (changed || folder != t.path("churn")) return;
+            changed = true;
+            ::unlink(t.path("churn/gone.txt").c_str());
+            ::unlink(t.path("churn/now_folder.txt").c_str());
+            t.file("churn/now_folder.txt/hidden_inside.txt", 5);
+            ::unlink(t.path("churn/now_fifo.txt").c_str());
+            ::mkfifo(t.path("churn/now_fifo.txt").c_str(), 0644);
+            std::string tmp_name = t.path("churn/rewritten.new");
+            write_file(tmp_name, std::string(77, 'x'));
+            ::rename(tmp_name.c_str(), t.path("churn/rewritten.txt").c_str());
+        };
+        Json r = scan(tmp.path(), tuning);
+        ASSERT_TRUE(changed);
+        std::map<std::string, std::uint64_t> found;
+        for (const auto& f : r["files"]) found[f["path"]] = f["size"];
+        EXPECT_EQ(found, (std::map<std::string, std::uint64_t>{{t.path("churn/rewritten.txt"), 77},
+                                                               {t.path("churn/kept.txt"), 10},
+                                                               {t.path("churn/sub/inner.txt"), 3}}));
+        EXPECT_EQ(r["total_files"], r["files"].size());
+    }
+}
+
+TEST(MetadataRing, BatchedQueriesAnswerAsOneAtATime) {
+    auto ring = MetadataRing::open();
+    if (!ring) GTEST_SKIP() << "io_uring is not available here (kernel or sandbox)";
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    std::vector<std::string> names;
+    // More names than the ring has slots: several submissions.
+    for (int i = 0; i < 600; ++i) {
+        names.push_back("f" + std::to_string(i));
+        t.file(names.back(), i);
+    }
+    t.folder("a_folder").link("a_link", "f1");
+    ASSERT_EQ(::mkfifo(t.path("a_fifo").c_str(), 0644), 0);
+    for (const char* other : {"a_folder", "a_link", "a_fifo", "missing", "f1/not_a_folder"}) names.push_back(other);
+    names.insert(names.begin() + 300, "missing_in_the_middle");
+
+    int dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<std::optional<EntryStat>> got;
+    ring->stat_all(dir, views, got);
+    ASSERT_EQ(got.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        auto want = stat_at(dir, names[i].c_str(), /*follow_link=*/false);
+        ASSERT_EQ(got[i].has_value(), want.has_value());
+        if (!want) continue;
+        EXPECT_EQ(got[i]->kind, want->kind);
+        EXPECT_EQ(got[i]->data.size, want->data.size);
+        EXPECT_EQ(got[i]->data.modified, want->data.modified);
+        EXPECT_EQ(got[i]->data.created, want->data.created);
+    }
+    EXPECT_EQ(got[names.size() - 4]->kind, EntryKind::link);  // not followed
+    EXPECT_FALSE(got[names.size() - 2]);
+    EXPECT_FALSE(got[300]);
+    EXPECT_TRUE(ring->usable());
+    ::close(dir);
+}
+
+// Read-ahead only looks names up: it opens nothing that stays open, follows
+// no link and changes nothing, even where the name it looks up exists.
+TEST(MetadataRing, ReadAheadLeavesNothingOpenOrChanged) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    t.file("plain/a.txt").file("has_the_name/.larkhold-read-ahead", 4).folder("has_the_name_as_folder/.larkhold-read-ahead");
+    t.link("link_to_plain", "plain");
+    std::size_t before = open_descriptors();
+    {
+        auto ring = MetadataRing::open();
+        if (!ring) GTEST_SKIP() << "io_uring is not available here (kernel or sandbox)";
+        int dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir, 0);
+        std::vector<std::string_view> folders{"plain", "has_the_name", "has_the_name_as_folder", "link_to_plain",
+                                              "missing"};
+        for (int round = 0; round < 50; ++round) ring->read_ahead(dir, folders);
+        ::close(dir);
+    }  // the ring takes every answer before it goes
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(read_file(t.path("has_the_name/.larkhold-read-ahead")).size(), 4u);
+    EXPECT_EQ(reference_walk(tmp.path()).size(), 3u);  // a.txt, the file bearing the name, a.txt through the link
+}
