@@ -1,4 +1,4 @@
-import { memo, useCallback, useRef, type ReactNode } from 'react';
+import { memo, useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import Box from '@mui/material/Box';
 import ButtonBase from '@mui/material/ButtonBase';
@@ -9,7 +9,7 @@ import TableBody from '@mui/material/TableBody';
 import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
-import { alpha } from '@mui/material/styles';
+import { alpha, type Theme } from '@mui/material/styles';
 import ArrowDownwardIcon from '@mui/icons-material/ArrowDownward';
 import ArrowUpwardIcon from '@mui/icons-material/ArrowUpward';
 import UnfoldMoreIcon from '@mui/icons-material/UnfoldMore';
@@ -80,6 +80,9 @@ interface RowProps {
   measure: (el: HTMLTableRowElement | null) => void;
 }
 
+// Rows are plain table elements styled once by the table (see bodyStyles):
+// a fast scroll through a long list mounts rows by the dozen, and a widget
+// per cell would make each of them several times dearer.
 const FileRow = memo(function FileRow({
   file,
   index,
@@ -90,42 +93,73 @@ const FileRow = memo(function FileRow({
   onToggle,
   measure,
 }: RowProps) {
+  const rowClass = selected ? (tint === 'error' ? 'lh-row lh-picked-error' : 'lh-row lh-picked') : 'lh-row';
   return (
-    <TableRow
-      hover
+    <tr
       ref={measure}
+      className={rowClass}
       data-index={index}
       aria-rowindex={index + 2}
-      selected={tint === 'selected' && selected}
       aria-selected={selectable ? selected : undefined}
-      sx={
-        tint === 'error' && selected
-          ? (t) => ({
-              bgcolor: alpha(t.palette.error.main, 0.08),
-              '&:hover': { bgcolor: alpha(t.palette.error.main, 0.12) },
-            })
-          : undefined
-      }
     >
       {selectable && (
-        <TableCell padding="checkbox">
+        <td className="lh-check">
           <Checkbox
             size="small"
+            disableRipple
             color={tint === 'error' ? 'error' : 'primary'}
             checked={selected}
             onChange={() => onToggle?.(file)}
             slotProps={{ input: { 'aria-label': `Select ${file.name || file.path}` } }}
           />
-        </TableCell>
+        </td>
       )}
       {columns.map((c) => (
-        <TableCell key={c.id} align={c.align}>
+        <td key={c.id} className={c.align === 'right' ? 'lh-right' : undefined}>
           {c.cell(file, index)}
-        </TableCell>
+        </td>
       ))}
-    </TableRow>
+    </tr>
   );
 });
+
+function bodyStyles(t: Theme) {
+  return {
+    '& tbody tr.lh-row': { transition: 'background-color 0.1s' },
+    '& tbody tr.lh-row:hover': { bgcolor: 'action.hover' },
+    '& tbody tr.lh-picked': { bgcolor: 'action.selected' },
+    '& tbody tr.lh-picked-error': { bgcolor: alpha(t.palette.error.main, 0.08) },
+    '& tbody tr.lh-picked-error:hover': { bgcolor: alpha(t.palette.error.main, 0.12) },
+    '& tbody tr.lh-row > td': {
+      px: '16px',
+      py: '6px',
+      borderBottom: `1px solid ${t.palette.divider}`,
+      fontSize: 13,
+      verticalAlign: 'middle',
+      color: 'text.primary',
+    },
+    '& tbody tr.lh-row > td.lh-check': { pl: '4px', pr: 0, py: 0 },
+    '& tbody tr.lh-row > td.lh-right': { textAlign: 'right' },
+    // Cell contents (fileColumns).
+    '& .lh-name': { fontWeight: 500, wordBreak: 'break-word' },
+    '& .lh-muted': { fontSize: 12, color: 'text.secondary' },
+    '& .lh-path': { fontSize: 11.5, lineHeight: 1.4, color: 'text.secondary', wordBreak: 'break-all' },
+    '& .lh-nowrap': { whiteSpace: 'nowrap' },
+    '& .lh-bold': { fontWeight: 700 },
+    '& .lh-warning': { fontSize: 12, color: 'warning.main', whiteSpace: 'nowrap' },
+    '& .lh-chip': {
+      display: 'inline-flex',
+      alignItems: 'center',
+      height: 20,
+      px: '8px',
+      borderRadius: '6px',
+      fontSize: 11,
+      fontWeight: 500,
+      whiteSpace: 'nowrap',
+    },
+    '& .lh-chip.lh-junk': { color: t.palette.error.main, bgcolor: alpha(t.palette.error.main, 0.2) },
+  };
+}
 
 /**
  * A small table of files with sortable headers and check boxes. Only the
@@ -141,15 +175,14 @@ export default function FileTable({
   'aria-label': ariaLabel,
 }: FileTableProps) {
   const scroller = useRef<HTMLDivElement>(null);
-  // A new key function makes the virtualiser lay out every row again, so it
-  // changes only with the list.
-  const rowKey = useCallback((i: number) => files[i].path, [files]);
+  // Rows are keyed by position: after a new filter the virtualiser then lays
+  // out a hundred thousand rows without hashing a path for each; a reused
+  // row is measured again when its file changes its height.
   const virtualizer = useVirtualizer({
     count: files.length,
     getScrollElement: () => scroller.current,
     estimateSize,
-    getItemKey: rowKey,
-    overscan: 10,
+    overscan: 4,
   });
   const items = virtualizer.getVirtualItems();
   const padTop = items.length ? items[0].start : 0;
@@ -179,7 +212,7 @@ export default function FileTable({
           aria-label={ariaLabel}
           // Only some rows are in the document: tell assistive tools how many there are.
           aria-rowcount={files.length + 1}
-          sx={{ tableLayout: 'fixed' }}
+          sx={(t) => ({ tableLayout: 'fixed', ...bodyStyles(t) })}
         >
           <colgroup>
             {selection && <col style={{ width: CHECK_WIDTH }} />}

@@ -59,7 +59,7 @@ export default function VirtualList({
     getScrollElement: () => scroller.current,
     estimateSize,
     getItemKey: rowKey,
-    overscan: 8,
+    overscan: 4,
   });
   return (
     <Box ref={scroller} sx={[{ flex: '1 1 auto', minHeight: 240, overflow: 'auto' }, ...(Array.isArray(sx) ? sx : [sx])]}>

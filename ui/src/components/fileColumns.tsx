@@ -1,11 +1,11 @@
 // The columns the file tables share; each page picks its set and labels.
+// Cells are plain elements with the classes FileTable styles once.
 import type { ReactNode } from 'react';
 import Chip from '@mui/material/Chip';
-import Typography from '@mui/material/Typography';
-import { alpha, useTheme } from '@mui/material/styles';
+import { alpha } from '@mui/material/styles';
 import { categoryColor, formatBytes, formatDate } from '../lib/format';
-import type { FileEntry } from '../types/native';
 import type { FileColumn } from './FileTable';
+import type { FileEntry } from '../types/native';
 
 /** A small chip in `color` on the same colour at 20 %. */
 export function TintChip({ label, color }: { label: ReactNode; color: string }) {
@@ -18,20 +18,12 @@ export function TintChip({ label, color }: { label: ReactNode; color: string }) 
   );
 }
 
-function JunkOrCategoryChip({ file }: { file: FileEntry }) {
-  const error = useTheme().palette.error.main;
-  return file.is_temp ? (
-    <TintChip label="junk" color={error} />
-  ) : (
-    <TintChip label={file.category} color={categoryColor(file.category)} />
-  );
-}
-
-export function PathText({ children }: { children: ReactNode }) {
+/** TintChip's look inside a table row. */
+function CellChip({ label, color }: { label: string; color: string }) {
   return (
-    <Typography sx={{ fontSize: 11.5, color: 'text.secondary', wordBreak: 'break-all', lineHeight: 1.4 }}>
-      {children}
-    </Typography>
+    <span className="lh-chip" style={{ color, backgroundColor: alpha(color, 0.2) }}>
+      {label}
+    </span>
   );
 }
 
@@ -39,18 +31,14 @@ export const indexColumn = (): FileColumn => ({
   id: 'index',
   label: '#',
   width: 48,
-  cell: (_, i) => (
-    <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>{i + 1}</Typography>
-  ),
+  cell: (_, i) => <span className="lh-muted">{i + 1}</span>,
 });
 
 export const nameColumn = (label: string): FileColumn => ({
   id: 'name',
   label,
   sortKey: 'name',
-  cell: (f) => (
-    <Typography sx={{ fontSize: 13, fontWeight: 500, wordBreak: 'break-word' }}>{f.name}</Typography>
-  ),
+  cell: (f) => <span className="lh-name">{f.name}</span>,
 });
 
 /** The category chip; with `junk`, temporary files read "junk" in the error colour. */
@@ -60,7 +48,11 @@ export const typeColumn = (label: string, { junk = false } = {}): FileColumn => 
   sortKey: 'category',
   width: 92,
   cell: (f) =>
-    junk ? <JunkOrCategoryChip file={f} /> : <TintChip label={f.category} color={categoryColor(f.category)} />,
+    junk && f.is_temp ? (
+      <span className="lh-chip lh-junk">junk</span>
+    ) : (
+      <CellChip label={f.category} color={categoryColor(f.category)} />
+    ),
 });
 
 export const sizeColumn = (label: string, { bold = false } = {}): FileColumn => ({
@@ -69,22 +61,16 @@ export const sizeColumn = (label: string, { bold = false } = {}): FileColumn => 
   sortKey: 'size',
   width: 92,
   align: 'right',
-  cell: (f) => (
-    <Typography sx={{ fontSize: 13, fontWeight: bold ? 700 : 400, whiteSpace: 'nowrap' }}>
-      {formatBytes(f.size)}
-    </Typography>
-  ),
+  cell: (f) => <span className={bold ? 'lh-nowrap lh-bold' : 'lh-nowrap'}>{formatBytes(f.size)}</span>,
 });
 
 export const modifiedColumn = (
   label: string,
-  cell: (f: FileEntry) => ReactNode = (f) => (
-    <Typography sx={{ fontSize: 12.5, whiteSpace: 'nowrap' }}>{formatDate(f.modified)}</Typography>
-  ),
+  cell: (f: FileEntry) => ReactNode = (f) => <span className="lh-nowrap">{formatDate(f.modified)}</span>,
 ): FileColumn => ({ id: 'modified', label, sortKey: 'modified', width: 128, cell });
 
 export const pathColumn = (label = 'Path'): FileColumn => ({
   id: 'path',
   label,
-  cell: (f) => <PathText>{f.path}</PathText>,
+  cell: (f) => <span className="lh-path">{f.path}</span>,
 });

@@ -40,9 +40,7 @@ export function daysSince(modified: number, nowSeconds = Date.now() / 1000): num
 function StaleDate({ file }: { file: FileEntry }) {
   return (
     <Tooltip title={`${daysSince(file.modified)} days ago`}>
-      <Typography component="span" sx={{ fontSize: 12, color: 'warning.main', whiteSpace: 'nowrap' }}>
-        {formatDate(file.modified)}
-      </Typography>
+      <span className="lh-warning">{formatDate(file.modified)}</span>
     </Tooltip>
   );
 }

@@ -6,7 +6,6 @@ import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import { alpha, type Theme } from '@mui/material/styles';
 import ExpandMoreIcon from '@mui/icons-material/ExpandMore';
-import { PathText } from '../../components/fileColumns';
 import { formatBytes, formatDate } from '../../lib/format';
 import { tableHeadColor } from '../../theme/palette';
 import type { DuplicateGroup, FileEntry } from '../../types/native';
@@ -152,7 +151,9 @@ export const CopyRow = memo(function CopyRow({
           <Typography sx={{ fontSize: 13, fontWeight: 500, wordBreak: 'break-word' }}>{file.name}</Typography>
           {keeper && <Chip size="small" color="success" label="keep" sx={{ height: 18 }} />}
         </Box>
-        <PathText>{file.path}</PathText>
+        <Typography sx={{ fontSize: 11.5, lineHeight: 1.4, color: 'text.secondary', wordBreak: 'break-all' }}>
+          {file.path}
+        </Typography>
         <Typography sx={{ fontSize: 12.5, whiteSpace: 'nowrap' }}>{formatDate(file.modified)}</Typography>
       </Box>
     </Box>
