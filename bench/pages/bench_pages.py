@@ -9,8 +9,8 @@ by bench/pages/run).
 3. For every row of pages.json: opening the page (from an empty page area to
    the frame after its ready element appears), and where the row says so a
    click (a tab), each keystroke in its filter (until the list has
-   re-rendered), scrolling its list, or an export (until the Save dialog
-   shows). For each action the longest task on the page's thread: from the
+   re-rendered), scrolling its list, hovering boxes of a chart (until the
+   page has redrawn), or an export (until the Save dialog shows). For each action the longest task on the page's thread: from the
    'longtask' performance entries where WebKit has them, else the longest
    gap between animation frames (a frame is 16.7 ms, so a gap includes up
    to that much of waiting).
@@ -18,11 +18,12 @@ by bench/pages/run).
 pages.json rows: "page" (label), "route", "ready" (CSS selector) or
 "ready_text" (text in main); optional "click" (text a tab or button starts
 with) and "click_ready"; "filter" (CSS of the filter input) and "type" (text
-typed one key at a time); "scroll" (CSS of the list); "export" (text of the
-button that opens the Save dialog, cancelled once it shows); "setup_click"
-(text a button starts with, clicked once on the page before anything is
-timed, e.g. a search that fills the page) with "setup_ready" (CSS that shows
-once it is done) and "setup_timeout" (seconds, default 600).
+typed one key at a time); "scroll" (CSS of the list); "hover" (CSS of the
+boxes the pointer enters, ten of them in turn); "export" (text of the button
+that opens the Save dialog, cancelled once it shows); "setup_click" (text a
+button starts with, clicked once on the page before anything is timed, e.g.
+a search that fills the page) with "setup_ready" (CSS that shows once it is
+done) and "setup_timeout" (seconds, default 600).
 """
 
 import argparse
@@ -139,7 +140,7 @@ CLICK = """
 const [label, selector] = arguments;
 const done = arguments[arguments.length - 1];
 const b = window.__bench;
-const target = [...document.querySelectorAll('[role=tab], button')].find(el => el.innerText.trim().startsWith(label));
+const target = [...document.querySelectorAll('[role=tab], button, [role=button]')].find(el => el.innerText.trim().startsWith(label));
 if (!target) { done({error: 'nothing to click: ' + label}); return; }
 b.start();
 const t0 = performance.now();
@@ -190,6 +191,31 @@ const step = () => {
                               rows: el.querySelectorAll('tr, [role=row], li').length}), 300);
 };
 requestAnimationFrame(step);
+"""
+
+# The pointer enters ten of the matching boxes in turn; each is timed from the
+# event to the last change it caused in the page.
+HOVER = """
+const done = arguments[arguments.length - 1];
+const b = window.__bench;
+const boxes = [...document.querySelectorAll(arguments[0])];
+if (!boxes.length) { done({error: 'nothing to hover: ' + arguments[0]}); return; }
+const times = [];
+let i = 0;
+const next = () => {
+  if (i >= 10 || i >= boxes.length) { done({times, longest: b.stop(), boxes: boxes.length}); return; }
+  const box = boxes[Math.floor(i * boxes.length / 10)];
+  i++;
+  let last = null;
+  const mo = new MutationObserver(() => { last = performance.now(); });
+  mo.observe(document.querySelector('main') || document.body, {subtree: true, childList: true, characterData: true, attributes: true});
+  const t0 = performance.now();
+  box.dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));
+  box.dispatchEvent(new MouseEvent('mouseenter'));
+  setTimeout(() => { mo.disconnect(); times.push(last === null ? null : last - t0); next(); }, 400);
+};
+b.start();
+next();
 """
 
 
@@ -285,6 +311,13 @@ class Bench:
             else:
                 lines.append(f"scroll {got['frames']} steps in {fmt(got['ms'])} (longest task {fmt(got['longest'])}, "
                              f"{got['rows']:,} rows in the document)")
+        if "hover" in row:
+            got = self.app.execute_async(HOVER, row["hover"])
+            if "error" in got:
+                lines.append("hover: " + got["error"])
+            else:
+                lines.append(f"hover over {len(got['times'])} of {got['boxes']:,} boxes: "
+                             + ", ".join(fmt(t) for t in got["times"]) + f" (longest task {fmt(got['longest'])})")
         if "filter" in row:
             element = self.app.find(row["filter"])
             keys = []

@@ -36,31 +36,42 @@ void populate_in_parallel(char* begin, char* end) {
 
 }  // namespace
 
-void append_list_items(std::string& out, std::size_t count,
-                       const std::function<std::size_t(std::size_t, std::size_t)>& length_of,
-                       const std::function<void(std::string&, std::size_t, std::size_t)>& write) {
+ListLayout measure_list_items(std::size_t count, const ItemsLength& length_of) {
+    ListLayout layout;
+    layout.count = count;
     if (count < 4 * kChunk) {
-        write(out, 0, count);
-        return;
+        // Short lists are written in one go; measured all the same, for
+        // what the measuring learns.
+        if (count > 0) length_of(0, count);
+        return layout;
     }
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    auto range = [&](std::size_t i) { return std::pair(i * kChunk, std::min(count, (i + 1) * kChunk)); };
-    const std::size_t start = out.size();
-    std::vector<std::size_t> offsets(chunks + 1);
+    layout.lengths.resize(chunks);
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-        auto [begin, end] = range(i);
-        offsets[i + 1] = length_of(begin, end) + (end - begin - 1) + (i > 0 ? 1 : 0);  // the commas
+        std::size_t begin = i * kChunk, end = std::min(count, begin + kChunk);
+        layout.lengths[i] = length_of(begin, end) + (end - begin - 1) + (i > 0 ? 1 : 0);  // the commas
     });
-    offsets[0] = start;
-    for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+    return layout;
+}
 
+void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write) {
+    if (layout.lengths.empty()) {
+        write(out, 0, layout.count);
+        return;
+    }
+    const std::size_t chunks = layout.lengths.size();
+    std::vector<std::size_t> offsets(chunks + 1);
+    offsets[0] = out.size();
+    for (std::size_t i = 0; i < chunks; ++i) offsets[i + 1] = offsets[i] + layout.lengths[i];
+
+    const std::size_t start = out.size();
     out.reserve(offsets.back() + 2);  // room for closing brackets too
     populate_in_parallel(out.data() + start, out.data() + offsets.back());
     out.resize(offsets.back());
     std::atomic<bool> mismatch{false};
     tbb::enumerable_thread_specific<std::string> scratch;
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-        auto [begin, end] = range(i);
+        std::size_t begin = i * kChunk, end = std::min(layout.count, begin + kChunk);
         std::string& part = scratch.local();
         part.clear();
         if (i > 0) part.push_back(',');
@@ -73,6 +84,14 @@ void append_list_items(std::string& out, std::size_t count,
     // A length that disagrees with the writing would leave a hole or cut a
     // record: never answer such a text.
     if (mismatch.load()) throw std::logic_error("JSON list: an item's length was miscounted");
+}
+
+void append_list_items(std::string& out, std::size_t count, const ItemsLength& length_of, const ItemsWriter& write) {
+    if (count < 4 * kChunk) {
+        write(out, 0, count);
+        return;
+    }
+    append_measured_items(out, measure_list_items(count, length_of), write);
 }
 
 }  // namespace larkhold

@@ -5,16 +5,28 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace larkhold {
+
+using ItemsLength = std::function<std::size_t(std::size_t begin, std::size_t end)>;
+using ItemsWriter = std::function<void(std::string& out, std::size_t begin, std::size_t end)>;
 
 // Appends `count` items, comma-separated, without brackets.
 // `length_of(begin, end)` answers the exact length of items [begin, end)
 // without commas; `write(out, begin, end)` appends those items, with a comma
 // between two items but none before the first. Both are called from several
 // threads at once.
-void append_list_items(std::string& out, std::size_t count,
-                       const std::function<std::size_t(std::size_t begin, std::size_t end)>& length_of,
-                       const std::function<void(std::string& out, std::size_t begin, std::size_t end)>& write);
+void append_list_items(std::string& out, std::size_t count, const ItemsLength& length_of, const ItemsWriter& write);
+
+// The same in two steps, for writers that learn something while measuring
+// that must be written before the list: where each chunk of the items goes,
+// then the items appended.
+struct ListLayout {
+    std::size_t count = 0;
+    std::vector<std::size_t> lengths;  // per chunk, commas included; empty for a short list
+};
+ListLayout measure_list_items(std::size_t count, const ItemsLength& length_of);
+void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write);
 
 }  // namespace larkhold

@@ -36,16 +36,18 @@ constexpr int kPoolThreads = 4;
 
 // One file as the walk keeps it until the answer is written: 32 bytes, the
 // name kept in its folder's `names`, the rest of its record rebuilt from
-// those when written (a FileEntry would take eight times the memory).
+// those when written (a FileEntry would take eight times the memory). What
+// the name says (category, temporary) is worked out when the answer is
+// measured, on every core, not on the walk's four threads.
 struct ScannedFile {
     std::uint64_t size;
     std::int64_t modified;
     std::int64_t created;
     std::uint32_t name_at;    // where the name starts in the folder's `names`
     std::uint16_t name_size;
-    std::uint8_t category;    // position in kCategories
-    std::uint8_t valid_name : 1;
-    std::uint8_t is_temp : 1;
+    std::uint8_t category = 0;  // position in kCategories, once classified
+    std::uint8_t valid_name : 1 = 0;
+    std::uint8_t is_temp : 1 = 0;
 };
 static_assert(sizeof(ScannedFile) == 32);
 
@@ -64,27 +66,25 @@ struct DirNode {
     std::string_view name_of(const ScannedFile& f) const { return {names.data() + f.name_at, f.name_size}; }
     std::string path_of(const ScannedFile& f) const { return path_below(path, name_of(f)); }
 
-    const ScannedFile& add(std::string_view name, const ListedData& data) {
-        NameFacts facts = name_facts(name);
-        ScannedFile f{data.size, data.modified, data.created, static_cast<std::uint32_t>(names.size()),
-                      static_cast<std::uint16_t>(name.size()), facts.category, facts.valid_name, facts.is_temp};
+    void add(std::string_view name, const ListedData& data) {
+        files.push_back({data.size, data.modified, data.created, static_cast<std::uint32_t>(names.size()),
+                         static_cast<std::uint16_t>(name.size())});
         names.append(name);
-        return files.emplace_back(f);
     }
 };
 
 // A file of the walk, in walk order.
 struct FileRef {
-    const DirNode* node;
+    DirNode* node;
     std::size_t index;
 };
 
 // Calls `on_file(node, index)` for every file below `top` in walk order. No
 // recursion, so any depth is fine.
 template <class OnFile>
-void for_each_in_walk_order(const DirNode& top, OnFile&& on_file) {
+void for_each_in_walk_order(DirNode& top, OnFile&& on_file) {
     struct Cursor {
-        const DirNode* node;
+        DirNode* node;
         std::size_t file = 0;
         std::size_t child = 0;
     };
@@ -95,7 +95,7 @@ void for_each_in_walk_order(const DirNode& top, OnFile&& on_file) {
         std::size_t until = c.child < kids.size() ? kids[c.child].files_before : c.node->files.size();
         for (; c.file < until; ++c.file) on_file(*c.node, c.file);
         if (c.child < kids.size()) {
-            const DirNode* next = kids[c.child++].node.get();
+            DirNode* next = kids[c.child++].node.get();
             stack.push_back({next});  // invalidates c
             continue;
         }
@@ -111,6 +111,33 @@ struct RecordTexts {
     const DirNode* node = nullptr;  // the folder whose path is measured in `folder_length`
     std::size_t folder_length = 0;  // the JSON length of its path and the "/" after it, without quotes
 
+    // Classifies the file by its name (kept in `f`, for writing) and
+    // answers the exact length view() then write_file_entry give, without
+    // building the path: the folder's part is measured once per folder.
+    std::size_t classify_and_measure(const DirNode& folder, ScannedFile& f, ScanTotals& totals) {
+        if (node != &folder) {
+            node = &folder;
+            bool slash = folder.path.empty() || folder.path.back() != '/';
+            folder_length = json_string_length(folder.path) - 2 + (slash ? 1 : 0);
+        }
+        std::string_view name = folder.name_of(f);
+        NameFacts facts = name_facts(name);
+        f.category = facts.category;
+        f.valid_name = facts.valid_name;
+        f.is_temp = facts.is_temp;
+        totals.add(f.category, f.is_temp, f.size);
+        std::string_view lossy_name = name;
+        if (!f.valid_name) {
+            path.clear();
+            append_utf8_lossy(path, name);
+            lossy_name = path;
+        }
+        FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, facts.extension,
+                        kCategories[f.category], f.modified, f.created, static_cast<bool>(f.is_temp)};
+        return file_entry_json_length(v) + folder_length;
+    }
+
+    // The record of a classified file.
     FileEntryView view(const DirNode& folder, const ScannedFile& f) {
         std::string_view name = folder.name_of(f);
         path.assign(folder.path);
@@ -119,38 +146,6 @@ struct RecordTexts {
             path.append(name);
         else
             append_utf8_lossy(path, name);
-        return {path, f.valid_name ? name : std::string_view(), f.size, lower_extension(name, f), kCategories[f.category],
-                f.modified, f.created, static_cast<bool>(f.is_temp)};
-    }
-
-    // The exact length view() then write_file_entry would give, without
-    // building the path: the folder's part is measured once per folder, and
-    // an ASCII extension has the length and escapes of its lower case.
-    std::size_t length(const DirNode& folder, const ScannedFile& f) {
-        if (node != &folder) {
-            node = &folder;
-            bool slash = folder.path.empty() || folder.path.back() != '/';
-            folder_length = json_string_length(folder.path) - 2 + (slash ? 1 : 0);
-        }
-        std::string_view name = folder.name_of(f);
-        std::string_view lossy_name = name;
-        if (!f.valid_name) {
-            path.clear();
-            append_utf8_lossy(path, name);
-            lossy_name = path;
-        }
-        std::string_view ext;
-        if (auto raw = extension_of(name); raw && is_ascii(*raw))
-            ext = *raw;
-        else
-            ext = lower_extension(name, f);
-        FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, ext, kCategories[f.category],
-                        f.modified, f.created, static_cast<bool>(f.is_temp)};
-        return file_entry_json_length(v) + folder_length;
-    }
-
-private:
-    std::string_view lower_extension(std::string_view name, const ScannedFile& f) {
         extension.clear();
         if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) {
             if (is_ascii(*ext)) {
@@ -161,7 +156,8 @@ private:
                 extension = to_lower_unicode(*ext);
             }
         }
-        return extension;
+        return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
+                f.modified, f.created, static_cast<bool>(f.is_temp)};
     }
 };
 
@@ -195,30 +191,34 @@ ScanOutcome& ScanOutcome::operator=(ScanOutcome&&) noexcept = default;
 
 std::uint64_t ScanOutcome::total_files() const { return pieces_->order.size(); }
 
-std::string ScanOutcome::json() const {
-    const std::vector<FileRef>& order = pieces_->order;
+std::string ScanOutcome::json() {
+    std::vector<FileRef>& order = pieces_->order;
+    auto file = [&](std::size_t i) -> ScannedFile& { return order[i].node->files[order[i].index]; };
+    tbb::enumerable_thread_specific<RecordTexts> texts;
+    tbb::enumerable_thread_specific<ScanTotals> totals;
+    ListLayout layout = measure_list_items(order.size(), [&](std::size_t begin, std::size_t end) {
+        RecordTexts& t = texts.local();
+        ScanTotals& sum = totals.local();
+        std::size_t n = 0;
+        for (std::size_t i = begin; i < end; ++i) n += t.classify_and_measure(*order[i].node, file(i), sum);
+        return n;
+    });
+    ScanTotals all;
+    totals.combine_each([&](const ScanTotals& t) { all.merge(t); });
+
     std::string out;
     JsonWriter w(out);
     w.begin_object();
-    write_scan_result_counts(w, order.size(), totals_, cancelled_);
+    write_scan_result_counts(w, order.size(), all, cancelled_);
     w.key("files");
     w.begin_array();
-    tbb::enumerable_thread_specific<RecordTexts> texts;
-    append_list_items(
-        out, order.size(),
-        [&](std::size_t begin, std::size_t end) {
-            RecordTexts& t = texts.local();
-            std::size_t n = 0;
-            for (std::size_t i = begin; i < end; ++i) n += t.length(*order[i].node, order[i].node->files[order[i].index]);
-            return n;
-        },
-        [&](std::string& part, std::size_t begin, std::size_t end) {
-            RecordTexts& t = texts.local();
-            for (std::size_t i = begin; i < end; ++i) {
-                if (i > begin) part.push_back(',');
-                write_file_entry(part, t.view(*order[i].node, order[i].node->files[order[i].index]));
-            }
-        });
+    append_measured_items(out, layout, [&](std::string& part, std::size_t begin, std::size_t end) {
+        RecordTexts& t = texts.local();
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i > begin) part.push_back(',');
+            write_file_entry(part, t.view(*order[i].node, file(i)));
+        }
+    });
     w.end_array();
     w.end_object();
     return out;
@@ -227,11 +227,10 @@ std::string ScanOutcome::json() const {
 std::vector<FileEntry> ScanOutcome::take_files() {
     const std::vector<FileRef>& order = pieces_->order;
     std::vector<FileEntry> out(order.size());
-    tbb::enumerable_thread_specific<RecordTexts> texts;
     tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) {
-        FileEntryView v = texts.local().view(*order[i].node, order[i].node->files[order[i].index]);
-        out[i] = FileEntry{std::string(v.path),     std::string(v.name),     v.size,    std::string(v.extension),
-                           std::string(v.category), v.modified, v.created, v.is_temp};
+        const DirNode& node = *order[i].node;
+        const ScannedFile& f = node.files[order[i].index];
+        out[i] = make_file_entry(node.path_of(f), node.name_of(f), ListedData{f.size, f.modified, f.created});
     });
     pieces_ = std::make_unique<Pieces>();
     return out;
@@ -257,7 +256,7 @@ public:
         std::vector<std::string> folder_names;
         auto root_fd = root.shared_fd();
         run_on_pool([&](tbb::task_group& group) {
-            read_top_level(root, top, folder_names, outcome.totals_);
+            read_top_level(root, top, folder_names);
             scanned_.store(top.files.size());
             group_ = &group;
             for (std::size_t i = 0; i < folder_names.size(); ++i) {
@@ -271,8 +270,7 @@ public:
 
         auto& order = outcome.pieces_->order;
         order.reserve(scanned_.load());
-        for_each_in_walk_order(top, [&](const DirNode& node, std::size_t i) { order.push_back({&node, i}); });
-        totals_.combine_each([&](const ScanTotals& t) { outcome.totals_.merge(t); });
+        for_each_in_walk_order(top, [&](DirNode& node, std::size_t i) { order.push_back({&node, i}); });
         outcome.cancelled_ = cancel_.load();
         ScanProgress last{scanned_.load(), skipped_.load(), outcome.cancelled_ ? "Cancelled" : "Done"};
         app_.emit("scan_progress", scan_progress_json(last));
@@ -317,7 +315,7 @@ private:
     // The files directly in the root, and the folders to walk (a link to a
     // folder counts as a folder here; a link to a file is listed with the
     // link's own data).
-    void read_top_level(DirListing& root, DirNode& top, std::vector<std::string>& folder_names, ScanTotals& totals) {
+    void read_top_level(DirListing& root, DirNode& top, std::vector<std::string>& folder_names) {
         ThreadState& t = threads_.local();
         t.names.clear();
         DirListing::Entry e;
@@ -344,8 +342,7 @@ private:
             } else if (kind == EntryKind::file) {
                 if (!own) own = stat_at(root.fd(), e.name.data(), false);
                 if (!own) continue;
-                const ScannedFile& f = top.add(e.name, own->data);
-                totals.add(f.category, f.is_temp, f.size);
+                top.add(e.name, own->data);
             }
         }
         for (auto& child : top.children) child.files_before = top.files.size();
@@ -365,7 +362,6 @@ private:
         std::shared_ptr<const OwnedFd> self = dir.shared_fd();  // kept open for the subfolder tasks
 
         ThreadState& t = threads_.local();
-        ScanTotals& totals = totals_.local();
         std::size_t uncounted = 0;  // the first file not yet counted in the progress
         while (!cancelled() && dir.next_block(t.entries)) {
             if (tuning_.after_listing) tuning_.after_listing(node.path);
@@ -394,8 +390,7 @@ private:
                 } else if (kind == EntryKind::file) {
                     // The entry may have been replaced since it was listed.
                     if (!st || st->kind != EntryKind::file) continue;
-                    const ScannedFile& f = node.add(e.name, st->data);
-                    totals.add(f.category, f.is_temp, f.size);
+                    node.add(e.name, st->data);
                     if (node.files.size() - uncounted >= kScanProgressEvery) uncounted = count_files(node, uncounted);
                 }
             }
@@ -508,7 +503,6 @@ private:
     const ScanTuning& tuning_;
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> skipped_{0};
-    tbb::enumerable_thread_specific<ScanTotals> totals_;
     tbb::enumerable_thread_specific<ThreadState> threads_;
     tbb::task_group* group_ = nullptr;
 };

@@ -36,11 +36,11 @@ public:
     ScanOutcome& operator=(ScanOutcome&&) noexcept;
 
     std::uint64_t total_files() const;
-    const ScanTotals& totals() const { return totals_; }
     bool cancelled() const { return cancelled_; }
 
-    // The answer of scan_directory.
-    std::string json() const;
+    // The answer of scan_directory (the totals are added up as it is
+    // written).
+    std::string json();
 
     // Every record, in walk order; afterwards the outcome is empty.
     std::vector<FileEntry> take_files();
@@ -49,7 +49,6 @@ private:
     friend class TreeScan;
     struct Pieces;
     std::unique_ptr<Pieces> pieces_;
-    ScanTotals totals_;
     bool cancelled_ = false;
 };
 

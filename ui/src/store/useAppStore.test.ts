@@ -109,7 +109,7 @@ describe('persistence', () => {
     s.setCustomPath('/home/me/Photos');
     s.setLastScanPath('/home/me/Photos');
     s.setScanResult({ total_files: 1 } as never);
-    s.pushUndo({ kind: 'delete', summary: 'Moved 1 file to Recycle Bin', items: [] });
+    s.pushUndo({ kind: 'delete', summary: 'Moved 1 file to Trash', items: [] });
 
     store = await launch();
     const after = store.getState();
@@ -143,7 +143,7 @@ describe('persistence', () => {
 describe('client undo stack', () => {
   const entry = (n: number): NewClientUndoEntry => ({
     kind: 'delete',
-    summary: `Moved ${n} files to Recycle Bin`,
+    summary: `Moved ${n} files to Trash`,
     items: [{ from: `/f${n}`, to: 'trash' }],
   });
 
@@ -152,8 +152,8 @@ describe('client undo stack', () => {
     for (let n = 1; n <= 21; n++) store.getState().pushUndo(entry(n));
     const stack = store.getState().undoStack;
     expect(stack).toHaveLength(20);
-    expect(stack[0].summary).toBe('Moved 21 files to Recycle Bin');
-    expect(stack[19].summary).toBe('Moved 2 files to Recycle Bin');
+    expect(stack[0].summary).toBe('Moved 21 files to Trash');
+    expect(stack[19].summary).toBe('Moved 2 files to Trash');
 
     const popped = store.getState().popUndo();
     expect(popped?.items).toEqual([{ from: '/f21', to: 'trash' }]);
@@ -183,8 +183,8 @@ describe('client undo stack', () => {
       store.getState().pushUndo(entry(2));
       store.getState().pushUndo(entry(2));
       expect(seen).toEqual([
-        { summary: 'Moved 2 files to Recycle Bin' },
-        { summary: 'Moved 2 files to Recycle Bin' },
+        { summary: 'Moved 2 files to Trash' },
+        { summary: 'Moved 2 files to Trash' },
       ]);
     } finally {
       window.removeEventListener('larkhold:undo-toast', onToast);

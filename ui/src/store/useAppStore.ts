@@ -14,7 +14,7 @@ import type { FolderTemplate } from '../types/templates';
 
 export type ThemeMode = 'light' | 'dark';
 
-/** A batch of files a page sent to the Recycle Bin; kept in memory only. */
+/** A batch of files a page sent to the trash; kept in memory only. */
 export interface ClientUndoEntry {
   kind: 'delete';
   summary: string;

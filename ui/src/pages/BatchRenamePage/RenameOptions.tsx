@@ -39,6 +39,7 @@ export interface RenameOptionsProps {
 
 export default function RenameOptions({ category, onCategory, counts, rule, onRule }: RenameOptionsProps) {
   const text = (field: 'seq_prefix' | 'custom_prefix' | 'custom_suffix') => ({
+    id: `rename-${field}`,
     value: rule[field],
     onChange: (e: React.ChangeEvent<HTMLInputElement>) => onRule({ ...rule, [field]: e.target.value }),
   });
