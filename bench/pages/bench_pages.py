@@ -5,7 +5,8 @@ by bench/pages/run).
    which leaves the result in the page's store, and the processes' memory
    then.
 2. The scan's answer alone: from the end of the walk (the scanner's last
-   progress event) to the parsed value in the page.
+   progress event) to the parsed value in the page, and the longest task
+   on the page's thread meanwhile.
 3. For every row of pages.json: opening the page (from an empty page area to
    the frame after its ready element appears), and where the row says so a
    click (a tab), each keystroke in its filter (until the list has
@@ -115,13 +116,16 @@ const b = window.__LARKHOLD__;
 let walked = null;  // the last progress event comes when the walk has ended
 const cb = b.transformCallback(() => { walked = performance.now(); });
 b.invoke('plugin:event|listen', {event: 'scan_progress', target: {kind: 'Any'}, handler: cb}).then(id => {
+  window.__bench.start();
   const t0 = performance.now();
   b.invoke('scan_directory', {path, opts}).then(result => {
     const t1 = performance.now();
     window.__benchScan = result;
     b.unregisterCallback(cb);
     b.invoke('plugin:event|unlisten', {event: 'scan_progress', eventId: id});
-    done({total: t1 - t0, afterWalk: t1 - walked, files: result.files.length});
+    // The next frame ends the gap a task that built the value left.
+    requestAnimationFrame(() => done({total: t1 - t0, afterWalk: t1 - walked, longest: window.__bench.stop(),
+                                      files: result.files.length}));
   }, e => done({error: String(e)}));
 });
 """
@@ -250,15 +254,21 @@ class Bench:
         time.sleep(0.3)
 
     def answer(self):
-        got = self.app.execute_async(SCAN, self.tree, OPTS)
-        if "error" in got:
-            raise RuntimeError(got["error"])
-        held = app_memory(self.driver)
-        print(f"scan_directory of {got['files']:,} files: answered in the page after {fmt(got['total'])}; "
-              f"from the end of the walk to the parsed value {fmt(got['afterWalk'])}")
-        print(f"  resident holding this value beside the store's: {held['total']:,.0f} MB "
+        runs = []
+        for i in range(self.runs):
+            got = self.app.execute_async(SCAN, self.tree, OPTS)
+            if "error" in got:
+                raise RuntimeError(got["error"])
+            if i == 0:
+                held = app_memory(self.driver)
+            self.app.execute("window.__benchScan = null;")
+            runs.append(got)
+        print(f"scan_directory of {runs[0]['files']:,} files ({len(runs)} runs): answered in the page after "
+              + ", ".join(fmt(g["total"]) for g in runs) + "; from the end of the walk to the parsed value "
+              + ", ".join(fmt(g["afterWalk"]) for g in runs) + "; longest task from the call to the value "
+              + ", ".join(fmt(g["longest"]) for g in runs))
+        print(f"  resident after the first, holding its value beside the store's: {held['total']:,.0f} MB "
               f"(app {held['app']:,.0f}, web {held['web']:,.0f}, network {held['network']:,.0f})")
-        self.app.execute("window.__benchScan = null;")
 
     def scan_from_home(self):
         self.app.execute("location.hash = '#/';")

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <utility>
 
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
@@ -114,8 +117,9 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-// Writes the ASCII form of `json` and a NUL to `fd`; false on a write failure.
-bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length) {
+// Writes the ASCII form of `json` and a NUL to `fd`; false on a write
+// failure. `repaired` tells whether `json` had to be made valid UTF-8 first.
+bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length, bool& repaired) {
     constexpr std::size_t kBuffer = 1 << 20;
     std::string buffer;
     buffer.reserve(kBuffer);
@@ -133,17 +137,58 @@ bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length) {
         else
             buffer += piece;
     };
-    if (!write_ascii(json, sink)) {
+    repaired = !write_ascii(json, sink);
+    if (repaired) {
         // Broken UTF-8: start again from the repaired text.
         if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
         buffer.clear();
         ok = true;
         length = 0;
-        std::string repaired = utf8_lossy(json);
-        write_ascii(repaired, sink);
+        std::string valid = utf8_lossy(json);
+        write_ascii(valid, sink);
     }
     buffer.push_back('\0');
     return ok && write_all(fd, buffer);
+}
+
+// ascii_json_memfd, telling whether `json` had to be made valid UTF-8 first.
+int ascii_memfd(std::string_view json, std::uint64_t& length, bool& repaired) {
+    int fd = ::memfd_create("larkhold-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    // Sealed: the reader may trust its size while it maps the file.
+    if (!write_ascii_file(fd, json, length, repaired) ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        int err = errno;
+        ::close(fd);
+        errno = err ? err : EIO;
+        return -1;
+    }
+    return fd;
+}
+
+// How many bytes ascii_json adds to valid UTF-8 `text`: a sequence of two
+// bytes becomes six, of three six, of four twelve.
+std::size_t ascii_growth(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t growth = 0;
+    for (std::size_t i = 0, size = text.size(); i < size;) {
+        if (i + 8 <= size) {
+            std::uint64_t block;
+            std::memcpy(&block, p + i, 8);
+            if (!(block & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        unsigned char b = p[i++];
+        if (b >= 0xF0)
+            growth += 8;
+        else if (b >= 0xE0)
+            growth += 3;
+        else if (b >= 0xC0)
+            growth += 4;
+    }
+    return growth;
 }
 
 }  // namespace
@@ -161,17 +206,43 @@ std::string ascii_json(std::string json) {
 }
 
 int ascii_json_memfd(std::string_view json, std::uint64_t& length) {
-    int fd = ::memfd_create("larkhold-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    // Sealed: the reader may trust its size while it maps the file.
-    if (!write_ascii_file(fd, json, length) ||
-        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        int err = errno;
-        ::close(fd);
-        errno = err ? err : EIO;
-        return -1;
+    bool repaired = false;
+    return ascii_memfd(json, length, repaired);
+}
+
+AnswerSlices slices_in_ascii(std::string_view json, AnswerSlices slices) {
+    std::size_t done = 0, growth = 0;
+    auto move = [&](std::size_t& at) {
+        growth += ascii_growth(json.substr(done, at - done));
+        done = at;
+        at += growth;
+    };
+    move(slices.open);
+    for (std::size_t& cut : slices.cuts) move(cut);
+    move(slices.close);
+    return slices;
+}
+
+AnswerFile answer_file(std::string_view json) {
+    // The slices are found in the text as it is, while the file is written.
+    std::future<AnswerSlices> finding;
+    try {
+        finding = std::async(std::launch::async, [json] { return slices_in_ascii(json, find_slices(json)); });
+    } catch (const std::system_error&) {  // no thread to spare: one after the other
     }
-    return fd;
+    const bool found_meanwhile = finding.valid();
+    AnswerFile out;
+    bool repaired = false;
+    out.fd = ascii_memfd(json, out.length, repaired);
+    const int error = errno;
+    AnswerSlices found = found_meanwhile ? finding.get() : AnswerSlices{};
+    if (out.fd < 0)
+        errno = error;
+    else if (repaired || !found_meanwhile)
+        out.slices = find_slices_in_file(out.fd, out.length);  // not the offsets of `json` made ASCII
+    else
+        out.slices = std::move(found);
+    return out;
 }
 
 std::string valid_utf8(std::string_view text) {

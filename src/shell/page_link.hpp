@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "lib/answer.hpp"
+#include "shell/answer_slices.hpp"
 #include "lib/utf8.hpp"
 
 namespace larkhold::shell {
@@ -43,5 +44,19 @@ std::string ascii_json(std::string json);
 // A sealed memory file holding ascii_json(json) and a closing NUL byte; its
 // JSON length (without the NUL) in `length`. -1, errno set, on failure.
 int ascii_json_memfd(std::string_view json, std::uint64_t& length);
+
+// A big answer as the page extension takes it: the file ascii_json_memfd
+// makes, and where its value may be cut.
+struct AnswerFile {
+    int fd = -1;  // -1, errno set, on failure
+    std::uint64_t length = 0;
+    AnswerSlices slices;
+};
+// Finds the slices on a second thread while the file is written.
+AnswerFile answer_file(std::string_view json);
+
+// `slices` of the valid UTF-8 JSON `json`, moved to where the same bytes
+// sit in ascii_json(json).
+AnswerSlices slices_in_ascii(std::string_view json, AnswerSlices slices);
 
 }  // namespace larkhold::shell

@@ -4,11 +4,15 @@
 
 namespace larkhold::shell {
 
-// Window → page: a big answer. Parameters "(tt)": the call's id and the JSON
-// length; one file descriptor: a sealed memory file holding the JSON (ASCII)
-// and a closing NUL byte. The extension settles the page's call with the
-// parsed value and replies kAnswerDelivered.
+// Window → page: a big answer. One file descriptor: a sealed memory file
+// holding the JSON (ASCII) and a closing NUL byte. Parameters
+// kAnswerParameters: the call's id, the JSON's length, and where the value
+// may be built in slices (see answer_slices.hpp): the offsets of the list's
+// '[' and ']', the commas where slices end (none: build it in one go) and the
+// list's member name when the answer is an object. The extension settles the
+// page's call with the value and then replies kAnswerDelivered.
 inline constexpr char kAnswerMessage[] = "larkhold-answer";
+inline constexpr char kAnswerParameters[] = "(ttttatms)";
 inline constexpr char kAnswerDelivered[] = "larkhold-answer-delivered";
 
 }  // namespace larkhold::shell

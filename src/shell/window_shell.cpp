@@ -107,6 +107,21 @@ GBytes* bytes_of_file(int fd, std::uint64_t length) {
                                       mapping);
 }
 
+// kAnswerParameters for a big answer (floating).
+GVariant* answer_parameters(std::uint64_t call_id, std::uint64_t length, const AnswerSlices& slices) {
+    std::vector<guint64> cuts(slices.cuts.begin(), slices.cuts.end());
+    GVariant* fields[] = {
+        g_variant_new_uint64(call_id),
+        g_variant_new_uint64(length),
+        g_variant_new_uint64(slices.open),
+        g_variant_new_uint64(slices.close),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_UINT64, cuts.data(), cuts.size(), sizeof(guint64)),
+        g_variant_new_maybe(G_VARIANT_TYPE_STRING,
+                            slices.member ? g_variant_new_string(slices.member->c_str()) : nullptr),
+    };
+    return g_variant_new_tuple(fields, G_N_ELEMENTS(fields));
+}
+
 // A big answer on its way to the page extension; `kept` is a second handle
 // on its file, for the text route should the page have no extension.
 struct SentAnswer {
@@ -285,12 +300,12 @@ WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
         }
         // Made here, off the main loop, and our copy of the text freed at once.
         if (use_extension_) {
-            std::uint64_t length = 0;
-            int fd = ascii_json_memfd(answer.text, length);
-            if (fd >= 0) {
+            AnswerFile file = answer_file(answer.text);
+            if (file.fd >= 0) {
                 answer.text = std::string();
-                post_to_main(
-                    [this, generation, call_id, fd, length] { send_answer_file(generation, call_id, fd, length); });
+                post_to_main([this, generation, call_id, file = std::move(file)] {
+                    send_answer_file(generation, call_id, file);
+                });
                 return;
             }
         }
@@ -299,17 +314,18 @@ WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
     };
 }
 
-void WindowShell::send_answer_file(std::uint64_t generation, std::uint64_t call_id, int fd, std::uint64_t length) {
+void WindowShell::send_answer_file(std::uint64_t generation, std::uint64_t call_id, const AnswerFile& file) {
+    int fd = file.fd;
     if (generation != page_generation_) {  // the page that asked is gone
         ::close(fd);
         return;
     }
     int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes fd
-    WebKitUserMessage* message =
-        webkit_user_message_new_with_fd_list(kAnswerMessage, g_variant_new("(tt)", call_id, length), fds);
+    WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+        kAnswerMessage, answer_parameters(call_id, file.length, file.slices), fds);
     g_object_unref(fds);
-    auto* sent = new SentAnswer{this, generation, call_id, kept, length};
+    auto* sent = new SentAnswer{this, generation, call_id, kept, file.length};
     webkit_web_view_send_message_to_page(view_, message, nullptr, on_answer_sent, sent);
 }
 

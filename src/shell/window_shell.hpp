@@ -79,7 +79,7 @@ private:
     void run_plugin_command(const PageCall& call, Reply reply);
     Reply reply_for(const PageCall& call);
     void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
-    void send_answer_file(std::uint64_t generation, std::uint64_t call_id, int fd, std::uint64_t length);
+    void send_answer_file(std::uint64_t generation, std::uint64_t call_id, const AnswerFile& file);
     void settle_text(std::uint64_t generation, std::uint64_t call_id, GBytes* text);
     static void on_answer_sent(GObject* view, GAsyncResult* result, gpointer data);
     void deliver_pending_events();

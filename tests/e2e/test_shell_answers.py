@@ -1,6 +1,7 @@
-"""Big answers reach the page whole, with every character intact: through
-the page extension (built here or installed), and as text when an
-installation lacks the extension."""
+"""Big answers reach the page whole, with every character intact and in
+order: through the page extension (built here or installed), which builds
+answers of some megabytes in slices, and as text when an installation lacks
+the extension."""
 
 import json
 import os
@@ -8,6 +9,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -28,6 +30,15 @@ NAMES = [
     'quote " and back\\slash.txt',
     "plain-ascii.log",
 ]
+
+# Enough files that the scan's answer and the list below are cut into
+# several slices (about a megabyte each), with names that hold what a cut
+# must not fall into.
+TREE_FILES = 16000
+TREE_NAMES = NAMES + ['brackets ],[ and {"a":1}, commas.txt', 'ends in a backslash \\']
+OLD = 1_500_000_000  # modification times, one second apart: the list's order is fixed
+SCAN_OPTS = {"skip_system": True, "skip_hidden": True, "skip_temp": True, "extra_exclude": []}
+SLICE_BYTES = 1 << 20
 
 # Renames `count` made-up files through the bridge and checks in the page
 # that each old name came back exactly and that no string holds a lone
@@ -74,6 +85,24 @@ class BigAnswers:
 
     extension_loaded = True
 
+    @classmethod
+    def prepare_home(cls):
+        cls.tree = os.path.join(cls.home, "scan \u00e9t\u00e9")
+        for i in range(TREE_FILES):
+            folder = os.path.join(cls.tree, f"dossier {i % 40} \U0001F4C1")
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, f"{i} {TREE_NAMES[i % len(TREE_NAMES)].replace('/', '_')}")
+            with open(path, "wb") as f:
+                f.truncate(i)
+            os.utime(path, (OLD + i, OLD + i))
+
+    def tool(self, *commands):
+        """What larkhold-invoke prints for the commands run in one process, one value per command."""
+        tool = os.path.join(BUILD_DIR, "tools", "larkhold-invoke")
+        printed = subprocess.run([tool, *commands], capture_output=True, check=True).stdout.splitlines()
+        self.assertGreater(len(printed[-1]), 3 * SLICE_BYTES)  # several slices
+        return [json.loads(line) for line in printed]
+
     def web_process_maps(self):
         procs = processes()
         apps = [p for p, (_, ppid) in procs.items() if ppid == self.driver.process.pid]
@@ -90,7 +119,8 @@ class BigAnswers:
 
     def test_every_character_comes_back_exactly(self):
         # Twice: the second answer takes whatever route the first settled on.
-        for count in (6000, 20000):
+        # The first is short of a slice, the second makes several.
+        for count in (3000, 20000):
             got = self.app.execute_async(ROUND_TRIP, NAMES, count)
             self.assertNotIn("error", got, got)
             self.assertEqual((got["length"], got["wrong"], got["lones"]), (count, 0, 0))
@@ -98,26 +128,47 @@ class BigAnswers:
             self.assertEqual([p["old_name"] for p in got["sample"]], [f"{i} {n}" for i, n in enumerate(NAMES)])
             self.assertTrue(got["sample"][2]["new_name"].startswith("x_2_folder_\U0001F4C1_and_\U0001D11E"), got)
 
-
-class BuildTreeTest(BigAnswers, AppTestCase):
     def test_a_scan_reaches_the_page_as_the_command_line_tool_prints_it(self):
-        root = os.path.join(self.home, "scan \u00e9t\u00e9")
-        for i in range(3000):
-            folder = os.path.join(root, f"dossier {i % 30} \U0001F4C1")
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, f"{i} {NAMES[i % len(NAMES)].replace('/', '_')}"), "wb") as f:
-                f.write(b"x" * (i % 100))
-        args = {"path": root, "opts": {"skip_system": True, "skip_hidden": True, "skip_temp": True,
-                                       "extra_exclude": []}}
-        in_page = self.app.invoke("scan_directory", args)
+        args = {"path": self.tree, "opts": SCAN_OPTS}
+        in_page = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__LARKHOLD__.invoke('scan_directory', arguments[0])"
+            ".then(v => done({ok: v, keys: Object.keys(v)}), e => done({error: e}));", args)
         self.assertIn("ok", in_page, in_page)
-        tool = os.path.join(BUILD_DIR, "tools", "larkhold-invoke")
-        printed = subprocess.run([tool, "scan_directory", json.dumps(args)], capture_output=True, check=True).stdout
-        expected = json.loads(printed)
-        self.assertGreater(len(printed), 256 * 1024)
-        for result in (in_page["ok"], expected):
+        [expected] = self.tool("scan_directory", json.dumps(args))
+        self.assertEqual(len(in_page["ok"]["files"]), TREE_FILES)
+        self.assertEqual(in_page["keys"], list(expected))  # the members in their order
+        for result in (in_page["ok"], expected):  # two walks need not list files alike
             result["files"].sort(key=lambda f: f["path"])
         self.assertEqual(in_page["ok"], expected)
+
+    def test_a_list_reaches_the_page_in_the_order_the_command_line_tool_prints_it(self):
+        args = {"path": self.tree, "opts": SCAN_OPTS}
+        self.assertIn("ok", self.app.invoke("scan_directory", args))
+        in_page = self.app.invoke("get_stale_files", {"days": 30})
+        self.assertIn("ok", in_page, in_page)
+        _, expected = self.tool("scan_directory", json.dumps(args), "get_stale_files", '{"days":30}')
+        self.assertEqual(len(in_page["ok"]), TREE_FILES)
+        self.assertEqual(in_page["ok"], expected)
+
+    def test_answers_for_a_page_that_went_away_leave_the_next_page_answered(self):
+        args = {"path": self.tree, "opts": SCAN_OPTS}
+        self.assertIn("ok", self.app.invoke("scan_directory", args))
+        # Several big answers on their way, or being built, when the page loads anew.
+        self.app.execute("for (let i = 0; i < 6; i++) window.__LARKHOLD__.invoke('get_stale_files', {days: 30});"
+                         "setTimeout(() => location.reload(), 20);")
+        time.sleep(1)
+        self.wait_for_page(self.app)
+        got = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__LARKHOLD__.invoke('get_stale_files', {days: 30})"
+            ".then(v => done({ok: v.length, last: v[v.length - 1].name}), e => done({error: e}));")
+        last = TREE_FILES - 1
+        self.assertEqual(got, {"ok": TREE_FILES, "last": f"{last} {TREE_NAMES[last % len(TREE_NAMES)]}"})
+
+
+class BuildTreeTest(BigAnswers, AppTestCase):
+    pass
 
 
 def install_into(prefix):

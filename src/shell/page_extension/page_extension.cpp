@@ -3,8 +3,10 @@
 // a sealed memory file and builds the JSON value straight in the page's
 // JavaScript context, then settles the page's call with it: no copy of the
 // text through the window process and no JavaScript string of that size
-// left behind. Everything here runs on the web process's main thread, which
-// is the page's JavaScript thread.
+// left behind. A value with a big list is built in slices, a few per
+// main-loop turn, so the page keeps drawing and answering input meanwhile.
+// Everything here runs on the web process's main thread, which is the
+// page's JavaScript thread.
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -13,6 +15,13 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/page_messages.hpp"
 #include "shell/page_rules.hpp"
@@ -22,8 +31,14 @@ namespace {
 using larkhold::shell::is_app_url;
 using larkhold::shell::kAnswerDelivered;
 using larkhold::shell::kAnswerMessage;
+using larkhold::shell::kAnswerParameters;
 
 constexpr char kContextKey[] = "larkhold-js-context";
+constexpr char kBuildsKey[] = "larkhold-answer-builds";
+// Slices parsed in one main-loop turn stop after this long (a slice takes a
+// few milliseconds), well inside the 100 ms a page may be busy unnoticed.
+constexpr gint64 kTurnMicroseconds = 30'000;
+constexpr char kUnreadable[] = "the answer could not be read";
 
 // A new document in the main frame: its context, when it is one of the
 // application's pages (only those hold the bridge).
@@ -33,6 +48,10 @@ void on_window_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFram
     JSCContext* context =
         uri && is_app_url(uri) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
     g_object_set_data_full(G_OBJECT(page), kContextKey, context, context ? g_object_unref : nullptr);
+}
+
+JSCContext* page_context(WebKitWebPage* page) {
+    return static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
 }
 
 // Calls the bridge's window.__LARKHOLD__._settle(id, ok, value); nothing
@@ -47,6 +66,12 @@ void settle(JSCContext* context, std::uint64_t id, bool ok, JSCValue* value) {
     }
     if (fn) g_object_unref(fn);
     g_object_unref(bridge);
+}
+
+void reject(JSCContext* context, std::uint64_t id, const char* why) {
+    JSCValue* reason = jsc_value_new_string(context, why);
+    settle(context, id, false, reason);
+    g_object_unref(reason);
 }
 
 // The memory file's text, mapped; nullptr unless it holds exactly `length`
@@ -70,36 +95,252 @@ const char* map_answer(WebKitUserMessage* message, std::uint64_t length) {
     return static_cast<const char*>(text);
 }
 
-void deliver(WebKitWebPage* page, WebKitUserMessage* message) {
-    GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tt)"))) return;
-    guint64 id = 0, length = 0;
-    g_variant_get(parameters, "(tt)", &id, &length);
-    auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
-    if (!context) return;  // no page of the application is showing
+// One big answer being built in the page that asked for it.
+class Build {
+public:
+    Build(WebKitUserMessage* message, JSCContext* context, std::uint64_t id, std::uint64_t length)
+        : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))),
+          context_(JSC_CONTEXT(g_object_ref(context))),
+          id_(id),
+          length_(length),
+          text_(map_answer(message, length)) {}
 
-    const char* text = map_answer(message, length);
-    jsc_context_clear_exception(context);
-    JSCValue* value = text ? jsc_value_new_from_json(context, text) : nullptr;
-    if (text) ::munmap(const_cast<char*>(text), length + 1);  // the parser made its own copy
-    JSCException* exception = jsc_context_get_exception(context);
-    if (value && !exception) {
-        settle(context, id, true, value);
-    } else {
-        const char* why = exception ? jsc_exception_get_message(exception) : "the answer could not be read";
-        JSCValue* reason = jsc_value_new_string(context, why);
-        settle(context, id, false, reason);
-        g_object_unref(reason);
+    ~Build() {
+        unmap();
+        for (const Run& run : runs_) g_object_unref(run.list);
+        if (value_) g_object_unref(value_);
+        g_object_unref(context_);
+        // Answered even when dropped: the window must not fall back to another route.
+        webkit_user_message_send_reply(message_, webkit_user_message_new(kAnswerDelivered, nullptr));
+        g_object_unref(message_);
     }
-    if (exception) jsc_context_clear_exception(context);
-    if (value) g_object_unref(value);
+    Build(const Build&) = delete;
+    Build& operator=(const Build&) = delete;
+
+    // Plans the slices: the elements of the list [open, close] between the
+    // given commas. A plan that does not fit the text is dropped; the value is
+    // then built in one go.
+    void plan(std::uint64_t open, std::uint64_t close, const guint64* cuts, gsize count,
+              std::optional<std::string> member) {
+        if (!text_ || count == 0 || open >= close || close >= length_ || text_[open] != '[' || text_[close] != ']')
+            return;
+        std::vector<std::pair<std::size_t, std::size_t>> slices;
+        std::size_t begin = open + 1;
+        for (gsize k = 0; k < count; ++k) {
+            if (cuts[k] < begin || cuts[k] >= close || text_[cuts[k]] != ',') return;
+            slices.emplace_back(begin, cuts[k]);
+            begin = cuts[k] + 1;
+        }
+        slices.emplace_back(begin, close);
+        slices_ = std::move(slices);
+        open_ = open;
+        close_ = close;
+        member_ = std::move(member);
+    }
+
+    // Does the next part of the work, within `deadline` where it can; true
+    // once the call is settled (or the page that asked is gone).
+    bool advance(JSCContext* showing, gint64 deadline) {
+        if (showing != context_) return true;  // the page navigated: nobody waits for this answer
+        if (value_) {  // built in the turn before: the page's handlers get a turn of their own
+            settle_now();
+            return true;
+        }
+        if (!text_) {
+            settle_now();
+            return true;
+        }
+        if (slices_.empty()) {  // small enough, or no plan: in one go, as it always was
+            value_ = parse(text_);
+            unmap();
+            settle_now();
+            return true;
+        }
+        if (next_ < slices_.size()) {
+            do {
+                if (!add_slice(slices_[next_++])) {
+                    settle_now();
+                    return true;
+                }
+            } while (next_ < slices_.size() && g_get_monotonic_time() < deadline);
+            return false;  // the last steps get a turn of their own
+        }
+        finish();
+        if (value_) return false;
+        settle_now();
+        return true;
+    }
+
+private:
+    // Elements of the list built so far, in order: `list` holds those of
+    // `slices` slices. Lists of as many slices are joined at once, so each
+    // element is copied only a few times and the last join is short.
+    struct Run {
+        JSCValue* list;
+        std::size_t slices;
+    };
+
+    // The JSON value of `json`; nullptr, the exception kept, when it is not one.
+    JSCValue* parse(const char* json) {
+        jsc_context_clear_exception(context_);
+        JSCValue* value = jsc_value_new_from_json(context_, json);
+        if (!take_exception() && value) return value;
+        if (value) g_object_unref(value);
+        return nullptr;
+    }
+
+    // True, the message kept, when the last call into the page threw.
+    bool take_exception() {
+        JSCException* exception = jsc_context_get_exception(context_);
+        if (!exception) return false;
+        error_ = jsc_exception_get_message(exception);
+        jsc_context_clear_exception(context_);
+        return true;
+    }
+
+    bool add_slice(std::pair<std::size_t, std::size_t> slice) {
+        scratch_.assign(1, '[');
+        scratch_.append(text_ + slice.first, slice.second - slice.first);
+        scratch_ += ']';
+        JSCValue* list = parse(scratch_.c_str());
+        if (!list) return false;
+        runs_.push_back({list, 1});
+        while (runs_.size() > 1 && runs_[runs_.size() - 2].slices == runs_.back().slices)
+            if (!join_last_two()) return false;
+        return true;
+    }
+
+    bool join_last_two() {
+        Run later = runs_.back();
+        runs_.pop_back();
+        Run& earlier = runs_.back();
+        jsc_context_clear_exception(context_);
+        JSCValue* joined =
+            jsc_value_object_invoke_method(earlier.list, "concat", JSC_TYPE_VALUE, later.list, G_TYPE_NONE);
+        g_object_unref(later.list);
+        if (take_exception() || !joined) {
+            if (joined) g_object_unref(joined);
+            return false;
+        }
+        g_object_unref(earlier.list);
+        earlier = {joined, earlier.slices + later.slices};
+        return true;
+    }
+
+    // The whole list, put in its place in the rest of the answer when the
+    // answer is an object.
+    void finish() {
+        JSCValue* rest = nullptr;
+        if (member_) {
+            std::string text(text_, open_);
+            text += "[]";
+            text.append(text_ + close_ + 1, length_ - close_ - 1);
+            rest = parse(text.c_str());
+        }
+        unmap();
+        if (member_ && !rest) return;
+        while (runs_.size() > 1)
+            if (!join_last_two()) break;
+        if (runs_.size() == 1 && error_.empty()) {
+            JSCValue* list = runs_.back().list;
+            runs_.clear();
+            if (rest) {
+                // Defined, not assigned: a name such as "__proto__" stays a plain member.
+                jsc_value_object_define_property_data(
+                    rest, member_->c_str(),
+                    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
+                                                       JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE),
+                    list);
+                g_object_unref(list);
+                value_ = rest;
+                rest = nullptr;
+            } else {
+                value_ = list;
+            }
+        }
+        if (rest) g_object_unref(rest);
+    }
+
+    void settle_now() {
+        if (value_)
+            settle(context_, id_, true, value_);
+        else
+            reject(context_, id_, error_.empty() ? kUnreadable : error_.c_str());
+    }
+
+    void unmap() {
+        if (text_) ::munmap(const_cast<char*>(text_), length_ + 1);
+        text_ = nullptr;
+    }
+
+    WebKitUserMessage* message_;
+    JSCContext* context_;
+    std::uint64_t id_, length_;
+    const char* text_;
+    std::vector<std::pair<std::size_t, std::size_t>> slices_;
+    std::size_t open_ = 0, close_ = 0, next_ = 0;
+    std::optional<std::string> member_;
+    std::string scratch_;
+    std::vector<Run> runs_;
+    JSCValue* value_ = nullptr;
+    std::string error_;
+};
+
+// The answers a page is building, in the order they came: each call settles
+// in turn, as they would when built in one go.
+struct Builds {
+    WebKitWebPage* page;
+    std::deque<std::unique_ptr<Build>> queue;
+    guint source = 0;
+
+    ~Builds() {
+        if (source) g_source_remove(source);
+    }
+
+    void add(std::unique_ptr<Build> build) {
+        queue.push_back(std::move(build));
+        // Below the priority of drawing and input, so those come between turns.
+        if (!source) source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, turn, this, nullptr);
+    }
+
+    static gboolean turn(gpointer data) {
+        auto* self = static_cast<Builds*>(data);
+        gint64 deadline = g_get_monotonic_time() + kTurnMicroseconds;
+        if (self->queue.front()->advance(page_context(self->page), deadline)) self->queue.pop_front();
+        if (!self->queue.empty()) return G_SOURCE_CONTINUE;
+        self->source = 0;
+        return G_SOURCE_REMOVE;
+    }
+};
+
+Builds& builds_of(WebKitWebPage* page) {
+    auto* builds = static_cast<Builds*>(g_object_get_data(G_OBJECT(page), kBuildsKey));
+    if (!builds) {
+        builds = new Builds{page, {}, 0};
+        g_object_set_data_full(G_OBJECT(page), kBuildsKey, builds, [](gpointer p) { delete static_cast<Builds*>(p); });
+    }
+    return *builds;
 }
 
 gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     if (g_strcmp0(webkit_user_message_get_name(message), kAnswerMessage) != 0) return FALSE;
-    deliver(page, message);
-    // Answered even when dropped: the window must not fall back to another route.
-    webkit_user_message_send_reply(message, webkit_user_message_new(kAnswerDelivered, nullptr));
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    JSCContext* context = page_context(page);
+    if (!context || !parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kAnswerParameters))) {
+        // No page of the application is showing, or not a message of ours.
+        webkit_user_message_send_reply(message, webkit_user_message_new(kAnswerDelivered, nullptr));
+        return TRUE;
+    }
+    guint64 id = 0, length = 0, open = 0, close = 0;
+    GVariant* cuts = nullptr;
+    const char* member = nullptr;
+    g_variant_get(parameters, "(tttt@atm&s)", &id, &length, &open, &close, &cuts, &member);
+    gsize count = 0;
+    const auto* offsets = static_cast<const guint64*>(g_variant_get_fixed_array(cuts, &count, sizeof(guint64)));
+    auto build = std::make_unique<Build>(message, context, id, length);
+    build->plan(open, close, offsets, count, member ? std::optional<std::string>(member) : std::nullopt);
+    g_variant_unref(cuts);
+    builds_of(page).add(std::move(build));
     return TRUE;
 }
 
