@@ -2,7 +2,8 @@
 // How answers and events travel from the native side to the page. Small
 // ones are handed over as a script call. Bigger answers go to the page's
 // web process as a sealed memory file that the page extension (see
-// page_extension/) parses straight into the page's JavaScript context; when
+// page_extension/) parses straight into the page's JavaScript context, a
+// slice of a long list at a time (answer_slices.hpp); when
 // the extension is missing they travel as a string argument of a fixed
 // function (kSettleTextFunction) that the page parses. Either way a list of
 // a million files never becomes JavaScript source, and its text is made
