@@ -1,12 +1,12 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../../test/renderApp';
 import type { FileEntry, TimelineEntry } from '../../types/native';
 import { reportCsv } from './reportCsv';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 let timeline: TimelineEntry[];
 
 function file(i: number): FileEntry {
@@ -28,18 +28,15 @@ const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_f
 beforeAll(() => import('../ReportPage'), 30_000);
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
   timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];
-  bridge.handle('get_storage_timeline', () => timeline);
+  bridge().handle('get_storage_timeline', () => timeline);
 });
 afterEach(() => {
-  delete window.__LARKHOLD__;
   vi.restoreAllMocks();
 });
 
 // The frame's own listeners (the undo toast) subscribe through plugin calls.
-const pageCommands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+const pageCommands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
 
 describe('Report page', { timeout: 60_000 }, () => {
   it('shows only a message without a scan', async () => {
