@@ -1,5 +1,5 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, configure, render, screen, waitFor, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
@@ -8,10 +8,6 @@ import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
 import type { DriveInfo, DuplicateGroup, FileEntry, ImageDateInfo } from '../types/native';
 import type { PieLabelRenderProps } from 'recharts';
 import { PiePercentLabel } from './DashboardPage/StorageChart';
-
-// Whole pages render here; a busy machine (or CI's two cores) needs time.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20_000 });
 
 const MiB = 1024 * 1024;
 const file = (path: string, size: number): FileEntry => ({

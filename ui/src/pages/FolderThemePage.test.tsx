@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp } from '../test/renderApp';
@@ -14,10 +14,6 @@ vi.mock('../icons/renderers', () => ({
     throw new Error('Failed to fetch icon (404)');
   }),
 }));
-
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const bridge = useFakeBridge();
 beforeEach(() => {

@@ -1,5 +1,5 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
@@ -7,10 +7,6 @@ import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
-
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const bridge = useFakeBridge();
 beforeEach(() => {

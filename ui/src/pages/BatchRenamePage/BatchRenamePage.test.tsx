@@ -35,7 +35,7 @@ function preview(files: FileEntry[], rule: RenameRule) {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../BatchRenamePage'), 30_000);
+beforeAll(() => import('../BatchRenamePage'));
 
 beforeEach(() => {
   bridge().handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
@@ -48,7 +48,7 @@ const files = [
 
 const previewCalls = () => callsOf(bridge(), 'preview_batch_rename');
 
-describe('Batch Rename page', { timeout: 60_000 }, () => {
+describe('Batch Rename page', () => {
   it('asks for the first 500 images, lists 100 and selects all 500', async () => {
     const user = userEvent.setup();
     renderApp('/rename', { scanResult: scanResult({ files }) });

@@ -19,7 +19,7 @@ function op(id: string, label: string, entries = 2): UndoOp {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../HistoryPage'), 30_000);
+beforeAll(() => import('../HistoryPage'));
 
 beforeEach(() => {
   log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
@@ -28,7 +28,7 @@ beforeEach(() => {
 
 const commands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
 
-describe('History page', { timeout: 60_000 }, () => {
+describe('History page', () => {
   it('lists batches newest first and refreshes on undo_changed', async () => {
     renderApp('/history');
     expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();

@@ -23,7 +23,7 @@ function file(name: string, category = 'document'): FileEntry {
 const listing = [file('a.png', 'image'), file('b.pdf'), file('c.zip', 'archive')];
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../InboxModePage'), 30_000);
+beforeAll(() => import('../InboxModePage'));
 
 beforeEach(() => {
   bridge().handle('plugin:path|resolve_directory', () => '/home/me');
@@ -37,7 +37,7 @@ async function openDownloads(user: ReturnType<typeof userEvent.setup>) {
   await screen.findByText('a.png', { selector: 'p' });
 }
 
-describe('Inbox Mode page', { timeout: 60_000 }, () => {
+describe('Inbox Mode page', () => {
   it('opens a home shortcut and shows the first file with its thumbnail', async () => {
     const user = userEvent.setup();
     await openDownloads(user);

@@ -11,7 +11,7 @@ let saved: ProfileStore | null;
 let failSaves: boolean;
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../ProfilesPage'), 30_000);
+beforeAll(() => import('../ProfilesPage'));
 
 beforeEach(() => {
   saved = null;
@@ -24,7 +24,7 @@ beforeEach(() => {
   });
 });
 
-describe('Profiles page', { timeout: 60_000 }, () => {
+describe('Profiles page', () => {
   it('quick-adds a preset, then offers the other presets', async () => {
     const user = userEvent.setup();
     renderApp('/profiles');

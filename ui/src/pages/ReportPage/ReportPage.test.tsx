@@ -25,7 +25,7 @@ function file(i: number): FileEntry {
 const files = Array.from({ length: 100 }, (_, i) => file(i));
 const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_files: 3, temp_size: 2048 });
 
-beforeAll(() => import('../ReportPage'), 30_000);
+beforeAll(() => import('../ReportPage'));
 
 beforeEach(() => {
   timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];
@@ -38,7 +38,7 @@ afterEach(() => {
 // The frame's own listeners (the undo toast) subscribe through plugin calls.
 const pageCommands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
 
-describe('Report page', { timeout: 60_000 }, () => {
+describe('Report page', () => {
   it('shows only a message without a scan', async () => {
     renderApp('/report');
     expect(await screen.findByText('No scan data. Run a scan first.')).toBeTruthy();
