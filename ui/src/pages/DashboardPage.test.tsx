@@ -4,22 +4,14 @@ import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
 import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
 import type { DriveInfo, DuplicateGroup, FileEntry, ImageDateInfo } from '../types/native';
 import type { PieLabelRenderProps } from 'recharts';
 import { PiePercentLabel } from './DashboardPage/StorageChart';
 
 const MiB = 1024 * 1024;
-const file = (path: string, size: number): FileEntry => ({
-  path,
-  name: path.split('/').pop()!,
-  size,
-  extension: 'bin',
-  category: 'other',
-  modified: 0,
-  created: 0,
-  is_temp: false,
-});
+const file = (path: string, size: number): FileEntry => fileEntry(path, { size, extension: 'bin' });
 const group = (size: number, count: number): DuplicateGroup => ({
   hash: String(size).padStart(64, '0'),
   size,

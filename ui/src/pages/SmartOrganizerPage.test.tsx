@@ -3,6 +3,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
@@ -11,16 +12,8 @@ beforeEach(() => {
   localStorage.clear();
 });
 
-const entry = (name: string, category = 'document', size = 100): FileEntry => ({
-  path: `/home/me/Inbox/${name}`,
-  name,
-  size,
-  extension: name.split('.').pop()!.toLowerCase(),
-  category,
-  modified: 0,
-  created: 0,
-  is_temp: false,
-});
+const entry = (name: string, category = 'document', size = 100): FileEntry =>
+  fileEntry(`/home/me/Inbox/${name}`, { category, size });
 const folder = (id: string, name: string, extensions: string[]) => ({
   id,
   name,

@@ -3,21 +3,13 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry, RenameRule } from '../../types/native';
 
 const bridge = useFakeBridge();
 
 function file(i: number, category: string): FileEntry {
-  return {
-    path: `/home/me/${category}/My File ${i}.x`,
-    name: `My File ${i}.x`,
-    size: 1,
-    extension: 'x',
-    category,
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/home/me/${category}/My File ${i}.x`, { size: 1, category });
 }
 
 // Renames like the native side does for the rules these tests use.

@@ -3,21 +3,13 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
 const bridge = useFakeBridge();
 
 function file(name: string, category = 'document'): FileEntry {
-  return {
-    path: `/home/me/Downloads/${name}`,
-    name,
-    size: 2048,
-    extension: '',
-    category,
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/home/me/Downloads/${name}`, { size: 2048, extension: '', category });
 }
 
 const listing = [file('a.png', 'image'), file('b.pdf'), file('c.zip', 'archive')];

@@ -3,6 +3,7 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry, TimelineEntry } from '../../types/native';
 import { reportCsv } from './reportCsv';
 
@@ -10,16 +11,7 @@ const bridge = useFakeBridge();
 let timeline: TimelineEntry[];
 
 function file(i: number): FileEntry {
-  return {
-    path: `/data/f${i}.e${i % 20}`,
-    name: `f${i}.e${i % 20}`,
-    size: 1000 + i,
-    extension: i % 20 === 19 ? '' : `e${i % 20}`,
-    category: 'other',
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/data/f${i}.e${i % 20}`, { size: 1000 + i, extension: i % 20 === 19 ? '' : `e${i % 20}` });
 }
 
 const files = Array.from({ length: 100 }, (_, i) => file(i));

@@ -1,10 +1,11 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { screen } from '@testing-library/react';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
 function file(path: string, size: number): FileEntry {
-  return { path, name: '', size, extension: '', category: 'other', modified: 0, created: 0, is_temp: false };
+  return fileEntry(path, { name: '', size, extension: '' });
 }
 
 beforeAll(() => import('../SpaceVisualizerPage'));
