@@ -126,7 +126,7 @@ int replace_file_contents(const std::string& link_or_path, std::string_view data
         ::unlink(temp.c_str());
         return err;
     }
-    sync_folder(folder_of(path));  // the rename itself
+    sync_folder_of(path);  // the rename itself
     return 0;
 }
 
@@ -159,6 +159,8 @@ void remove_stale_temporaries(const std::string& path) {
     ::closedir(dir);
     for (const auto& name : stale) ::unlink((folder + "/" + name).c_str());
 }
+
+void sync_folder_of(const std::string& path) { sync_folder(folder_of(path)); }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -41,6 +41,10 @@ int replace_file_contents(const std::string& path, std::string_view data, mode_t
 // written), following a link at `path` like any write.
 int write_whole_file(const std::string& path, std::string_view data);
 
+// Makes the entry of `path` in its folder (a new name, a removed one)
+// durable by flushing the folder; a failure loses nothing already written.
+void sync_folder_of(const std::string& path);
+
 // Removes the temporary files that replace_file_contents left beside `path`
 // when its process died. The caller makes sure this process is not
 // replacing `path` at the same time.
