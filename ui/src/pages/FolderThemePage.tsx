@@ -16,6 +16,7 @@ import FolderOpen from '@mui/icons-material/FolderOpen';
 import ImageOutlined from '@mui/icons-material/ImageOutlined';
 import Palette from '@mui/icons-material/Palette';
 import { invoke } from '../bridge';
+import { chooseFolder } from '../lib/chooseFolder';
 import EmojiPicker from '../components/EmojiPicker';
 import FluentIconPicker from '../components/FluentIconPicker';
 import UploadBox from '../components/UploadBox';
@@ -62,14 +63,12 @@ export default function FolderThemePage() {
   const choice: ThemeChoice = { style, source, color, emoji, image, fluentIcon };
 
   const pickFolder = () => {
-    invoke('pick_folder')
-      .then((path) => {
-        if (path === null) return;
-        setFolder(path);
-        setApplied(false);
-        setError('');
-      })
-      .catch(() => {});
+    void chooseFolder().then((path) => {
+      if (path === null) return;
+      setFolder(path);
+      setApplied(false);
+      setError('');
+    });
   };
 
   const chooseEmoji = (next: string) => {
