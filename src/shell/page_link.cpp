@@ -22,37 +22,6 @@ void append_valid_utf8(std::string& out, std::string_view text) {
         append_utf8_lossy(out, text);
 }
 
-// Length of the valid UTF-8 sequence starting with the byte >= 0x80 at
-// `p[0]` (Unicode's table of well-formed sequences), and its code point; 0
-// when the bytes there are not one.
-int decode_sequence(const unsigned char* p, std::size_t left, char32_t& cp) {
-    unsigned char lead = p[0];
-    int n;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (left < static_cast<std::size_t>(n) || p[1] < lo || p[1] > hi) return 0;
-    for (int k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    return n;
-}
-
 // Hands `text` to `out` in pieces, with every character beyond ASCII as an
 // escape. False (after handing over part of it) when `text` is not valid UTF-8.
 template <class Out>
@@ -85,7 +54,7 @@ bool write_ascii(std::string_view text, Out&& out) {
             continue;
         }
         char32_t cp = 0;
-        int n = decode_sequence(p + i, size - i, cp);
+        int n = decode_utf8_at(text, i, cp);
         if (n == 0) return false;
         out(text.substr(run, i - run));
         i += static_cast<std::size_t>(n);
