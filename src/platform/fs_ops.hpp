@@ -12,6 +12,10 @@ namespace larkhold::platform {
 // "No such file or directory (os error 2)".
 std::string os_error_text(int err);
 
+// Writes all of `data` to `fd`, again after an interruption or a short
+// write; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
+
 // Renames `from` to `to` unless `to` exists (EEXIST then). A target that is
 // the same item under another letter case (case-insensitive file systems)
 // is not taken: such a rename is carried out.

@@ -9,6 +9,7 @@
 
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
+#include "platform/fs_ops.hpp"
 
 namespace larkhold::shell {
 
@@ -73,16 +74,6 @@ bool write_ascii(std::string_view text, Out&& out) {
     return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes the ASCII form of `json` and a NUL to `fd`; false on a write failure.
 bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length) {
     constexpr std::size_t kBuffer = 1 << 20;
@@ -94,11 +85,11 @@ bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length) {
         length += piece.size();
         if (!ok) return;
         if (buffer.size() + piece.size() > kBuffer) {
-            ok = write_all(fd, buffer);
+            ok = platform::write_all(fd, buffer);
             buffer.clear();
         }
         if (piece.size() >= kBuffer)
-            ok = ok && write_all(fd, piece);  // long ASCII runs go straight from the text
+            ok = ok && platform::write_all(fd, piece);  // long ASCII runs go straight from the text
         else
             buffer += piece;
     };
@@ -112,7 +103,7 @@ bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length) {
         write_ascii(repaired, sink);
     }
     buffer.push_back('\0');
-    return ok && write_all(fd, buffer);
+    return ok && platform::write_all(fd, buffer);
 }
 
 }  // namespace
