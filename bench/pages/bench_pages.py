@@ -20,7 +20,10 @@ pages.json rows: "page" (label), "route", "ready" (CSS selector) or
 with) and "click_ready"; "filter" (CSS of the filter input) and "type" (text
 typed one key at a time); "scroll" (CSS of the list); "hover" (CSS of the
 boxes the pointer enters, ten of them in turn); "export" (text of the button
-that opens the Save dialog, cancelled once it shows).
+that opens the Save dialog, cancelled once it shows); "setup_click" (text a
+button starts with, clicked once on the page before anything is timed, e.g.
+a search that fills the page) with "setup_ready" (CSS that shows once it is
+done) and "setup_timeout" (seconds, default 600).
 """
 
 import argparse
@@ -271,16 +274,29 @@ class Bench:
               f"(chooser itself {fmt((answered - start) * 1000)}); resident with the result in the store: "
               f"{held['total']:,.0f} MB (app {held['app']:,.0f}, web {held['web']:,.0f}, network {held['network']:,.0f})")
 
+    def setup(self, row):
+        """The row's untimed preparation: a click on its page, then the wait for its result."""
+        self.app.execute("location.hash = '#' + arguments[0];", row["route"])
+        find = "[...document.querySelectorAll('button')].find(b => b.innerText.trim().startsWith(arguments[0]))"
+        self.app.wait_for(f"return !!{find};", 60, row["setup_click"])
+        self.app.execute(f"{find}.click();", row["setup_click"])
+        start = time.monotonic()
+        self.app.wait_for("return !!document.querySelector(arguments[0]);", row.get("setup_timeout", 600),
+                          row["setup_ready"])
+        return f"setup “{row['setup_click']}” took {fmt((time.monotonic() - start) * 1000)} (not timed below)"
+
     def row(self, row):
         self.prelude()
+        setup = self.setup(row) if "setup_click" in row else None
         opens = []
         for _ in range(self.runs):
             self.blank()
             got = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"))
             opens.append(got)
         ms = [o["ms"] for o in opens if o["ms"] is not None]
-        lines = [f"open {fmt(statistics.median(ms) if ms else None)} (median of {len(ms)}, longest task "
-                 f"{fmt(max(o['longest'] for o in opens))}, {opens[-1]['elements']:,} elements)"]
+        lines = [setup] if setup else []
+        lines.append(f"open {fmt(statistics.median(ms) if ms else None)} (median of {len(ms)}, longest task "
+                     f"{fmt(max(o['longest'] for o in opens))}, {opens[-1]['elements']:,} elements)")
         if "click" in row:
             got = self.app.execute_async(CLICK, row["click"], row["click_ready"])
             if "error" in got:

@@ -24,13 +24,14 @@ afterEach(() => {
   EVENTS.forEach((name) => window.removeEventListener(name, record));
 });
 
-type Target = 'body' | 'input' | 'textarea' | 'editable';
+type Target = 'body' | 'input' | 'textarea' | 'editable' | 'checkbox';
 
 function setup(where: Target) {
   const { container } = render(
     <>
       <KeyboardShortcuts />
       <input data-testid="input" />
+      <input data-testid="checkbox" type="checkbox" />
       <textarea data-testid="textarea" />
       <div data-testid="editable" contentEditable suppressContentEditableWarning />
     </>,
@@ -58,6 +59,9 @@ describe('keyboard shortcuts', () => {
     ['Ctrl+Shift+Z', 'body', { key: 'Z', ctrlKey: true, shiftKey: true }, [], false],
     ['Delete', 'body', { key: 'Delete' }, ['larkhold:delete-shortcut'], false],
     ['Delete in a textarea', 'textarea', { key: 'Delete' }, [], false],
+    // A row's check box keeps the focus after a click; it takes no typing.
+    ['Delete on a ticked check box', 'checkbox', { key: 'Delete' }, ['larkhold:delete-shortcut'], false],
+    ['Ctrl+A on a check box', 'checkbox', { key: 'a', ctrlKey: true }, ['larkhold:select-all-shortcut'], true],
     ['Backspace', 'body', { key: 'Backspace' }, [], false],
     ['Ctrl+A', 'body', { key: 'a', ctrlKey: true }, ['larkhold:select-all-shortcut'], true],
     ['Meta+A', 'body', { key: 'A', metaKey: true }, ['larkhold:select-all-shortcut'], true],

@@ -18,11 +18,16 @@ type KeyInfo = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 
 
 const NONE: ShortcutAction = { kind: 'none' };
 
+// Inputs that take no typing: a ticked check box keeps the focus, and the
+// Delete key must still delete the rows it selected.
+const NON_TEXT_INPUTS = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'image', 'range', 'color', 'file']);
+
 /** Keys typed here belong to the field (its own undo, select-all, deletion). */
 export function isTextField(target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false;
   const tag = target.tagName.toLowerCase();
-  return tag === 'input' || tag === 'textarea' || (target as HTMLElement).isContentEditable;
+  if (tag === 'input') return !NON_TEXT_INPUTS.has((target as HTMLInputElement).type);
+  return tag === 'textarea' || (target as HTMLElement).isContentEditable;
 }
 
 /** What a keydown does; the first matching row decides. */

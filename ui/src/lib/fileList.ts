@@ -177,3 +177,13 @@ export function clickedSort(sort: FileSort, key: SortKey, fresh: SortDir): FileS
   if (sort.key === key) return { key, dir: sort.dir === 'asc' ? 'desc' : 'asc' };
   return { key, dir: fresh };
 }
+
+/** The paths of the files for which `picked` holds, in list order. */
+export function* pickedPathsJob(files: readonly FileEntry[], picked: (path: string) => boolean): SlicedJob<string[]> {
+  const paths: string[] = [];
+  for (let i = 0; i < files.length; i++) {
+    if (picked(files[i].path)) paths.push(files[i].path);
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
+  }
+  return paths;
+}

@@ -49,3 +49,23 @@ export function nextTurn(fn: () => void): () => void {
     cancelled = true;
   };
 }
+
+/**
+ * Runs a job in slices, the first one at once; `then` gets its value unless
+ * the returned cancel function was called first.
+ */
+export function runInSlices<T>(job: SlicedJob<T>, then: (value: T) => void): () => void {
+  let cancelled = false;
+  let cancelTurn = () => {};
+  const slice = () => {
+    const step = runFor(job);
+    if (cancelled) return;
+    if (step.done) then(step.value);
+    else cancelTurn = nextTurn(slice);
+  };
+  slice();
+  return () => {
+    cancelled = true;
+    cancelTurn();
+  };
+}

@@ -17,6 +17,7 @@ import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
 import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import { useSlicedRunner } from '../hooks/useSlicedRunner';
 import { filterJob } from '../lib/fileList';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
@@ -24,8 +25,8 @@ import type { DuplicateGroup } from '../types/native';
 import { CopyColumnsHead, CopyRow, GroupHeader } from './DuplicatesPage/GroupRowView';
 import { groupRowKey, groupRows, type GroupRow } from './DuplicatesPage/groupRows';
 import {
-  copiesToDelete,
-  deletableSelection,
+  copiesToDeleteJob,
+  deletableSelectionJob,
   duplicateTotals,
   groupHaystack,
   keeperIndex,
@@ -50,6 +51,8 @@ export default function DuplicatesPage() {
   const [filter, setFilter] = useState('');
   const [confirming, setConfirming] = useState<string[] | null>(null);
   const deletion = useDeletion({ command: 'delete_files', undoNoun: 'duplicate' });
+  // Working out keepers and copies over a few hundred thousand groups runs in slices.
+  const runSliced = useSlicedRunner();
 
   const totals = useMemo(() => duplicateTotals(duplicates), [duplicates]);
   const shown = useSlicedMemo(() => filterJob(duplicates, groupHaystack, filter), [duplicates, filter], duplicates);
@@ -100,15 +103,19 @@ export default function DuplicatesPage() {
     selection.clear();
   };
 
-  const deleteSelected = () => {
+  const deleteSelected = async () => {
     if (selection.size === 0 || deletion.deleting) return;
-    const paths = deletableSelection(selection.paths(), duplicates, choices);
-    if (paths.length > 0) void deletePaths(paths);
+    const paths = await runSliced(deletableSelectionJob(selection.paths(), duplicates, choices));
+    if (paths.length > 0) await deletePaths(paths);
   };
 
-  const keepBest = () => {
-    const paths = copiesToDelete(duplicates, choices);
+  const keepBest = async () => {
+    const paths = await runSliced(copiesToDeleteJob(duplicates, choices));
     if (paths.length > 0) setConfirming(paths);
+  };
+
+  const autoSelect = async () => {
+    selection.selectPaths(await runSliced(copiesToDeleteJob(duplicates, choices)));
   };
   const confirmKeepBest = () => {
     const paths = confirming ?? [];
@@ -167,7 +174,7 @@ export default function DuplicatesPage() {
           <Chip color="warning" label={`${duplicates.length} groups`} />
           <Chip color="error" label={`${formatBytes(totals.wasted)} wasted`} />
           <Tooltip describeChild title="Pre-select every duplicate except the auto-picked keeper">
-            <Button variant="outlined" onClick={() => selection.selectPaths(copiesToDelete(duplicates, choices))}>
+            <Button variant="outlined" onClick={() => void autoSelect()}>
               Auto-select rest
             </Button>
           </Tooltip>
@@ -178,7 +185,7 @@ export default function DuplicatesPage() {
                 color="error"
                 disabled={deletion.deleting}
                 startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : undefined}
-                onClick={keepBest}
+                onClick={() => void keepBest()}
                 sx={{ fontWeight: 700 }}
               >
                 {`Keep best, delete rest (${formatBytes(totals.keepBest)})`}
@@ -191,7 +198,7 @@ export default function DuplicatesPage() {
             sx={(t) => ({ color: 'error.main', borderColor: alpha(t.palette.error.main, 0.5) })}
             disabled={selection.size === 0 || deletion.deleting}
             startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : undefined}
-            onClick={deleteSelected}
+            onClick={() => void deleteSelected()}
           >
             {`Delete selected (${selection.size})`}
           </Button>

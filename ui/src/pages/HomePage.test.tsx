@@ -145,7 +145,17 @@ describe('scanning', () => {
     const user = userEvent.setup();
     const scan = deferred<ScanResult>();
     bridge().handle('scan_directory', () => scan.promise);
-    renderApp('/', { customPath: '/old/folder', scanResult: scanResult() });
+    renderApp('/', {
+      customPath: '/old/folder',
+      scanResult: scanResult(),
+      // What an analysis of the previous scan found.
+      duplicates: [{ hash: 'h', size: 1, count: 2, files: [], wasted_bytes: 1 }],
+      largeFiles: [
+        { path: '/old/folder/a', name: 'a', size: 9, extension: '', category: 'other', modified: 0, created: 0, is_temp: false },
+      ],
+      emptyFolders: ['/old/folder/empty'],
+      imageDates: [{ path: '/old/folder/a.jpg', name: 'a.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false }],
+    });
     await user.click(await screen.findByRole('button', { name: ROOT.label }));
     await user.click(mainButton());
 
@@ -153,6 +163,7 @@ describe('scanning', () => {
     expect(window.location.hash).toBe('#/scanning');
     const s = useAppStore.getState();
     expect([s.scanning, s.scanResult, s.customPath, s.lastScanPath]).toEqual([true, null, null, '/']);
+    expect([s.duplicates, s.largeFiles, s.emptyFolders, s.imageDates]).toEqual([[], [], [], []]);
     expect(callsOf(bridge(), 'scan_directory')[0]).toEqual({ path: '/', opts: DEFAULT_SCAN_OPTIONS });
 
     bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b' });

@@ -17,7 +17,8 @@ import { useFileView } from '../hooks/useFileView';
 import { useFilesByAge } from '../hooks/useFilesByAge';
 import { useSelection } from '../hooks/useSelection';
 import { useShortcutEvents } from '../hooks/useShortcutEvents';
-import { clickedSort, summarizeFiles, type FileSort, type SortKey } from '../lib/fileList';
+import { useSlicedRunner } from '../hooks/useSlicedRunner';
+import { clickedSort, pickedPathsJob, summarizeFiles, type FileSort, type SortKey } from '../lib/fileList';
 import { formatBytes, formatDate } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
@@ -62,6 +63,7 @@ export default function StaleFilesPage() {
   const { shown, busy } = useFileView(files, sort, filter);
   const selection = useSelection();
   const deletion = useDeletion({ command: 'delete_files', undoNoun: 'stale file' });
+  const runSliced = useSlicedRunner();
 
   // A new list (a fetch, or files gone after a deletion) starts unselected.
   const { clear } = selection;
@@ -80,7 +82,7 @@ export default function StaleFilesPage() {
   const deleteSelected = async () => {
     if (selection.size === 0) return;
     // In list order, files hidden by the filter included.
-    const paths = files.filter((f) => selection.has(f.path)).map((f) => f.path);
+    const paths = await runSliced(pickedPathsJob(files, selection.has));
     const gone = await deletion.run(paths);
     // Only what went leaves the list; a smaller list clears the selection.
     if (gone) remove(gone);

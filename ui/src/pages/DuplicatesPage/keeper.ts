@@ -1,6 +1,7 @@
 // Which copy of a duplicate group stays, and what may go. Whatever the page
 // does, every group keeps its keeper: no action removes a group's last copy.
 import { fileHaystack } from '../../lib/fileList';
+import { runToEnd, type SlicedJob } from '../../lib/sliced';
 import type { DuplicateGroup, FileEntry } from '../../types/native';
 
 /** Path pieces that mark a copy as a likely leftover. */
@@ -57,34 +58,53 @@ export function keeperIndex(group: DuplicateGroup, choices: KeeperChoices): numb
   return auto;
 }
 
+// Groups handled between two yields of the jobs below.
+const GROUP_MASK = 1023;
+
 /** Every keeper's path. */
-export function keeperPaths(groups: readonly DuplicateGroup[], choices: KeeperChoices): Set<string> {
+export function* keeperPathsJob(groups: readonly DuplicateGroup[], choices: KeeperChoices): SlicedJob<Set<string>> {
   const keep = new Set<string>();
-  for (const g of groups) if (g.files.length > 0) keep.add(g.files[keeperIndex(g, choices)].path);
+  for (let gi = 0; gi < groups.length; gi++) {
+    const g = groups[gi];
+    if (g.files.length > 0) keep.add(g.files[keeperIndex(g, choices)].path);
+    if ((gi & GROUP_MASK) === GROUP_MASK) yield;
+  }
   return keep;
 }
 
+export const keeperPaths = (groups: readonly DuplicateGroup[], choices: KeeperChoices) =>
+  runToEnd(keeperPathsJob(groups, choices));
+
 /** The path of every copy that is not its group's keeper, in all groups. */
-export function copiesToDelete(groups: readonly DuplicateGroup[], choices: KeeperChoices): string[] {
+export function* copiesToDeleteJob(groups: readonly DuplicateGroup[], choices: KeeperChoices): SlicedJob<string[]> {
   const paths: string[] = [];
-  for (const g of groups) {
+  for (let gi = 0; gi < groups.length; gi++) {
+    const g = groups[gi];
     const keep = keeperIndex(g, choices);
-    g.files.forEach((f, i) => {
-      if (i !== keep) paths.push(f.path);
-    });
+    for (let i = 0; i < g.files.length; i++) if (i !== keep) paths.push(g.files[i].path);
+    if ((gi & GROUP_MASK) === GROUP_MASK) yield;
   }
   return paths;
 }
 
+export const copiesToDelete = (groups: readonly DuplicateGroup[], choices: KeeperChoices) =>
+  runToEnd(copiesToDeleteJob(groups, choices));
+
 /** The selected paths that may go: keepers never do. */
-export function deletableSelection(
+export function* deletableSelectionJob(
   selected: readonly string[],
   groups: readonly DuplicateGroup[],
   choices: KeeperChoices,
-): string[] {
-  const keep = keeperPaths(groups, choices);
+): SlicedJob<string[]> {
+  const keep = yield* keeperPathsJob(groups, choices);
   return selected.filter((p) => !keep.has(p));
 }
+
+export const deletableSelection = (
+  selected: readonly string[],
+  groups: readonly DuplicateGroup[],
+  choices: KeeperChoices,
+) => runToEnd(deletableSelectionJob(selected, groups, choices));
 
 /**
  * The groups without the files that went: counts and wasted bytes follow,

@@ -16,6 +16,12 @@ export async function startScan(path: string, navigate: NavigateFunction): Promi
   const store = useAppStore.getState();
   store.setScanning(true);
   store.setScanResult(null);
+  // Findings of the previous scan describe other files: the analysis pages
+  // must not offer them (for deletion, too) as this scan's.
+  store.setDuplicates([]);
+  store.setLargeFiles([]);
+  store.setEmptyFolders([]);
+  store.setImageDates([]);
   store.setLastScanPath(path);
   navigate('/scanning');
   try {
