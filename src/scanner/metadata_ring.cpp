@@ -97,8 +97,8 @@ void MetadataRing::take_ready() {
     while (in_flight_ > 0 && io_uring_peek_cqe(ring_.get(), &cqe) == 0) take(cqe);
 }
 
-void MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> folder_names) {
-    if (folder_names.empty() || broken_) return;
+bool MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> folder_names) {
+    if (folder_names.empty() || broken_) return false;
     take_ready();
     open_how how{};
     how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
@@ -114,11 +114,14 @@ void MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> fold
         const char* path = paths_.data() + paths_.size();
         paths_.append(name).append(kLookupName).push_back('\0');
         io_uring_sqe* sqe = slot();
-        if (!sqe) return;
+        if (!sqe) return false;
         io_uring_prep_openat2(sqe, dir_fd, path, &how);
         ++in_flight_;
     }
     submit_all();
+    // A lookup that finds everything cached completes while it is submitted.
+    take_ready();
+    return in_flight_ == 0;
 }
 
 }  // namespace larkhold

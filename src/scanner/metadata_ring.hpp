@@ -32,8 +32,9 @@ public:
     // blocks into the cache before the walk lists it. Answers at once;
     // nothing is waited for and nothing stays open. A lookup that finds the
     // folder cached completes at once at little cost. Folders on another
-    // mount and links are not followed.
-    void read_ahead(int dir_fd, std::span<const std::string_view> folder_names);
+    // mount and links are not followed. True when every lookup so far has
+    // been answered at once: the folders were in the cache already.
+    bool read_ahead(int dir_fd, std::span<const std::string_view> folder_names);
 
     // False once the kernel refused the ring's requests.
     bool usable() const { return !broken_; }

@@ -285,6 +285,8 @@ private:
         std::vector<std::string_view> names;     // folders to read ahead
         std::unique_ptr<MetadataRing> ring;
         bool ring_tried = false;
+        unsigned cached_in_a_row = 0;  // read-aheads that found their folders cached
+        unsigned pause = 0;            // folders left to list without reading ahead
     };
 
     // A pool of its own for this scan; the scan's thread takes part in it.
@@ -342,10 +344,8 @@ private:
             }
         }
         for (auto& child : top.children) child.files_before = top.files.size();
-        if (MetadataRing* r = ring(t)) {
-            for (const auto& name : folder_names) t.names.push_back(name);
-            r->read_ahead(root.fd(), t.names);
-        }
+        for (const auto& name : folder_names) t.names.push_back(name);
+        read_ahead(root.fd(), t);
     }
 
     void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, DirListing::Links links,
@@ -419,8 +419,28 @@ private:
             keep_or_count(node.path, t.entries[i].name, t.kept_folders[i]);
             if (!t.kept_folders[i].empty()) t.names.push_back(t.entries[i].name);
         }
-        if (MetadataRing* r = ring(t)) r->read_ahead(dir_fd, t.names);
+        read_ahead(dir_fd, t);
     }
+
+    // Reads the folders in `t.names` ahead. Where the cache holds the tree
+    // already, reading ahead only costs: after a run of folders found
+    // cached, the thread pauses it for a while, then looks again.
+    void read_ahead(int dir_fd, ThreadState& t) {
+        MetadataRing* r = ring(t);
+        if (!r || t.names.empty()) return;
+        if (t.pause > 0) {
+            --t.pause;
+            return;
+        }
+        t.cached_in_a_row = r->read_ahead(dir_fd, t.names) ? t.cached_in_a_row + 1 : 0;
+        if (t.cached_in_a_row == kCachedBeforePause) {
+            t.cached_in_a_row = 0;
+            t.pause = kPauseFolders;
+        }
+    }
+
+    static constexpr unsigned kCachedBeforePause = 16;
+    static constexpr unsigned kPauseFolders = 256;
 
     // Room for `more` items; a container that must grow at least doubles,
     // so a huge folder read block by block is not copied over and over.
