@@ -31,8 +31,9 @@ void usage() {
 }
 
 void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
-    std::fwrite(a.data(), 1, a.size(), f);
-    std::fwrite(b.data(), 1, b.size(), f);
+    // An empty view may hold a null pointer, which fwrite must never get.
+    for (std::string_view part : {a, b})
+        if (!part.empty()) std::fwrite(part.data(), 1, part.size(), f);
     std::fputc('\n', f);
 }
 

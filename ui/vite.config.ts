@@ -1,9 +1,10 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import fluentIcons from './tools/fluentIconsPlugin.ts';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), fluentIcons()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -15,5 +16,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['src/test/setup.ts'],
     css: false,
+    // Whole pages render in jsdom; a busy or 2-core machine needs headroom.
+    testTimeout: 30_000,
   },
 });

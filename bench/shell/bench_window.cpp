@@ -1,6 +1,7 @@
 // The real window plus two commands for timing the bridge:
 // `bench_file_list` {"n": count, "build_only": bool} answers `n` made-up file
-// entries (or their JSON's length, to time the JSON apart from its trip to
+// entries, every tenth with a name that is not ASCII, as a scan of a user's
+// files has (or their JSON's length, to time the JSON apart from its trip to
 // the page); `bench_events` {"n": count} emits `n` progress-like events as
 // fast as it can and answers null.
 #include <string>
@@ -21,7 +22,7 @@ larkhold::Answer file_list(larkhold::CommandCall& call) {
     for (std::uint64_t i = 0; i < n; ++i) {
         const auto& kind = kinds[i % 6];
         larkhold::FileEntry e;
-        e.name = "file-" + std::to_string(i) + "." + kind[0];
+        e.name = std::string(i % 10 == 0 ? "caf\u00e9-\u65e5\u672c " : "") + "file-" + std::to_string(i) + "." + kind[0];
         e.path = "/home/user/Documents/project-" + std::to_string(i / 10000) + "/folder-" +
                  std::to_string(i / 100 % 100) + "/" + e.name;
         e.size = 1000 + (i * 7919) % 50'000'000;

@@ -36,9 +36,32 @@ def screenshot_colours():
     return len(set(pixels[::5]))
 
 
+def process_tree_cpu(pid):
+    """CPU seconds (user + system) used so far by `pid` and its descendants
+    (the web and network processes), and their resident memory in MB."""
+    stats = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]), int(fields[21]))
+            except (OSError, IndexError, ValueError):
+                pass
+    tree, todo = set(), [pid]
+    while todo:
+        p = todo.pop()
+        tree.add(p)
+        todo.extend(c for c, (ppid, _, _) in stats.items() if ppid == p and c not in tree)
+    ticks = sum(stats[p][1] for p in tree if p in stats)
+    pages = sum(stats[p][2] for p in tree if p in stats)
+    return ticks / os.sysconf("SC_CLK_TCK"), pages * os.sysconf("SC_PAGE_SIZE") / 1e6
+
+
 def first_paint(app, env, timeout=30):
     """Seconds from spawning `app` to the first screenshot showing the page;
-    also the sampling interval around it (the resolution)."""
+    also the sampling interval around it (the resolution) and the CPU
+    seconds and memory the processes had used by then."""
     deadline = time.monotonic() + 10
     while screenshot_colours() > 4:  # the previous run's window is still on screen
         if time.monotonic() > deadline:
@@ -54,7 +77,8 @@ def first_paint(app, env, timeout=30):
             sample_end = time.monotonic()
             if colours > 40:
                 # Painted somewhere between the previous sample and this one.
-                return (previous + sample_end) / 2 - start, (sample_end - previous) / 2
+                cpu, rss = process_tree_cpu(proc.pid)
+                return (previous + sample_end) / 2 - start, (sample_end - previous) / 2, cpu, rss
             previous = sample_start
         raise RuntimeError("the page never appeared")
     finally:
@@ -66,29 +90,59 @@ def bench_startup(app, runs):
     home = tempfile.mkdtemp(prefix="larkhold-bench-")
     env = environment_for(home)
     try:
-        cold, resolution = first_paint(app, env)
+        cold, resolution, _, _ = first_paint(app, env)
         print(f"start-up, first run (new profile): {cold * 1000:.0f} ms (±{resolution * 1000:.0f} ms)")
-        warm = []
+        warm, cpus, rsss = [], [], []
         for _ in range(runs):
             time.sleep(0.5)
-            t, resolution = first_paint(app, env)
+            t, resolution, cpu, rss = first_paint(app, env)
             warm.append(t)
+            cpus.append(cpu)
+            rsss.append(rss)
         print(
             f"start-up to first painted frame, {runs} runs: median {statistics.median(warm) * 1000:.0f} ms, "
-            f"min {min(warm) * 1000:.0f} ms, max {max(warm) * 1000:.0f} ms (sampling ±{resolution * 1000:.0f} ms)"
+            f"min {min(warm) * 1000:.0f} ms, max {max(warm) * 1000:.0f} ms (sampling ±{resolution * 1000:.0f} ms); "
+            f"CPU used by then {statistics.median(cpus) * 1000:.0f} ms, resident {statistics.median(rsss):.0f} MB "
+            f"(all processes, medians)"
         )
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
+# The page keeps the last list it got, as the store keeps a scan.
 TIME_CALL = """
 const done = arguments[arguments.length - 1];
+window.__held = null;
 const t0 = performance.now();
 window.__LARKHOLD__.invoke('bench_file_list', {n: arguments[0], build_only: arguments[1]}).then(
-  v => done({ms: performance.now() - t0, length: Array.isArray(v) ? v.length : v,
-             last: Array.isArray(v) ? v[v.length - 1].name : null}),
+  v => { if (Array.isArray(v)) window.__held = v;
+         done({ms: performance.now() - t0, length: Array.isArray(v) ? v.length : v,
+               last: Array.isArray(v) ? v[v.length - 1].name : null}); },
   e => done({error: String(e)}));
 """
+
+
+def app_memory(driver):
+    """Resident MB of the application started by `driver` and of its web and
+    network processes: {"app": .., "web": .., "network": .., "total": ..}."""
+    stats = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+                name = stat[stat.index("(") + 1 : stat.rindex(")")]
+                fields = stat[stat.rindex(")") + 2 :].split()
+                stats[int(entry)] = (name, int(fields[1]), int(fields[21]) * os.sysconf("SC_PAGE_SIZE") / 1e6)
+            except (OSError, ValueError):
+                pass
+    apps = [p for p, (_, ppid, _) in stats.items() if ppid == driver.process.pid]
+    out = {"app": sum(stats[p][2] for p in apps), "web": 0.0, "network": 0.0}
+    for p, (name, ppid, rss) in stats.items():
+        if ppid in apps:
+            out["network" if "Network" in name else "web"] += rss
+    out["total"] = out["app"] + out["web"] + out["network"]
+    return out
 
 
 def bench_big_answers(app, sizes, runs):
@@ -100,7 +154,7 @@ def bench_big_answers(app, sizes, runs):
         session.execute_async(TIME_CALL, 10, False)  # warm-up: worker threads, first script evaluation
         for n in sizes:
             built, total = [], []
-            size = None
+            size = first = None
             for _ in range(runs):
                 b = session.execute_async(TIME_CALL, n, True)
                 t = session.execute_async(TIME_CALL, n, False)
@@ -110,11 +164,15 @@ def bench_big_answers(app, sizes, runs):
                 size = b["length"]
                 built.append(b["ms"])
                 total.append(t["ms"])
+                first = first or app_memory(driver)
             mb = size / 1e6
+            held = app_memory(driver)
             print(
                 f"{n:>9} entries ({mb:7.1f} MB JSON): parsed in the page after {statistics.median(total):8.0f} ms; "
                 f"building the JSON alone {statistics.median(built):7.0f} ms; "
-                f"transfer + parse {statistics.median(total) - statistics.median(built):7.0f} ms (median of {runs})"
+                f"transfer + parse {statistics.median(total) - statistics.median(built):7.0f} ms (median of {runs}); "
+                f"resident holding the list: {first['total']:.0f} MB after the first (app {first['app']:.0f}, "
+                f"web {first['web']:.0f}, network {first['network']:.0f}), {held['total']:.0f} MB after the last"
             )
         session.close()
     finally:

@@ -5,6 +5,7 @@
 #include "exif_reader/exif_time.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/path_text.hpp"
 #include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
 #include "templates/free_names.hpp"
@@ -25,7 +26,7 @@ std::string_view trim_date_text(std::string_view s) {
 OrganizeOptions OrganizeOptions::read_json(const Json& v) {
     RecordReader r(v, "OrganizeOptions", 3);
     OrganizeOptions opts;
-    opts.destination = r.field<std::string>("destination");
+    opts.destination = r.field<PathText>("destination").value;
     opts.mode = r.field<std::string>("mode");
     opts.structure = r.field<std::string>("structure");
     r.finish();
@@ -60,7 +61,8 @@ std::optional<std::string> dated_sub_path(const std::string& date_text, const st
     return std::string(buf);
 }
 
-OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, const OrganizeOptions& opts) {
+OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, const OrganizeOptions& opts,
+                                    UndoBatchRecorder* recorder) {
     OrganizeResult result;
     const bool move = opts.mode == "move";
     auto fail = [&result](std::string message) {
@@ -68,6 +70,14 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
         ++result.skipped;
     };
     for (const auto& image : images) {
+        // The name is joined to the dated folder: it must be one plain name.
+        auto problem = path_text_problem(image.path);
+        if (!problem) problem = file_name_problem(image.name);
+        if (!problem) problem = unrecordable_path_problem(image.path);
+        if (problem) {
+            fail(image.path + ": " + *problem);
+            continue;
+        }
         const auto sub_path = dated_sub_path(image.exif_date.value_or(image.fallback_date), opts.structure);
         if (!sub_path) {
             fail("No date for: " + image.name);
@@ -78,28 +88,34 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
             fail("mkdir failed " + folder + ": " + platform::os_error_text(err));
             continue;
         }
-        std::string destination = unique_destination(folder, image.name);
-        const int err = move ? platform::move_no_replace(image.path, destination)
-                             : platform::copy_file_no_replace(image.path, destination);
+        std::optional<std::string> destination = unique_destination(folder, image.name);
+        if (!destination) {
+            fail(image.name + ": " + kNoFreeNameText);
+            continue;
+        }
+        const int err = move ? platform::move_no_replace(image.path, *destination)
+                             : platform::copy_file_no_replace(image.path, *destination);
         if (err) {
             fail(image.name + ": " + platform::os_error_text(err));
             continue;
         }
         ++result.moved;
-        if (move) result.moved_pairs.emplace_back(image.path, std::move(destination));
+        if (!move) continue;
+        if (recorder) recorder->add(UndoEntry{image.path, *destination, std::nullopt});
+        result.moved_pairs.emplace_back(image.path, std::move(*destination));
     }
     return result;
 }
 
 OrganizeResult organize_images_task(const std::string& data_dir, const std::vector<ImageDateInfo>& images,
                                     const OrganizeOptions& opts, AppHandle& app) {
-    OrganizeResult result = organize_image_files(images, opts);
-    if (!result.moved_pairs.empty()) {
-        const std::string label = "Organize images — " + std::to_string(result.moved_pairs.size()) + " files";
-        record_undo_op(data_dir, "organize", label, undo_entries_from_pairs(std::move(result.moved_pairs)));
-        result.moved_pairs.clear();
-        emit_undo_changed(app);
-    }
+    if (opts.mode != "move") return organize_image_files(images, opts);
+    // Recorded as the images move, so a crash mid-batch leaves them revertible.
+    UndoBatchRecorder recorder(data_dir, "organize",
+                               [](std::size_t n) { return "Organize images — " + std::to_string(n) + " files"; });
+    OrganizeResult result = organize_image_files(images, opts, &recorder);
+    if (recorder.finish()) emit_undo_changed(app);
+    result.moved_pairs.clear();
     return result;
 }
 

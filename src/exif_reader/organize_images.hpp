@@ -34,8 +34,11 @@ std::string organize_result_json(const OrganizeResult& result);
 std::optional<std::string> dated_sub_path(const std::string& date_text, const std::string& structure);
 
 // The core: every image to its dated folder under a free name, in list
-// order, one failure never stopping the rest.
-OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, const OrganizeOptions& opts);
+// order, one failure never stopping the rest. Each move goes to `recorder`
+// as it is made. An image whose name is not one plain file name, or whose
+// path cannot be recorded exactly, is reported and left where it is.
+OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, const OrganizeOptions& opts,
+                                    UndoBatchRecorder* recorder = nullptr);
 
 // organize_image_files, then the "organize" undo record and undo_changed
 // when images were moved.

@@ -5,6 +5,7 @@
 namespace larkhold {
 
 void add_profile_commands(CommandList& list);    // src/lib: profiles, folder picker
+void add_desktop_commands(CommandList& list);    // src/lib: opening the trash in the file manager
 void add_scan_commands(CommandList& list);       // src/scanner: scan, cancel, folder walks, insights
 void add_drive_commands(CommandList& list);      // src/scanner: list_drives
 void add_duplicate_commands(CommandList& list);  // src/hasher

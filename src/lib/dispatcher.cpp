@@ -1,6 +1,7 @@
 #include "lib/dispatcher.hpp"
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "lib/command_modules.hpp"
@@ -13,26 +14,55 @@ const Json& empty_object() {
     return empty;
 }
 
+// What reading the page's argument text found besides the arguments.
+struct ArgumentsParse {
+    Json args;
+    // An argument's key and a key that an object inside it named twice.
+    std::map<std::string, std::string> repeated_keys;
+    // The key of an argument nested deeper than kMaxJsonDepth; the parse
+    // stopped there.
+    std::optional<std::string> too_deep;
+};
+
+struct StopParse {};
+
 // Parses the page's argument object. A record inside an argument that names
 // a key twice must not read, so such keys are noted per argument; a repeated
 // argument key itself keeps its last value. Text that is not JSON reads as no
 // arguments at all.
-Json parse_arguments(const std::string& text, std::map<std::string, std::string>& repeated_keys) {
+ArgumentsParse parse_arguments(const std::string& text) {
+    ArgumentsParse result;
+    // The parser would take a NUL byte for the end of the text.
+    if (text.find('\0') != std::string::npos) {
+        result.args = Json::object();
+        return result;
+    }
     RepeatedKeyWatch watch;
     std::string argument;  // the top-level key whose value is being parsed
     auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (opens_too_deep(depth, event)) {
+            // Nesting outside any argument (a top-level array) is no
+            // arguments, as any text that is not an object.
+            if (!argument.empty()) result.too_deep = argument;
+            throw StopParse{};
+        }
         const bool repeated = watch.repeated(event, parsed);
         if (event != Json::parse_event_t::key) return true;
         const auto& key = parsed.get_ref<const std::string&>();
         if (depth <= 1)
             argument = key;
         else if (repeated)
-            repeated_keys.emplace(argument, key);
+            result.repeated_keys.emplace(argument, key);
         return true;
     };
-    Json args = Json::parse(text, callback, /*allow_exceptions=*/false);
-    if (args.is_discarded()) return Json::object();
-    return args;
+    try {
+        result.args = Json::parse(text, callback, /*allow_exceptions=*/false);
+    } catch (const StopParse&) {
+        result.args = Json::object();
+        return result;
+    }
+    if (result.args.is_discarded()) result.args = Json::object();
+    return result;
 }
 }  // namespace
 
@@ -77,6 +107,11 @@ void TaskRuntime::wait_idle() {
     idle_.wait(lock, [this] { return running_ == 0; });
 }
 
+bool TaskRuntime::wait_idle_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_until(lock, deadline, [this] { return running_ == 0; });
+}
+
 std::string abnormal_end_text(std::uint64_t task_id, const std::string* message) {
     std::string text = "task " + std::to_string(task_id) + " panicked";
     if (message) text += " with message " + quote_like_literal(*message);
@@ -116,13 +151,16 @@ bool CommandDispatcher::dispatch_command(Request request, Responder respond) {
 
 void CommandDispatcher::run(const CommandSpec& spec, const Request& request, const Responder& respond,
                             std::uint64_t task_id) {
-    Json args;
-    std::map<std::string, std::string> repeated_keys;
-    if (!request.bytes_payload) args = parse_arguments(request.args_json, repeated_keys);
-    CommandCall call(spec.name, request.bytes_payload ? empty_object() : args, request.bytes_payload, app_, cache_,
-                     task_id, &repeated_keys);
+    ArgumentsParse parsed;
+    if (!request.bytes_payload) parsed = parse_arguments(request.args_json);
+    CommandCall call(spec.name, request.bytes_payload ? empty_object() : parsed.args, request.bytes_payload, app_,
+                     cache_, task_id, &parsed.repeated_keys);
     Answer answer;
     try {
+        // Refused for every command, whether it reads that argument or not.
+        if (parsed.too_deep)
+            throw ArgError(call.arg_error_text(*parsed.too_deep, "nested more than " +
+                                                                      std::to_string(kMaxJsonDepth) + " levels deep"));
         answer = spec.body(call);
     } catch (const ArgError& e) {
         answer = Answer::error(e.what());
@@ -148,6 +186,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
 CommandList all_commands() {
     CommandList list;
     add_profile_commands(list);
+    add_desktop_commands(list);
     add_scan_commands(list);
     add_drive_commands(list);
     add_duplicate_commands(list);

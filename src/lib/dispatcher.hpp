@@ -4,6 +4,7 @@
 // command by exact name, reads its arguments and answers exactly once,
 // either at once (sync commands) or from a task (async commands).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "lib/answer.hpp"
 #include "lib/app_handle.hpp"
 #include "lib/json_read.hpp"
+#include "lib/path_text.hpp"
 
 namespace larkhold {
 
@@ -56,12 +58,17 @@ public:
         }
     }
 
+    // Reads a path argument: a string without U+0000 (lib/path_text.hpp);
+    // throws ArgError.
+    std::string path_arg(std::string_view key) const { return arg<PathText>(key).value; }
+
+    std::string arg_error_text(std::string_view key, std::string_view detail) const;
+
     // Sends an event to the page; failures are ignored.
     void emit(std::string_view event, std::string_view payload_json) const { app_.emit(event, payload_json); }
 
 private:
     const Json& lookup(std::string_view key) const;
-    std::string arg_error_text(std::string_view key, std::string_view detail) const;
 
     std::string command_;
     const Json& args_;
@@ -114,6 +121,8 @@ public:
     void spawn(std::function<void(std::uint64_t task_id)> task);
     // Blocks until every started task has ended.
     void wait_idle();
+    // The same, giving up at `deadline`; true when every task had ended.
+    bool wait_idle_until(std::chrono::steady_clock::time_point deadline);
 
 private:
     std::mutex mutex_;
@@ -135,6 +144,7 @@ public:
 
     // Blocks until every async command has answered.
     void wait_idle() { runtime_.wait_idle(); }
+    bool wait_idle_until(std::chrono::steady_clock::time_point deadline) { return runtime_.wait_idle_until(deadline); }
 
     const CommandList& commands() const { return commands_; }
 

@@ -86,6 +86,11 @@ std::int64_t read_signed(const Json& v, std::string_view type_name) {
     throw_invalid_type(v, type_name);
 }
 
+bool opens_too_deep(int depth, Json::parse_event_t event) {
+    return depth >= kMaxJsonDepth &&
+           (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start);
+}
+
 bool RepeatedKeyWatch::repeated(Json::parse_event_t event, const Json& parsed) {
     switch (event) {
         case Json::parse_event_t::object_start: open_objects_.emplace_back(); break;
@@ -99,12 +104,20 @@ bool RepeatedKeyWatch::repeated(Json::parse_event_t event, const Json& parsed) {
     return false;
 }
 
+namespace {
+struct TooDeep {};
+}  // namespace
+
 Json parse_json_strict(std::string_view text) {
+    // The parser takes a NUL byte for the end of the text, which would let
+    // anything follow it.
+    if (text.find('\0') != std::string_view::npos) throw JsonError("unexpected NUL byte in JSON text");
     // A repeated key fails the whole parse, instead of the later value
     // silently winning.
     RepeatedKeyWatch watch;
     std::string duplicate;
-    auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (opens_too_deep(depth, event)) throw TooDeep{};
         if (watch.repeated(event, parsed) && duplicate.empty()) duplicate = parsed.get<std::string>();
         return true;
     };
@@ -114,6 +127,8 @@ Json parse_json_strict(std::string_view text) {
                             /*ignore_comments=*/false);
     } catch (const Json::exception& e) {
         throw JsonError(e.what());
+    } catch (const TooDeep&) {
+        throw JsonError("nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     }
     if (!duplicate.empty()) throw JsonError("duplicate field `" + duplicate + "`");
     return value;

@@ -36,6 +36,15 @@ std::string describe_json_value(const Json& value);
 
 [[noreturn]] void throw_invalid_type(const Json& found, std::string_view expected);
 
+// How deeply arrays and objects may nest in a parsed text. Deeper values
+// are refused before they are built: a value nested tens of thousands of
+// levels would exhaust a thread's stack in any recursive walk over it.
+inline constexpr int kMaxJsonDepth = 512;
+
+// True when a parse callback's event opens an array or object beyond
+// kMaxJsonDepth (`depth` as the callback receives it).
+bool opens_too_deep(int depth, Json::parse_event_t event);
+
 // Follows the objects a parse has open, from its callback's events: true
 // for a key that the object being read has named before.
 class RepeatedKeyWatch {
@@ -46,9 +55,10 @@ private:
     std::vector<std::unordered_set<std::string>> open_objects_;
 };
 
-// Parses one JSON value from the whole text. Only white space may follow it,
-// and an object that names a key twice is an error ("duplicate field `k`").
-// Throws JsonError.
+// Parses one JSON value from the whole text. Only white space may follow it
+// (a NUL byte is not the end of the text), an object that names a key twice
+// is an error ("duplicate field `k`"), and so is nesting deeper than
+// kMaxJsonDepth. Throws JsonError.
 Json parse_json_strict(std::string_view text);
 
 template <class T>

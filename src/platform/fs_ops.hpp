@@ -17,20 +17,33 @@ std::string os_error_text(int err);
 // is not taken: such a rename is carried out.
 int rename_no_replace(const std::string& from, const std::string& to);
 
-// Copies a regular file to `to`, created exclusively (EEXIST when taken),
-// keeping the permission bits and the modification time. A failed copy
-// leaves no partial target behind.
+// Copies a regular file to `to` (EEXIST when taken), keeping the permission
+// bits and the access and modification times. The copy is written without
+// a name (or under a hidden temporary one where the file system cannot do
+// that) in the target's folder, flushed to disk and only then named `to`
+// without replacing anything, so neither a failure nor a crash leaves a
+// partial file under the name `to`.
 int copy_file_no_replace(const std::string& from, const std::string& to);
 
-// rename_no_replace, and across file systems a copy followed by removing the
-// source (regular files only). When the source cannot be removed the copy
-// is removed again, so the file exists exactly once.
+// rename_no_replace, and across file systems copy_file_no_replace followed
+// by removing the source (regular files only). When the source cannot be
+// removed the copy is removed again, so the file exists exactly once.
 int move_no_replace(const std::string& from, const std::string& to);
 
 // Replaces the whole content of `path` (created with `mode`, less the umask,
 // when missing) so that a reader, a crash or a full disk sees either the old
 // content or all of `data`: a hidden temporary file beside it is written,
-// flushed and renamed over it, then the rename is flushed too.
+// flushed and renamed over it, then the rename is flushed too. When `path`
+// is a symbolic link, the file it leads to is replaced and the link stays.
 int replace_file_contents(const std::string& path, std::string_view data, mode_t mode);
+
+// Creates the file or replaces its content in place (truncated, then
+// written), following a link at `path` like any write.
+int write_whole_file(const std::string& path, std::string_view data);
+
+// Removes the temporary files that replace_file_contents left beside `path`
+// when its process died. The caller makes sure this process is not
+// replacing `path` at the same time.
+void remove_stale_temporaries(const std::string& path);
 
 }  // namespace larkhold::platform

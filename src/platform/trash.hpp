@@ -11,4 +11,9 @@ namespace larkhold::platform {
 // success, else the error text.
 std::optional<std::string> move_to_trash(const std::string& path);
 
+// Opens the trash ("trash:///") with the desktop's default handler for that
+// location, normally the file manager. nullopt once it was handed over, else
+// the error text (no handler is set, or it could not be started).
+std::optional<std::string> open_trash_window();
+
 }  // namespace larkhold::platform

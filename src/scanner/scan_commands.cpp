@@ -11,7 +11,7 @@ namespace larkhold {
 namespace {
 
 Answer scan_directory(CommandCall& call) {
-    auto path = call.arg<std::string>("path");
+    auto path = call.path_arg("path");
     auto opts = call.arg<ScanOptions>("opts");
     auto& cancel = scan_cancel_flag();
     cancel.store(false);
@@ -38,7 +38,7 @@ Answer cancel_scan(CommandCall&) {
 }
 
 Answer get_folder_stats(CommandCall& call) {
-    FolderStats s = folder_stats(call.arg<std::string>("path"));
+    FolderStats s = folder_stats(call.path_arg("path"));
     std::string out;
     JsonWriter w(out);
     w.begin_array();
@@ -49,11 +49,11 @@ Answer get_folder_stats(CommandCall& call) {
 }
 
 Answer list_folder_files(CommandCall& call) {
-    return Answer::json(file_entries_json(read_folder_files(call.arg<std::string>("folder"))));
+    return Answer::json(file_entries_json(read_folder_files(call.path_arg("folder"))));
 }
 
 Answer find_empty_folders(CommandCall& call) {
-    auto path = call.arg<std::string>("path");
+    auto path = call.path_arg("path");
     auto opts = call.arg<ScanOptions>("opts");
     std::string out;
     JsonWriter w(out);

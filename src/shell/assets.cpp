@@ -25,11 +25,37 @@ bool ends_with_ci(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The web view hands over the path as written in the URL ("A%20b");
+// packed files are stored under their real names ("A b").
+std::string percent_decoded(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size()) {
+            int hi = hex_value(path[i + 1]), lo = hex_value(path[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(path[i]);
+    }
+    return out;
+}
+
 }  // namespace
 
 const PackedAsset* find_asset(std::span<const PackedAsset> table, std::string_view request_path) {
     std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
-    std::string p(path);
+    std::string p = percent_decoded(path);
     if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');
     if (const auto* a = exact(table, p)) return a;
     // "/guide/" looks for "/guide.html" and "/guide/index.html".

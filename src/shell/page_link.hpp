@@ -1,9 +1,13 @@
 #pragma once
 // How answers and events travel from the native side to the page. Small
-// ones are handed over as a script call. Bigger answers travel as a string
-// argument of a fixed function (kSettleTextFunction) that the page parses,
-// so a list of a million files never becomes JavaScript source; that took
-// half the time of fetching the same answer from the app's own scheme.
+// ones are handed over as a script call. Bigger answers go to the page's
+// web process as a sealed memory file that the page extension (see
+// page_extension/) parses straight into the page's JavaScript context; when
+// the extension is missing they travel as a string argument of a fixed
+// function (kSettleTextFunction) that the page parses. Either way a list of
+// a million files never becomes JavaScript source, and its text is made
+// ASCII first: the engine then keeps it as a one-byte string, half the size
+// and parsed much faster than one holding any other character.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +32,16 @@ std::string settle_script(std::uint64_t id, const Answer& answer);
 // Script that calls page callback `callback` with `message_json`.
 std::string callback_script(std::int64_t callback, std::string_view message_json);
 
-// True when the answer goes inline; big results go as a string argument.
+// True when the answer goes inline; big results go the other way.
 bool answer_fits_inline(const Answer& answer);
+
+// `json` with every character beyond ASCII written as a \uXXXX escape (a
+// surrogate pair above U+FFFF), invalid UTF-8 first replaced by U+FFFD: the
+// same JSON value in ASCII. Only what is carried to the page is written so.
+std::string ascii_json(std::string json);
+
+// A sealed memory file holding ascii_json(json) and a closing NUL byte; its
+// JSON length (without the NUL) in `length`. -1, errno set, on failure.
+int ascii_json_memfd(std::string_view json, std::uint64_t& length);
 
 }  // namespace larkhold::shell

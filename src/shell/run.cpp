@@ -2,15 +2,16 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "shell/assets.hpp"
+#include "platform/install_layout.hpp"
 #include "shell/window_shell.hpp"
 
 namespace larkhold::shell {
@@ -18,6 +19,8 @@ namespace larkhold::shell {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// How long closing waits for commands still running before the process ends.
+constexpr auto kClosingLimit = std::chrono::seconds(3);
 
 int fatal(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -41,6 +44,8 @@ ShellContext build_context() {
     for (const auto& script : packed_page_scripts())
         if (script.path == "/bridge.js") context.bridge_script = unpack_or_throw(script);
     if (context.bridge_script.empty()) throw std::runtime_error("the bridge script is not packed");
+    context.web_extensions_dir = platform::companion_dir(
+        {LARKHOLD_BUILD_DIR, LARKHOLD_BUILD_WEB_EXTENSIONS_DIR, LARKHOLD_INSTALLED_WEB_EXTENSIONS_DIR});
     return context;
 }
 
@@ -89,15 +94,19 @@ int run(int argc, char** argv, CommandList extra_commands) {
     int gtk_argc = 1;
     char** gtk_argv = argv;
     if (!gtk_init_check(&gtk_argc, &gtk_argv)) return fatal("error while running the application: cannot open the display");
+    // The shell lives until the process ends: commands may still be running
+    // on other threads when the window closes.
+    WindowShell* shell = nullptr;
     try {
-        auto shell = std::make_unique<WindowShell>(std::move(job.context));
+        shell = new WindowShell(std::move(job.context));
         shell->show();
         gtk_main();
     } catch (const std::exception& e) {
         return fatal(std::string("error while running the application: ") + e.what());
     }
-    // The window is gone: the process ends here, without waiting for
-    // commands still running (a scan, an open folder dialog).
+    // The window is gone: the process ends here, after a short wait for
+    // commands still running (never for a dialog nobody can answer now).
+    shell->close_down(kClosingLimit);
     std::fflush(nullptr);
     std::_Exit(0);
 }

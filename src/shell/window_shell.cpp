@@ -1,18 +1,22 @@
 #include "shell/window_shell.hpp"
 
-#include <future>
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "lib/utf8.hpp"
 #include "shell/assets.hpp"
+#include "shell/page_messages.hpp"
+#include "shell/page_rules.hpp"
 #include "shell/permissions.hpp"
 
 namespace larkhold::shell {
 
 namespace {
 
-constexpr char kScheme[] = "larkhold";
-constexpr char kStartUrl[] = "larkhold://localhost/index.html";
 constexpr char kMessageHandler[] = "larkhold";
 constexpr int kWidth = 1280, kHeight = 800, kMinWidth = 1024, kMinHeight = 600;
 // Enough workers that a few long synchronous commands never hold up the rest.
@@ -64,23 +68,54 @@ void finish_not_found(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
-// {"id": call_id, "text": json} for kSettleTextFunction (floating ref sunk).
-// The text, hundreds of megabytes for a big scan, is handed to GLib without
-// a copy: the string itself (with the NUL it always ends in) becomes the
-// variant's bytes. Compact JSON never holds a raw NUL.
-GVariant* settle_text_arguments(std::uint64_t call_id, std::string json) {
-    if (!is_valid_utf8(json)) json = utf8_lossy(json);
-    auto* owned = new std::string(std::move(json));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-    GVariant* text = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
-    g_bytes_unref(bytes);
+// {"id": call_id, "text": ...} for kSettleTextFunction (floating ref sunk);
+// `text` holds the answer's ASCII JSON and a closing NUL, handed to GLib
+// without a copy. Compact JSON never holds a raw NUL.
+GVariant* settle_text_arguments(std::uint64_t call_id, GBytes* text_bytes) {
+    GVariant* text = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, text_bytes, TRUE);
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert_value(&dict, "id", g_variant_new_uint64(call_id));
     g_variant_dict_insert_value(&dict, "text", text);
     return g_variant_ref_sink(g_variant_dict_end(&dict));
 }
+
+// The string's bytes with the NUL it always ends in (takes the string).
+GBytes* bytes_of(std::string text) {
+    auto* owned = new std::string(std::move(text));
+    return g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,
+                                      [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+}
+
+// The answer file's bytes (`length` and its NUL), mapped; nullptr on failure.
+// Closes `fd`.
+GBytes* bytes_of_file(int fd, std::uint64_t length) {
+    void* text = ::mmap(nullptr, length + 1, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (text == MAP_FAILED) return nullptr;
+    struct Mapping {
+        void* at;
+        std::size_t size;
+    };
+    auto* mapping = new Mapping{text, length + 1};
+    return g_bytes_new_with_free_func(text, length + 1,
+                                      [](gpointer p) {
+                                          auto* m = static_cast<Mapping*>(p);
+                                          ::munmap(m->at, m->size);
+                                          delete m;
+                                      },
+                                      mapping);
+}
+
+// A big answer on its way to the page extension; `kept` is a second handle
+// on its file, for the text route should the page have no extension.
+struct SentAnswer {
+    WindowShell* shell;
+    std::uint64_t generation;
+    std::uint64_t call_id;
+    int kept;
+    std::uint64_t length;
+};
 
 }  // namespace
 
@@ -132,18 +167,28 @@ void WindowShell::build_window() {
 void WindowShell::build_web_view() {
     web_context_ = webkit_web_context_new();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-    webkit_web_context_register_uri_scheme(web_context_, kScheme, on_scheme_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+    webkit_web_context_register_uri_scheme(web_context_, kAppScheme, on_scheme_request, this, nullptr);
+    use_extension_ = context_.web_extensions_dir.has_value();
+    if (use_extension_)
+        g_signal_connect(web_context_, "initialize-web-extensions",
+                         G_CALLBACK(+[](WebKitWebContext* web_context, gpointer dir) {
+                             webkit_web_context_set_web_extensions_directory(web_context,
+                                                                             static_cast<const char*>(dir));
+                         }),
+                         const_cast<char*>(context_.web_extensions_dir->c_str()));
     if (context_.automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
     }
 
     content_ = webkit_user_content_manager_new();
+    // The bridge goes into the application's own pages only.
+    const char* const app_pages[] = {kAppUrlPattern, nullptr};
     WebKitUserScript* bridge =
         webkit_user_script_new(context_.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(content_, bridge);
     webkit_user_script_unref(bridge);
     g_signal_connect(content_, (std::string("script-message-received::") + kMessageHandler).c_str(),
@@ -153,7 +198,14 @@ void WindowShell::build_web_view() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                          content_, "is-controlled-by-automation", context_.automation ? TRUE : FALSE,
                                          nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    // Accelerated compositing costs the web process about half a second of
+    // start-up and a hundred megabytes, and the page draws nothing that needs it.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    downloads_ = std::make_unique<DownloadSaver>(GTK_WINDOW(window_), view_, dialogs_);
+    downloads_->watch(web_context_);
     // The page (or a WebDriver session ending) asked to close: close the window.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
@@ -174,6 +226,10 @@ void WindowShell::on_script_message(WebKitUserContentManager*, WebKitJavascriptR
 }
 
 void WindowShell::on_page_message(JSCValue* message) {
+    // Only the application's own page may call; the view never shows another
+    // (see on_decide_policy), so anything else is ignored unanswered.
+    const char* showing = webkit_web_view_get_uri(view_);
+    if (!showing || !is_app_url(showing)) return;
     if (!jsc_value_is_object(message)) return;
     JSCValue* id_value = jsc_value_object_get_property(message, "id");
     double id = jsc_value_is_number(id_value) ? jsc_value_to_double(id_value) : -1;
@@ -196,13 +252,20 @@ void WindowShell::on_page_message(JSCValue* message) {
     }
     // The page's own commands run off the main thread, so a long synchronous
     // command never freezes the window.
+    {
+        std::lock_guard lock(jobs_mutex_);
+        ++jobs_running_;
+    }
     auto* job = new PageCall(std::move(call));
     g_thread_pool_push(pool_, job, nullptr);
 }
 
 void WindowShell::on_pool_job(gpointer job, gpointer self) {
     std::unique_ptr<PageCall> call(static_cast<PageCall*>(job));
-    static_cast<WindowShell*>(self)->run_command(std::move(*call));
+    auto* shell = static_cast<WindowShell*>(self);
+    shell->run_command(std::move(*call));
+    std::lock_guard lock(shell->jobs_mutex_);
+    if (--shell->jobs_running_ == 0) shell->jobs_idle_.notify_all();
 }
 
 void WindowShell::run_command(PageCall call) {
@@ -214,22 +277,68 @@ void WindowShell::run_command(PageCall call) {
 WindowShell::Reply WindowShell::reply_for(const PageCall& call) {
     std::uint64_t generation = call.page_generation, call_id = call.id;
     return [this, generation, call_id](Answer answer) {
-        if (!answer_fits_inline(answer)) {
-            // Built here, off the main loop: one copy into GLib's memory,
-            // freeing ours at once.
-            GVariant* args = settle_text_arguments(call_id, std::move(answer.text));
-            post_to_main([this, generation, args] {
-                if (generation == page_generation_)
-                    webkit_web_view_call_async_javascript_function(view_, kSettleTextFunction, -1, args, nullptr,
-                                                                   nullptr, nullptr, nullptr, nullptr);
-                g_variant_unref(args);
+        if (answer_fits_inline(answer)) {
+            post_to_main([this, generation, call_id, answer = std::move(answer)]() mutable {
+                settle(generation, call_id, std::move(answer));
             });
             return;
         }
-        post_to_main([this, generation, call_id, answer = std::move(answer)]() mutable {
-            settle(generation, call_id, std::move(answer));
-        });
+        // Made here, off the main loop, and our copy of the text freed at once.
+        if (use_extension_) {
+            std::uint64_t length = 0;
+            int fd = ascii_json_memfd(answer.text, length);
+            if (fd >= 0) {
+                answer.text = std::string();
+                post_to_main(
+                    [this, generation, call_id, fd, length] { send_answer_file(generation, call_id, fd, length); });
+                return;
+            }
+        }
+        GBytes* text = bytes_of(ascii_json(std::move(answer.text)));
+        post_to_main([this, generation, call_id, text] { settle_text(generation, call_id, text); });
     };
+}
+
+void WindowShell::send_answer_file(std::uint64_t generation, std::uint64_t call_id, int fd, std::uint64_t length) {
+    if (generation != page_generation_) {  // the page that asked is gone
+        ::close(fd);
+        return;
+    }
+    int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes fd
+    WebKitUserMessage* message =
+        webkit_user_message_new_with_fd_list(kAnswerMessage, g_variant_new("(tt)", call_id, length), fds);
+    g_object_unref(fds);
+    auto* sent = new SentAnswer{this, generation, call_id, kept, length};
+    webkit_web_view_send_message_to_page(view_, message, nullptr, on_answer_sent, sent);
+}
+
+void WindowShell::on_answer_sent(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<SentAnswer> sent(static_cast<SentAnswer*>(data));
+    GError* error = nullptr;
+    WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (reply) g_object_unref(reply);
+    bool unhandled = error && g_error_matches(error, WEBKIT_USER_MESSAGE_ERROR, WEBKIT_USER_MESSAGE_UNHANDLED_MESSAGE);
+    if (error) g_error_free(error);
+    if (!unhandled || sent->kept < 0) {
+        if (sent->kept >= 0) ::close(sent->kept);
+        return;
+    }
+    // The web process runs without the extension: this answer and every
+    // later one go as text.
+    sent->shell->use_extension_ = false;
+    if (GBytes* text = bytes_of_file(sent->kept, sent->length))
+        sent->shell->settle_text(sent->generation, sent->call_id, text);
+}
+
+void WindowShell::settle_text(std::uint64_t generation, std::uint64_t call_id, GBytes* text) {
+    if (generation == page_generation_) {
+        GVariant* args = settle_text_arguments(call_id, text);
+        webkit_web_view_call_async_javascript_function(view_, kSettleTextFunction, -1, args, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr);
+        g_variant_unref(args);
+    }
+    g_bytes_unref(text);
 }
 
 void WindowShell::settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer) {
@@ -280,6 +389,27 @@ void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
     shell->hub_.reset();
 }
 
+gboolean WindowShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri && navigation_allowed(uri)) return FALSE;  // WebKit's own decision
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // The program has one window; links meant for a new one go to the system.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 // ---- the app's scheme ----------------------------------------------------
 
 void WindowShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -313,39 +443,98 @@ WebKitWebView* WindowShell::on_create_web_view(WebKitAutomationSession*, gpointe
 
 // ---- folder picker -------------------------------------------------------
 
-std::optional<std::string> WindowShell::pick_folder() {
-    // One channel per call; a dialog that never answers drops the promise,
-    // which reads as cancelled.
-    auto channel = std::make_shared<std::promise<std::optional<std::string>>>();
-    auto answer = channel->get_future();
-    post_to_main([this, channel] {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-        auto* pending = new std::shared_ptr<std::promise<std::optional<std::string>>>(channel);
-        g_object_set_data_full(G_OBJECT(chooser), "larkhold-channel", pending,
-                               [](gpointer p) { delete static_cast<decltype(pending)>(p); });
-        g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
-                             auto* ch = static_cast<decltype(pending)>(
-                                 g_object_get_data(G_OBJECT(dialog), "larkhold-channel"));
-                             std::optional<std::string> chosen;
-                             if (response == GTK_RESPONSE_ACCEPT) {
-                                 if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-                                     chosen = name;
-                                     g_free(name);
-                                 }
-                             }
-                             (*ch)->set_value(std::move(chosen));
-                             g_object_set_data(G_OBJECT(dialog), "larkhold-channel", nullptr);
-                             g_object_unref(dialog);
-                         }),
-                         nullptr);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    });
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
+// One pick_folder call: its task waits here until the dialog, or the window
+// closing, gives the answer.
+struct WindowShell::FolderPick {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::optional<std::string> folder;
+
+    void answer(std::optional<std::string> chosen) {
+        {
+            std::lock_guard lock(mutex);
+            if (done) return;
+            done = true;
+            folder = std::move(chosen);
+        }
+        answered.notify_all();
     }
+    std::optional<std::string> wait() {
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [this] { return done; });
+        return folder;
+    }
+};
+
+// The dialog showing for one pick (main thread).
+struct WindowShell::FolderDialog {
+    WindowShell* shell;
+    std::shared_ptr<FolderPick> pick;
+    GtkFileChooserNative* chooser;
+    std::uint64_t id = 0;  // in dialogs_
+};
+
+std::optional<std::string> WindowShell::pick_folder() {
+    auto pick = std::make_shared<FolderPick>();
+    {
+        std::lock_guard lock(picks_mutex_);
+        if (closing_) return std::nullopt;
+        picks_.insert(pick);
+    }
+    post_to_main([this, pick] { show_folder_dialog(pick); });
+    auto folder = pick->wait();
+    std::lock_guard lock(picks_mutex_);
+    picks_.erase(pick);
+    return folder;
+}
+
+void WindowShell::show_folder_dialog(std::shared_ptr<FolderPick> pick) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        nullptr, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+    auto* dialog = new FolderDialog{this, std::move(pick), chooser};
+    dialog->id = dialogs_.add([this, dialog] { close_folder_dialog(dialog, std::nullopt); });
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+                         std::optional<std::string> chosen;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+                                 chosen = name;
+                                 g_free(name);
+                             }
+                         }
+                         auto* d = static_cast<FolderDialog*>(data);
+                         d->shell->close_folder_dialog(d, std::move(chosen));
+                     }),
+                     dialog);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void WindowShell::close_folder_dialog(FolderDialog* dialog, std::optional<std::string> folder) {
+    dialogs_.remove(dialog->id);
+    dialog->pick->answer(std::move(folder));
+    g_signal_handlers_disconnect_by_data(dialog->chooser, dialog);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->chooser));
+    g_object_unref(dialog->chooser);
+    delete dialog;
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void WindowShell::close_down(std::chrono::steady_clock::duration limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    {
+        std::lock_guard lock(picks_mutex_);
+        closing_ = true;
+        for (const auto& pick : picks_) pick->answer(std::nullopt);  // also those whose dialog never showed
+    }
+    dialogs_.dismiss_all();
+    // A scan stops at its next check and answers what it has; the answer
+    // goes nowhere, but nothing of it is written anywhere either.
+    scan_cancel_flag().store(true);
+    downloads_->shutdown(deadline);
+    dispatcher_->wait_idle_until(deadline);
+    std::unique_lock lock(jobs_mutex_);
+    jobs_idle_.wait_until(lock, deadline, [this] { return jobs_running_ == 0; });
 }
 
 }  // namespace larkhold::shell

@@ -6,11 +6,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +22,9 @@
 #include "lib/app_handle.hpp"
 #include "lib/dispatcher.hpp"
 #include "scanner/records.hpp"
+#include "shell/download_saver.hpp"
 #include "shell/event_hub.hpp"
+#include "shell/open_dialogs.hpp"
 #include "shell/page_link.hpp"
 
 namespace larkhold::shell {
@@ -29,6 +35,7 @@ struct ShellContext {
     std::vector<std::string> icon_pngs;    // window icons, smallest first
     std::string bridge_script;             // injected ahead of the page's scripts
     CommandList extra_commands;            // beyond the built-in table (benchmarks)
+    std::optional<std::string> web_extensions_dir;  // the page extension's folder, when there is one
 };
 
 // Runs `fn` on the main loop (from any thread), in the order posted.
@@ -44,10 +51,18 @@ public:
     // Shows the window and loads the page.
     void show();
 
+    // The window has closed and the main loop ended: dismisses the dialogs
+    // still open (a waiting pick_folder answers null), stops a running scan
+    // and any download, then waits up to `limit` for commands still running.
+    // What has not ended by then is left to the end of the process.
+    void close_down(std::chrono::steady_clock::duration limit);
+
     void emit(std::string_view event, std::string_view payload_json) noexcept override;
     std::optional<std::string> pick_folder() override;
 
 private:
+    struct FolderPick;
+    struct FolderDialog;
     using Reply = std::function<void(Answer)>;
     struct PageCall {
         std::uint64_t id;
@@ -64,8 +79,13 @@ private:
     void run_plugin_command(const PageCall& call, Reply reply);
     Reply reply_for(const PageCall& call);
     void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
+    void send_answer_file(std::uint64_t generation, std::uint64_t call_id, int fd, std::uint64_t length);
+    void settle_text(std::uint64_t generation, std::uint64_t call_id, GBytes* text);
+    static void on_answer_sent(GObject* view, GAsyncResult* result, gpointer data);
     void deliver_pending_events();
     void run_script(const std::string& script);
+    void show_folder_dialog(std::shared_ptr<FolderPick> pick);
+    void close_folder_dialog(FolderDialog* dialog, std::optional<std::string> folder);
     void serve(WebKitURISchemeRequest* request);
 
     // Plugin commands (main thread).
@@ -80,6 +100,8 @@ private:
     static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
@@ -89,17 +111,27 @@ private:
     ScanCache cache_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     GThreadPool* pool_ = nullptr;
+    std::mutex jobs_mutex_;     // guards the two below
+    std::condition_variable jobs_idle_;
+    int jobs_running_ = 0;      // page commands pushed to the pool and not yet answered
+
+    std::mutex picks_mutex_;    // guards the two below
+    bool closing_ = false;      // no dialog opens any more
+    std::set<std::shared_ptr<FolderPick>> picks_;  // pick_folder calls waiting for their answer
 
     GtkWidget* window_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
 
+    OpenDialogs dialogs_;       // main thread only
+    std::unique_ptr<DownloadSaver> downloads_;
     EventHub hub_;              // main thread only
     std::mutex events_mutex_;   // guards the two below
     std::vector<std::pair<std::string, std::string>> pending_events_;  // (name, payload) not yet handed over
     bool events_posted_ = false;
     std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
+    std::atomic<bool> use_extension_{false};  // big answers go to the page extension
     GdkEventButton* last_press_ = nullptr;
 };
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 namespace larkhold {
 
@@ -82,13 +84,28 @@ void draw_folder(cairo_t* cr, Rgb front) {
     fill_rect(cr, {27, 80, 229, 129}, light_shade(front));
 }
 
+// One font map for every drawing thread. Pango's default map is one per
+// thread, each loading the fonts afresh, and themes run on a new thread
+// each time: memory would grow with every theme. A map is not safe to share
+// between threads at once, hence the lock.
+std::mutex font_map_mutex;
+
+PangoFontMap* shared_font_map() {
+    static PangoFontMap* map = pango_cairo_font_map_new();  // lives as long as the process
+    return map;
+}
+
 // The emoji, black where the font has no colours of its own, centred by
 // its ink in the lower part of the front.
 void draw_emoji(cairo_t* cr, const std::string& emoji) {
     constexpr Box area{25, 113, 231, 236};
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_cairo_create_layout(cr), g_object_unref);
+    std::lock_guard lock(font_map_mutex);
+    std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(
+        pango_font_map_create_context(shared_font_map()), g_object_unref);
+    pango_cairo_update_context(cr, context.get());
+    std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_layout_new(context.get()), g_object_unref);
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font(
         pango_font_description_from_string("Noto Color Emoji"), pango_font_description_free);
     pango_font_description_set_absolute_size(font.get(), 82.0 * PANGO_SCALE);
@@ -103,10 +120,39 @@ void draw_emoji(cairo_t* cr, const std::string& emoji) {
     pango_cairo_show_layout(cr, layout.get());
 }
 
-cairo_status_t append_to_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<Bytes*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+// The surface as an 8-bit RGBA PNG (colour type 6), which is what the icon
+// entry's 32 bits per pixel announce; cairo's own writer drops the alpha
+// channel of an opaque picture. Empty when encoding fails.
+Bytes encode_rgba_png(cairo_surface_t* surface) {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t px = row[x];  // premultiplied 0xAARRGGBB
+            const unsigned a = px >> 24;
+            auto straight = [a](unsigned c) { return static_cast<std::uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a); };
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            out[0] = straight((px >> 16) & 0xff);
+            out[1] = straight((px >> 8) & 0xff);
+            out[2] = straight(px & 0xff);
+            out[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+    Bytes png(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+    png.resize(size);
+    return png;
 }
 
 }  // namespace
@@ -148,11 +194,11 @@ Bytes draw_folder_icon(const std::optional<std::string>& emoji, std::string_view
     if (emoji && !emoji->empty()) draw_emoji(cr, *emoji);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    // Every pixel is opaque (the background covers the square), so the PNG
-    // is 8-bit RGBA with alpha 255 throughout.
-    Bytes png;
-    cairo_surface_write_to_png_stream(surface, append_to_bytes, &png);
+    // Every pixel is opaque (the background covers the square): alpha 255
+    // throughout.
+    Bytes png = encode_rgba_png(surface);
     cairo_surface_destroy(surface);
+    if (png.empty()) return {};
     return wrap_png_as_ico(png, 0);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Folder themes: an icon file and a folder-settings file written into the
-// folder, plus the attributes that make other systems read them. Every
-// failure is silent.
+// folder, plus the attributes that make other systems read them. A theme
+// whose two files could not be written answers the error text (the file
+// and the system's reason); the attributes are best effort.
+#include <optional>
 #include <string>
 
 #include "templates/folder_icon.hpp"
@@ -16,18 +18,18 @@ std::string desktop_ini_text(const std::string& folder);
 
 // Writes the icon and the settings file into `folder`, replacing earlier
 // ones, and sets their attributes where the file system keeps them.
-void write_folder_theme_files(const std::string& folder, const Bytes& ico);
+std::optional<std::string> write_folder_theme_files(const std::string& folder, const Bytes& ico);
 
 // Wraps a rendered PNG (unexamined) into the icon file.
-void apply_png_folder_theme(const std::string& folder, const Bytes& png);
+std::optional<std::string> apply_png_folder_theme(const std::string& folder, const Bytes& png);
 
 // Draws the icon: with the emoji when `style` is exactly "emoji", without it
 // for any other style (or when the emoji cannot be drawn).
-void apply_drawn_folder_theme(const std::string& folder, const std::string& style, const std::string& emoji,
-                              const std::string& color);
+std::optional<std::string> apply_drawn_folder_theme(const std::string& folder, const std::string& style,
+                                                    const std::string& emoji, const std::string& color);
 
 // The work of apply_folder_theme: the PNG when there is one, else drawn.
-void apply_folder_theme_task(const std::string& folder, const std::string& emoji, const std::string& color,
-                             const Bytes& png);
+std::optional<std::string> apply_folder_theme_task(const std::string& folder, const std::string& emoji,
+                                                   const std::string& color, const Bytes& png);
 
 }  // namespace larkhold

@@ -1,6 +1,7 @@
 #include "templates/free_names.hpp"
 
 #include "lib/data_dir.hpp"
+#include "lib/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,18 +69,26 @@ bool name_taken(const std::string& path) {
 
 }  // namespace
 
-std::string unique_destination(const std::string& folder, const std::string& name) {
+std::optional<std::string> unique_destination(const std::string& folder, const std::string& name,
+                                              std::uint32_t max_tries) {
     std::string candidate = join_os_path(folder, name);
     if (!name_taken(candidate)) return candidate;
     auto parts = split_file_name(name);
     const std::string stem = parts.stem.value_or("file");
     const bool has_extension = parts.extension && !parts.extension->empty();
-    for (std::uint64_t n = 1;; ++n) {
+    for (std::uint64_t n = 1; n <= max_tries; ++n) {
         std::string numbered = stem + "_" + std::to_string(n);
         if (has_extension) numbered += "." + *parts.extension;
         candidate = join_os_path(folder, numbered);
         if (!name_taken(candidate)) return candidate;
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> unrecordable_path_problem(const std::string& path) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+    if (is_valid_utf8(path) && (path.find(replacement) == std::string::npos || name_taken(path))) return std::nullopt;
+    return "not moved: its path is not valid Unicode, so the move could not be recorded exactly";
 }
 
 int make_folder_path(const std::string& folder) {
@@ -89,23 +98,26 @@ int make_folder_path(const std::string& folder) {
 }
 
 std::optional<std::string> common_parent_dir(const std::vector<std::string>& paths) {
-    if (paths.empty()) return std::nullopt;
-    std::vector<std::vector<std::string>> lists;
-    lists.reserve(paths.size());
-    std::size_t shortest = SIZE_MAX;
-    for (const auto& path : paths) {
-        lists.push_back(path_components(parent_path(path).value_or("")));
-        shortest = std::min(shortest, lists.back().size());
+    CommonParentDir common;
+    for (const auto& path : paths) common.add(path);
+    return common.result();
+}
+
+void CommonParentDir::add(std::string_view path) {
+    auto parts = path_components(parent_path(path).value_or(""));
+    if (!any_) {
+        any_ = true;
+        common_ = std::move(parts);
+        return;
     }
-    std::vector<std::string> common;
-    for (std::size_t i = 0; i < shortest; ++i) {
-        const std::string& part = lists.front()[i];
-        bool shared = std::all_of(lists.begin(), lists.end(), [&](const auto& list) { return list[i] == part; });
-        if (!shared) break;
-        common.push_back(part);
-    }
-    if (common.empty()) return std::nullopt;
-    return path_from_components(common);
+    std::size_t shared = 0;
+    while (shared < common_.size() && shared < parts.size() && common_[shared] == parts[shared]) ++shared;
+    common_.resize(shared);
+}
+
+std::optional<std::string> CommonParentDir::result() const {
+    if (common_.empty()) return std::nullopt;
+    return path_from_components(common_);
 }
 
 }  // namespace larkhold

@@ -16,8 +16,8 @@ Answer smart_move_command(CommandCall& call) {
 }
 
 Answer apply_template_with_routing_command(CommandCall& call) {
-    auto base = call.arg<std::string>("base");
-    auto source = call.arg<std::string>("source");
+    auto base = call.path_arg("base");
+    auto source = call.path_arg("source");
     auto folders = call.arg<std::vector<TemplateFolder>>("folders");
     auto move_files = call.arg<bool>("moveFiles");
     auto dry_run = call.arg<bool>("dryRun");
@@ -26,7 +26,7 @@ Answer apply_template_with_routing_command(CommandCall& call) {
 }
 
 Answer create_folder_structure_command(CommandCall& call) {
-    auto base = call.arg<std::string>("base");
+    auto base = call.path_arg("base");
     auto folders = call.arg<std::vector<TemplateFolder>>("folders");
     TemplateApplyResult result;
     create_template_folders(base, folders, result.folders_created, result.folder_errors);
@@ -35,11 +35,12 @@ Answer create_folder_structure_command(CommandCall& call) {
 }
 
 Answer apply_folder_theme_command(CommandCall& call) {
-    auto path = call.arg<std::string>("path");
+    auto path = call.path_arg("path");
     auto emoji = call.arg<std::string>("emoji");
     auto color = call.arg<std::string>("color");
     auto png = call.arg<std::vector<std::uint8_t>>("pngBytes");
-    apply_folder_theme_task(path, emoji, color, png);
+    // A theme that could not be written is no success: the page shows why.
+    if (auto error = apply_folder_theme_task(path, emoji, color, png)) return Answer::error(*error);
     return Answer::null();
 }
 
@@ -50,9 +51,8 @@ void add_organiser_commands(CommandList& list) {
     list.push_back({"apply_template_with_routing", RunKind::TaskPool, apply_template_with_routing_command,
                     [](CommandCall&, const std::string&) { return Answer::json(template_task_panicked().to_json()); }});
     list.push_back({"create_folder_structure", RunKind::Sync, create_folder_structure_command, {}});
-    // Theme failures are silent: even an abnormal end answers null.
-    list.push_back({"apply_folder_theme", RunKind::TaskPool, apply_folder_theme_command,
-                    [](CommandCall&, const std::string&) { return Answer::null(); }});
+    // An abnormal end rejects with its text, as a theme that failed does.
+    list.push_back({"apply_folder_theme", RunKind::TaskPool, apply_folder_theme_command, {}});
 }
 
 }  // namespace larkhold

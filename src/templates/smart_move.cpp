@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
-#include <unordered_set>
 
 #include <unistd.h>
 
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/path_text.hpp"
 #include "platform/fs_ops.hpp"
 #include "templates/free_names.hpp"
 #include "undo/undo_log.hpp"
@@ -20,9 +20,9 @@ MoveRule MoveRule::read_json(const Json& v) {
     MoveRule rule;
     rule.category = r.field<std::string>("category");
     rule.extensions = r.field<std::vector<std::string>>("extensions");
-    rule.destination = r.field<std::string>("destination");
+    rule.destination = r.field<PathText>("destination").value;
     rule.preserve_structure = r.optional_field<std::string>("preserve_structure").value_or("none");
-    rule.source_root = r.optional_field<std::string>("source_root");
+    if (auto root = r.optional_field<PathText>("source_root")) rule.source_root = std::move(root->value);
     r.finish();
     return rule;
 }
@@ -103,18 +103,35 @@ std::string move_target_folder(const MoveRule& rule, const std::string& file_pat
 }
 
 SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules,
-                                 bool dry_run) {
+                                 bool dry_run, UndoBatchRecorder* recorder) {
     SmartMoveResult result;
     result.dry_run = dry_run;
+    CommonParentDir sources;
+    std::optional<std::string> dest_root;
+    if (recorder) {
+        std::vector<std::string> destinations;
+        for (const auto& rule : rules) destinations.push_back(rule.destination);
+        dest_root = common_parent_dir(destinations);
+    }
     for (const auto& file : files) {
         const MoveRule* rule = file.is_temp ? nullptr : first_fitting_rule(file, rules);
         if (!rule) {
             ++result.skipped;
             continue;
         }
+        if (auto problem = unrecordable_path_problem(file.path)) {
+            result.errors.push_back(file.path + ": " + *problem);
+            ++result.skipped;
+            continue;
+        }
         const std::string folder = move_target_folder(*rule, file.path);
-        std::string destination = unique_destination(folder, file.name);
-        result.preview.push_back({file.path, destination, file.name, file.size});
+        std::optional<std::string> destination = unique_destination(folder, file.name);
+        if (!destination) {
+            result.errors.push_back(file.name + ": " + kNoFreeNameText);
+            ++result.skipped;
+            continue;
+        }
+        result.preview.push_back({file.path, *destination, file.name, file.size});
         if (dry_run) continue;
 
         if (int err = make_folder_path(folder)) {
@@ -122,8 +139,8 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             ++result.skipped;
             continue;
         }
-        if (platform::rename_no_replace(file.path, destination) != 0) {
-            if (int err = platform::copy_file_no_replace(file.path, destination)) {
+        if (platform::rename_no_replace(file.path, *destination) != 0) {
+            if (int err = platform::copy_file_no_replace(file.path, *destination)) {
                 result.errors.push_back(file.name + ": " + platform::os_error_text(err));
                 ++result.skipped;
                 continue;
@@ -132,38 +149,25 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             ::unlink(file.path.c_str());
         }
         ++result.moved;
-        result.moved_pairs.emplace_back(file.path, std::move(destination));
+        if (recorder) {
+            sources.add(file.path);
+            recorder->set_roots(sources.result(), dest_root);
+            recorder->add(UndoEntry{file.path, *destination, file.category});
+        }
+        result.moved_pairs.emplace_back(file.path, std::move(*destination));
     }
     return result;
-}
-
-std::unordered_map<std::string, std::string> category_by_path(
-    const std::vector<FileEntry>& files, const std::vector<std::pair<std::string, std::string>>& moved) {
-    // Only the moved files are looked up: a map of every cached file would
-    // copy a million paths to label a handful of moves.
-    std::unordered_set<std::string_view> sources;
-    for (const auto& pair : moved) sources.insert(pair.first);
-    std::unordered_map<std::string, std::string> map;
-    for (const auto& file : files)
-        if (sources.count(file.path) != 0) map.emplace(file.path, file.category);
-    return map;
 }
 
 SmartMoveResult smart_move_task(const std::string& data_dir, const std::vector<MoveRule>& rules, bool dry_run,
                                 const ScanCache& cache, AppHandle& app) {
     const ScanCache::FileList cached = cache.files();  // held, not copied: a scan never edits it
-    const std::vector<FileEntry>& files = *cached;
-    SmartMoveResult result = apply_move_rules(files, rules, dry_run);
-    if (dry_run || result.moved_pairs.empty()) return result;
-
-    std::vector<std::string> sources, destinations;
-    for (const auto& pair : result.moved_pairs) sources.push_back(pair.first);
-    for (const auto& rule : rules) destinations.push_back(rule.destination);
-    auto entries = undo_entries_with_category(result.moved_pairs, category_by_path(files, result.moved_pairs));
-    std::string label = "Smart move — " + std::to_string(entries.size()) + " files";
-    record_undo_op(data_dir, "move", std::move(label), std::move(entries), common_parent_dir(sources),
-                   common_parent_dir(destinations));
-    emit_undo_changed(app);
+    if (dry_run) return apply_move_rules(*cached, rules, true);
+    // Recorded as the files move, so a crash mid-batch leaves them revertible.
+    UndoBatchRecorder recorder(data_dir, "move",
+                               [](std::size_t n) { return "Smart move — " + std::to_string(n) + " files"; });
+    SmartMoveResult result = apply_move_rules(*cached, rules, false, &recorder);
+    if (recorder.finish()) emit_undo_changed(app);
     result.moved_pairs.clear();
     return result;
 }

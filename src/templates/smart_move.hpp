@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 namespace larkhold {
 
 class AppHandle;
+class UndoBatchRecorder;
 
 struct MoveRule {
     std::string category;                 // compared exactly with the file's category
@@ -47,14 +47,11 @@ struct SmartMoveResult {
 // chosen in it.
 std::string move_target_folder(const MoveRule& rule, const std::string& file_path);
 
-// The core: plans (dry run) or carries out the moves of `files`.
+// The core: plans (dry run) or carries out the moves of `files`. Each move
+// goes to `recorder` as it is made (with the file's category and the
+// batch's roots). A file whose path cannot be recorded exactly is not moved.
 SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules,
-                                 bool dry_run);
-
-// The category of each moved source, as the cached files give it (the first
-// entry for a path wins).
-std::unordered_map<std::string, std::string> category_by_path(
-    const std::vector<FileEntry>& files, const std::vector<std::pair<std::string, std::string>>& moved);
+                                 bool dry_run, UndoBatchRecorder* recorder = nullptr);
 
 // The blocking work of smart_move: moves the cached files and records a real
 // run that moved files as one undo operation, then tells the page.

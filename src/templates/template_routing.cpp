@@ -10,6 +10,7 @@
 
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/path_text.hpp"
 #include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
 #include "platform/mounts.hpp"
@@ -77,11 +78,18 @@ TemplateApplyResult template_task_panicked() {
 void create_template_folders(const std::string& base, const std::vector<TemplateFolder>& folders,
                              std::vector<std::string>& created, std::vector<std::string>& errors) {
     for (const auto& folder : folders) {
+        // The name is one folder inside its parent: "..", "/" and the like
+        // would put the tree (and files routed into it) somewhere else.
+        if (auto problem = file_name_problem(folder.name)) {
+            errors.push_back(folder.name + ": " + *problem);
+            continue;  // and nothing below it
+        }
         const std::string path = join_os_path(base, folder.name);
         if (int err = make_folder_path(path)) {
             errors.push_back(folder.name + ": " + platform::os_error_text(err));
         } else {
-            apply_drawn_folder_theme(path, folder.style.value_or("emoji"), folder.emoji, folder.color);
+            // A folder without its icon is still made: icon failures stay silent here.
+            (void)apply_drawn_folder_theme(path, folder.style.value_or("emoji"), folder.emoji, folder.color);
             created.push_back(path);
         }
         create_template_folders(path, folder.subfolders, created, errors);
@@ -97,6 +105,7 @@ std::optional<std::string> normalise_route_extension(const std::string& entry) {
 
 void build_route_table(const std::string& base, const std::vector<TemplateFolder>& folders, RouteTable& table) {
     for (const auto& folder : folders) {
+        if (file_name_problem(folder.name)) continue;  // never created, so never a target
         const std::string path = join_os_path(base, folder.name);
         for (const auto& entry : folder.extensions)
             if (auto extension = normalise_route_extension(entry)) table.push_back({std::move(*extension), path});
@@ -179,7 +188,8 @@ std::string route_file(const std::string& path, const std::string& destination, 
 }  // namespace
 
 TemplateApplyResult apply_template(const std::string& base, const std::string& source,
-                                   const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run) {
+                                   const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run,
+                                   UndoBatchRecorder* recorder) {
     TemplateApplyResult result;
     create_template_folders(base, folders, result.folders_created, result.folder_errors);
     if (source.empty()) return result;
@@ -208,8 +218,18 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
         }
         const std::string name = utf8_lossy(raw_name);
         const std::string path_text = utf8_lossy(path);
-        const std::string destination = unique_destination(*folder, raw_name);
-        result.routed.push_back({path_text, utf8_lossy(destination), name, file_size_or_zero(path), extension});
+        if (auto problem = unrecordable_path_problem(path)) {
+            result.route_errors.push_back(path_text + ": " + *problem);
+            ++result.skipped;
+            return;
+        }
+        const std::optional<std::string> destination = unique_destination(*folder, raw_name);
+        if (!destination) {
+            result.route_errors.push_back(name + ": " + kNoFreeNameText);
+            ++result.skipped;
+            return;
+        }
+        result.routed.push_back({path_text, *destination, name, file_size_or_zero(path), extension});
         if (dry_run) return;
 
         if (int err = make_folder_path(*folder)) {
@@ -217,12 +237,14 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
             ++result.skipped;
             return;
         }
-        if (std::string error = route_file(path, destination, move_files); !error.empty()) {
+        if (std::string error = route_file(path, *destination, move_files); !error.empty()) {
             result.route_errors.push_back(name + ": " + error);
             ++result.skipped;
             return;
         }
-        if (move_files) result.moved_pairs.emplace_back(path_text, utf8_lossy(destination));
+        if (!move_files) return;
+        if (recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
+        result.moved_pairs.emplace_back(path, *destination);
     });
     return result;
 }
@@ -230,12 +252,13 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
 TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base,
                                         const std::string& source, const std::vector<TemplateFolder>& folders,
                                         bool move_files, bool dry_run, AppHandle& app) {
-    TemplateApplyResult result = apply_template(base, source, folders, move_files, dry_run);
-    if (move_files && !dry_run && !result.moved_pairs.empty()) {
-        std::string label = "Apply template — " + std::to_string(result.moved_pairs.size()) + " files routed";
-        record_undo_op(data_dir, "template", std::move(label), undo_entries_from_routed(result.moved_pairs));
-        emit_undo_changed(app);
-    }
+    if (!move_files || dry_run) return apply_template(base, source, folders, move_files, dry_run);
+    // Recorded as the files move, so a crash mid-batch leaves them revertible.
+    UndoBatchRecorder recorder(data_dir, "template", [](std::size_t n) {
+        return "Apply template — " + std::to_string(n) + " files routed";
+    });
+    TemplateApplyResult result = apply_template(base, source, folders, true, false, &recorder);
+    if (recorder.finish()) emit_undo_changed(app);
     result.moved_pairs.clear();
     return result;
 }

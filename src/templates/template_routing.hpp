@@ -13,6 +13,7 @@
 namespace larkhold {
 
 class AppHandle;
+class UndoBatchRecorder;
 
 struct TemplateFolder {
     std::string id;
@@ -58,7 +59,9 @@ struct TemplateApplyResult {
 TemplateApplyResult template_task_panicked();
 
 // Creates the tree under `base` in pre-order and gives each folder its drawn
-// icon; a failed folder is reported and its subfolders are still tried.
+// icon; a failed folder is reported and its subfolders are still tried. A
+// folder whose name is not one plain name ("", ".", "..", holding "/") is
+// reported and neither it nor anything below it is created.
 void create_template_folders(const std::string& base, const std::vector<TemplateFolder>& folders,
                              std::vector<std::string>& created, std::vector<std::string>& errors);
 
@@ -74,9 +77,12 @@ void build_route_table(const std::string& base, const std::vector<TemplateFolder
 void sort_route_table(RouteTable& table);
 
 // The core: creates the tree, then plans (dry run), moves or copies every
-// file below `source` into it. An empty `source` routes nothing.
+// file below `source` into it. An empty `source` routes nothing. Each move
+// goes to `recorder` as it is made. A file whose path is not valid Unicode
+// is reported and left where it is.
 TemplateApplyResult apply_template(const std::string& base, const std::string& source,
-                                   const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run);
+                                   const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run,
+                                   UndoBatchRecorder* recorder = nullptr);
 
 // apply_template, recording a real move run as one undo operation.
 TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base,

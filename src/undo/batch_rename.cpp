@@ -9,6 +9,7 @@
 
 #include "lib/civil_time.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/path_text.hpp"
 #include "lib/utf8.hpp"
 
 namespace larkhold {
@@ -143,6 +144,12 @@ RenameResult apply_batch_rename(AppHandle& app, const std::vector<RenamePreviewI
     RenameResult result;
     for (const auto& p : previews) {
         if (p.old_name == p.new_name) continue;  // nothing to do, counted nowhere
+        // The rule's prefix or suffix may hold "/" or make "..": such a name
+        // would move the file out of its folder.
+        if (auto problem = file_name_problem(p.new_name)) {
+            result.errors.push_back(p.old_name + ": " + *problem);
+            continue;
+        }
         rename_one(p.path, p.new_path, p.old_name, result);
     }
     record_renames(app, "Batch rename", std::move(result.renamed));

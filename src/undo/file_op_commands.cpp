@@ -31,7 +31,7 @@ void add_file_op_commands(CommandList& list) {
                         return Answer::json(rename_result_json(apply_batch_rename(call.app(), previews)));
                     }});
     list.push_back({"get_thumbnail", RunKind::Sync, [](CommandCall& call) {
-                        auto path = call.arg<std::string>("path");
+                        auto path = call.path_arg("path");
                         auto max_px = call.arg<std::uint32_t>("maxPx");
                         auto url = get_thumbnail(path, max_px);
                         if (!url) return Answer::null();

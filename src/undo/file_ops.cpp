@@ -3,6 +3,7 @@
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
+#include "lib/path_text.hpp"
 #include "platform/fs_ops.hpp"
 #include "platform/trash.hpp"
 
@@ -45,7 +46,9 @@ std::string rename_result_json(const RenameResult& result) {
 DeleteResult send_to_recycle_bin(const std::vector<std::string>& paths) {
     DeleteResult result;
     for (const auto& path : paths) {
-        if (auto error = platform::move_to_trash(path))
+        if (auto problem = path_text_problem(path))
+            result.errors.push_back(path + ": " + *problem);
+        else if (auto error = platform::move_to_trash(path))
             result.errors.push_back(path + ": " + *error);
         else
             ++result.deleted;
@@ -54,6 +57,12 @@ DeleteResult send_to_recycle_bin(const std::vector<std::string>& paths) {
 }
 
 void rename_one(const std::string& src, const std::string& dst, const std::string& label, RenameResult& result) {
+    auto problem = path_text_problem(src);
+    if (!problem) problem = path_text_problem(dst);
+    if (problem) {
+        result.errors.push_back(label + ": " + *problem);
+        return;
+    }
     if (int err = platform::rename_no_replace(src, dst); err != 0) {
         result.errors.push_back(label + ": " + platform::os_error_text(err));
         return;

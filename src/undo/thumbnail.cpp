@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include "platform/install_layout.hpp"
 #include "undo/thumbnail_module.hpp"
 
 namespace larkhold {
@@ -14,7 +15,9 @@ namespace {
 // make thumbnails at all, which is an installation fault, not a bad picture.
 MakeThumbnailFn thumbnail_entry() {
     static const MakeThumbnailFn entry = [] {
-        const std::string file = std::string(LARKHOLD_MODULE_DIR) + "/" + kThumbnailModuleFile;
+        auto dir = platform::companion_dir({LARKHOLD_BUILD_DIR, LARKHOLD_MODULE_DIR, LARKHOLD_INSTALLED_MODULE_DIR});
+        if (!dir) throw std::runtime_error(std::string("cannot find the thumbnail module ") + kThumbnailModuleFile);
+        const std::string file = *dir + "/" + kThumbnailModuleFile;
         void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) throw std::runtime_error(std::string("cannot load the thumbnail module: ") + ::dlerror());
         auto fn = reinterpret_cast<MakeThumbnailFn>(::dlsym(module, kThumbnailEntryName));

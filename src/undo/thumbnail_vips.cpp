@@ -115,18 +115,23 @@ VImage load_ico(const std::string& path) {
         in.seekg(entry->offset);
         if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) throw vips::VError("short icon file");
         VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
-        VImage image = VImage::pngload_buffer(blob);
+        VImage image = VImage::pngload_buffer(blob, VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
         vips_area_unref(VIPS_AREA(blob));
         return image;
     }
-    return VImage::magickload(path.c_str(), VImage::option()->set("page", entry->index));
+    return VImage::magickload(path.c_str(),
+                              VImage::option()->set("page", entry->index)->set("fail_on", VIPS_FAIL_ON_ERROR));
 }
 
 // Opens the picture lazily; `shrink` asks the JPEG decoder for 1/shrink of
 // the size and `scale` the WebP decoder for that scale (1 = full size).
 VImage open_picture(const std::string& path, Decoder decoder, int shrink, double scale) {
-    // Read top to bottom once: decoders stream instead of buffering the whole picture.
-    auto options = [] { return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL); };
+    // Read top to bottom once: decoders stream instead of buffering the whole
+    // picture. A decoding error (a cut-off file included) fails the picture
+    // instead of leaving the rest of it blank.
+    auto options = [] {
+        return VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    };
     switch (decoder) {
         case Decoder::Png: return VImage::pngload(path.c_str(), options());
         case Decoder::Jpeg: return VImage::jpegload(path.c_str(), options()->set("shrink", shrink));
@@ -138,6 +143,29 @@ VImage open_picture(const std::string& path, Decoder decoder, int shrink, double
         case Decoder::Ico: return load_ico(path);
     }
     throw vips::VError("no decoder");
+}
+
+// The whole picture decoded on this thread, in memory. libvips' JPEG
+// decoder, when it reduces on load and its threads share the decoding, now
+// and then loses a decoding error (a cut-off file) and answers a partly
+// blank picture; decoded here, every error surfaces.
+VImage decode_here(const VImage& lazy) {
+    vips::VRegion region = vips::VRegion::new_from_image(lazy);
+    region.prepare(0, 0, lazy.width(), lazy.height());
+    std::size_t length = 0;
+    VipsPel* pixels = vips_region_fetch(region.get_region(), 0, 0, lazy.width(), lazy.height(), &length);
+    if (!pixels) throw vips::VError();
+    VImage decoded;
+    try {
+        decoded = VImage::new_from_memory(pixels, length, lazy.width(), lazy.height(), lazy.bands(), lazy.format())
+                      .copy(VImage::option()->set("interpretation", lazy.interpretation()))
+                      .copy_memory();
+    } catch (...) {
+        g_free(pixels);
+        throw;
+    }
+    g_free(pixels);
+    return decoded;
 }
 
 // 8-bit RGB or 8-bit grey, alpha dropped without blending.
@@ -201,7 +229,7 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
             int shrink = 8;
             while (shrink > 1 && ((width + shrink - 1) / shrink < new_width || (height + shrink - 1) / shrink < new_height))
                 shrink /= 2;
-            if (shrink > 1) image = open_picture(path, *decoder, shrink, 1.0);
+            if (shrink > 1) image = decode_here(open_picture(path, *decoder, shrink, 1.0));
         } else if (!unchanged && *decoder == Decoder::WebP && ratio < 1) {
             image = open_picture(path, *decoder, 1, ratio);
         }

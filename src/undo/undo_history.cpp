@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/json_write.hpp"
+#include "lib/path_text.hpp"
 #include "platform/fs_ops.hpp"
 
 namespace larkhold {
@@ -17,9 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string revert_error(const UndoEntry& e, int err) {
-    return e.src + " \u2190 " + e.dst + ": " + platform::os_error_text(err);
-}
+std::string revert_error(const UndoEntry& e, const std::string& error) { return e.src + " \u2190 " + e.dst + ": " + error; }
+
+std::string revert_error(const UndoEntry& e, int err) { return revert_error(e, platform::os_error_text(err)); }
 
 // Takes `op` out of the log (the remaining records keep their order), then
 // reverts it. The caller holds UNDO_LOG_LOCK.
@@ -78,6 +79,13 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
     UndoResult result;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const UndoEntry& e = *it;
+        // A record edited by hand could name a path the system would cut short.
+        auto problem = path_text_problem(e.src);
+        if (!problem) problem = path_text_problem(e.dst);
+        if (problem) {
+            result.errors.push_back(revert_error(e, *problem));
+            continue;
+        }
         struct stat st{};
         if (::stat(e.dst.c_str(), &st) != 0) {
             result.errors.push_back("missing: " + e.dst);

@@ -168,7 +168,7 @@ std::vector<UndoOp> read_undo_ops(const std::string& path) {
     return ops;
 }
 
-void write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
+bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
     try {
         std::string content;
         for (const auto& op : ops) {
@@ -182,10 +182,22 @@ void write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
         fs::create_directories(dir.empty() ? "." : dir, ec);
         // A reader, a crash or a full disk sees either the old log whole or
         // the new one.
-        platform::replace_file_contents(path, content, 0600);
+        platform::remove_stale_temporaries(path);
+        return platform::replace_file_contents(path, content, 0600) == 0;
     } catch (...) {
+        return false;
     }
 }
+
+namespace {
+
+// Appends `op` to the log's records, keeping the newest MAX_UNDO_OPS.
+void append_capped(std::vector<UndoOp>& ops, UndoOp op) {
+    ops.push_back(std::move(op));
+    if (ops.size() > MAX_UNDO_OPS) ops.erase(ops.begin(), ops.end() - static_cast<std::ptrdiff_t>(MAX_UNDO_OPS));
+}
+
+}  // namespace
 
 void record_undo_op(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
                     std::optional<std::string> source_root, std::optional<std::string> dest_root) {
@@ -204,12 +216,96 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
         op.source_root = std::move(source_root);
         op.dest_root = std::move(dest_root);
         op.entries = std::move(entries);
-        ops.push_back(std::move(op));
-        if (ops.size() > MAX_UNDO_OPS) ops.erase(ops.begin(), ops.end() - static_cast<std::ptrdiff_t>(MAX_UNDO_OPS));
+        append_capped(ops, std::move(op));
         write_undo_log(path, ops);
     } catch (...) {
         // Recording is best effort: the caller's work is done either way.
     }
+}
+
+namespace {
+
+// A running batch's record is rewritten after this many more moves, or
+// this long after its last rewrite, whichever comes first; but never
+// sooner than ten times as long as the last rewrite took after it, so a
+// batch whose record has grown large spends little of its time rewriting.
+constexpr std::size_t kBatchRewriteMoves = 1000;
+constexpr std::chrono::seconds kBatchRewriteInterval{2};
+constexpr int kRewriteCostFactor = 10;
+
+}  // namespace
+
+UndoBatchRecorder::UndoBatchRecorder(std::string data_dir, std::string kind,
+                                     std::function<std::string(std::size_t)> label)
+    : data_dir_(std::move(data_dir)), kind_(std::move(kind)), label_(std::move(label)) {}
+
+UndoBatchRecorder::~UndoBatchRecorder() {
+    if (!finished_ && entries_.size() > in_log_) write();
+}
+
+void UndoBatchRecorder::set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root) {
+    source_root_ = std::move(source_root);
+    dest_root_ = std::move(dest_root);
+}
+
+void UndoBatchRecorder::add(UndoEntry entry) {
+    entries_.push_back(std::move(entry));
+    // The first move is recorded at once, later ones in groups.
+    if (entries_.size() == 1) return write();
+    const auto now = std::chrono::steady_clock::now();
+    if (now < cost_gate_) return;
+    if (entries_.size() - in_log_ >= kBatchRewriteMoves || now - last_write_ >= kBatchRewriteInterval) write();
+}
+
+bool UndoBatchRecorder::finish() {
+    finished_ = true;
+    if (entries_.size() > in_log_) write();
+    return !entries_.empty();
+}
+
+void UndoBatchRecorder::write() {
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        std::lock_guard lock(UNDO_LOG_LOCK);
+        std::error_code ec;
+        fs::create_directories(data_dir_, ec);
+        const std::string path = undo_log_path(data_dir_);
+        std::vector<UndoOp> ops = read_undo_ops(path);
+        // Our record is the one with our id, kind and the entries we wrote
+        // last time; ids alone may repeat within a second.
+        auto ours = ops.end();
+        if (in_log_ > 0) {
+            ours = std::find_if(ops.begin(), ops.end(), [&](const UndoOp& op) {
+                return op.id == id_ && op.kind == kind_ && op.entries.size() == in_log_ &&
+                       op.entries.front() == entries_.front();
+            });
+            if (ours == ops.end()) {
+                // Undone or cleared while the batch ran: those entries are
+                // dealt with; the later ones make a record of their own.
+                entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(in_log_));
+                in_log_ = 0;
+            }
+        }
+        if (entries_.empty()) return;
+        if (in_log_ == 0) id_ = make_undo_op_id();
+        UndoOp op;
+        op.id = id_;
+        op.kind = kind_;
+        op.label = label_(entries_.size());
+        op.timestamp = seconds_or_zero();
+        op.source_root = source_root_;
+        op.dest_root = dest_root_;
+        op.entries = entries_;
+        if (ours != ops.end())
+            *ours = std::move(op);
+        else
+            append_capped(ops, std::move(op));
+        if (write_undo_log(path, ops)) in_log_ = entries_.size();
+    } catch (...) {
+        // Best effort, as every recording: the next write tries again.
+    }
+    last_write_ = std::chrono::steady_clock::now();
+    cost_gate_ = last_write_ + (last_write_ - started) * kRewriteCostFactor;
 }
 
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {

@@ -4,8 +4,10 @@
 //
 // Commands that rename or move files call record_undo_op with entries made
 // by one of the builders below, then emit_undo_changed (lib/dispatcher.hpp).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <optional>
@@ -60,6 +62,48 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
                     std::optional<std::string> source_root = std::nullopt,
                     std::optional<std::string> dest_root = std::nullopt);
 
+// Records one batch of an organiser while the batch runs, so that a crash
+// (or a shutdown that stops waiting for the batch) loses at most the moves
+// of its last moments from the log, never the whole batch. The record is
+// written with the first entry and rewritten in its place, under the same
+// id, every thousand entries or two seconds (less often while rewriting it
+// would take a noticeable share of the time); finish() writes it complete.
+// A record that left the log meanwhile (undone or cleared) keeps its
+// entries out of the log: only later entries are recorded again.
+class UndoBatchRecorder {
+public:
+    // `label` gives the record's label for a number of entries.
+    UndoBatchRecorder(std::string data_dir, std::string kind, std::function<std::string(std::size_t)> label);
+    // Writes what finish() would have, when it was not called (the batch
+    // ended abnormally): moves that were made stay revertible.
+    ~UndoBatchRecorder();
+    UndoBatchRecorder(const UndoBatchRecorder&) = delete;
+    UndoBatchRecorder& operator=(const UndoBatchRecorder&) = delete;
+
+    void set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root);
+    // One more file of the batch, moved just now.
+    void add(UndoEntry entry);
+    // Writes the record with every entry. True when the batch has entries
+    // (the caller then sends undo_changed).
+    bool finish();
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    void write();
+
+    std::string data_dir_;
+    std::string kind_;
+    std::function<std::string(std::size_t)> label_;
+    std::optional<std::string> source_root_, dest_root_;
+    std::vector<UndoEntry> entries_;
+    std::string id_;
+    std::size_t in_log_ = 0;   // entries of the record as last written
+    bool finished_ = false;
+    std::chrono::steady_clock::time_point last_write_{};
+    std::chrono::steady_clock::time_point cost_gate_{};  // no rewrite before this
+};
+
 // Entry builders, one entry per (src, dst) pair in order.
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs);
 std::vector<UndoEntry> undo_entries_from_routed(const PathPairs& pairs);
@@ -86,8 +130,9 @@ std::optional<UndoOp> parse_undo_line(std::string_view line);
 
 // Rewrites the file with `ops`. The new content goes to a temporary file in
 // the same folder that then replaces the log, so a crash or a full disk
-// leaves either the old or the new log whole. Failures are ignored.
-void write_undo_log(const std::string& path, const std::vector<UndoOp>& ops);
+// leaves either the old or the new log whole; temporary files that a crash
+// left behind are removed. False when the file could not be replaced.
+bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops);
 
 // The record as one compact JSON object (no line feed), keys in field order,
 // absent optional fields left out. Also the form of list_undo_history.

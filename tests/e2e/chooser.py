@@ -11,6 +11,8 @@ As a command (from any Python, e.g. with subprocess.run):
     /usr/bin/python3 chooser.py PATH     # exit status 0 once answered
     /usr/bin/python3 chooser.py --replace FILE   # Save over FILE
     /usr/bin/python3 chooser.py --cancel
+    /usr/bin/python3 chooser.py --wait           # until a chooser shows
+    /usr/bin/python3 chooser.py --none SECONDS   # status 1 if one shows meanwhile
 PATH is a folder for a folder chooser, or the full file name for a Save
 chooser (its folder must exist). Buttons are found by their "default"
 state, not by label, so the locale does not matter. Beware: a folder
@@ -137,8 +139,24 @@ def cancel(timeout=20):
     _until(lambda: _closed(dialog), timeout, "the dialog to close")
 
 
+def none_within(seconds):
+    """True when no file chooser shows during `seconds`."""
+    try:
+        chooser(seconds)
+    except TimeoutError:
+        return True
+    return False
+
+
 if __name__ == "__main__":
     args = [a for a in sys.argv[1:] if a != "--replace"]
+    if args[:1] == ["--none"] and len(args) == 2:
+        sys.exit(0 if none_within(float(args[1])) else 1)
     if len(args) != 1:
         sys.exit(__doc__)
-    cancel() if args[0] == "--cancel" else choose(args[0], replace="--replace" in sys.argv)
+    if args[0] == "--cancel":
+        cancel()
+    elif args[0] == "--wait":
+        chooser()
+    else:
+        choose(args[0], replace="--replace" in sys.argv)

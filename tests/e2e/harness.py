@@ -48,15 +48,23 @@ def set_mtime(path, seconds):
 class AppTestCase(unittest.TestCase):
     """One application per test class, in a home of its own."""
 
+    # The executable under test (a class may set another, e.g. an installed copy).
+    app_path = APP
+
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
         for folder in ("Desktop", "Documents", "Downloads", "Pictures"):
             os.makedirs(os.path.join(cls.home, folder), exist_ok=True)
         cls.data_home = os.path.join(cls.home, ".local/share")
+        cls.prepare_home()
         cls.driver = Driver(environment_for(cls.home))
-        cls.app = start_app(cls.driver, APP)
+        cls.app = start_app(cls.driver, cls.app_path)
         cls.wait_for_page(cls.app)
+
+    @classmethod
+    def prepare_home(cls):
+        """Runs before the application starts, with the home made."""
 
     @classmethod
     def tearDownClass(cls):
@@ -70,7 +78,7 @@ class AppTestCase(unittest.TestCase):
 
     def restart(self):
         type(self).app.close()
-        type(self).app = start_app(self.driver, APP)
+        type(self).app = start_app(self.driver, self.app_path)
         self.wait_for_page(self.app)
 
     # Navigation
@@ -122,6 +130,28 @@ class AppTestCase(unittest.TestCase):
     def cancel_chooser(self):
         subprocess.run([SYSTEM_PYTHON, CHOOSER, "--cancel"], check=True, timeout=90)
 
+    def wait_for_chooser(self):
+        """Returns once a file chooser shows."""
+        subprocess.run([SYSTEM_PYTHON, CHOOSER, "--wait"], check=True, timeout=90)
+
+    def no_chooser_within(self, seconds):
+        """True when no file chooser shows during `seconds`."""
+        return subprocess.run([SYSTEM_PYTHON, CHOOSER, "--none", str(seconds)], timeout=90 + seconds).returncode == 0
+
+    # Journeys
+    def scan_from_home(self, folder):
+        """Scans `folder` as a user does: Home's "Pick Folder", the real
+        chooser, then the Dashboard the scan leads to."""
+        self.go_to("/")
+        self.click_text("Pick Folder")
+        try:
+            self.answer_chooser(folder)
+        except subprocess.CalledProcessError:
+            # The accessibility client can die on a very busy machine; the
+            # dialog is still open then, and a second try answers it.
+            self.answer_chooser(folder)
+        self.app.wait_for("return location.hash === '#/dashboard';", 60)
+
     # Files
     def trashed_names(self):
         """Names in the trash of the test's home."""
@@ -130,7 +160,10 @@ class AppTestCase(unittest.TestCase):
 
     def undo_log(self):
         path = os.path.join(self.data_home, "com.fernwood.larkhold", "undo.jsonl")
-        return open(path).read() if os.path.exists(path) else ""
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="utf-8") as f:
+            return f.read()
 
 
 def wait_until(fn, timeout=20, what="a condition"):

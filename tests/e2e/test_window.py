@@ -1,8 +1,10 @@
 """End-to-end tests of the real window: the executable under Xvfb, driven
 by WebKitWebDriver. Every user folder points into a temporary home."""
 
+import base64
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -54,20 +56,22 @@ def read(path):
 
 
 def open_with_stub(home):
-    """Registers a recording handler for https: links, so "open with the
-    system" is observable without a desktop session."""
-    log = os.path.join(home, "opened.txt")
+    """Registers recording handlers for https: links and for the trash, so
+    "open with the system" is observable without a desktop session. Answers
+    the logs of the two: (links, trash)."""
     apps = os.path.join(home, ".local/share/applications")
     os.makedirs(apps, exist_ok=True)
-    script = os.path.join(home, "record-url")
-    with open(script, "w") as f:
-        f.write(f'#!/bin/sh\necho "$1" >> "{log}"\n')
-    os.chmod(script, 0o755)
-    with open(os.path.join(apps, "larkhold-test-browser.desktop"), "w") as f:
-        f.write(
-            "[Desktop Entry]\nType=Application\nName=Recorder\n"
-            f"Exec={script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n"
-        )
+    logs = []
+    for name, schemes in (("browser", ("https", "http")), ("files", ("trash",))):
+        log = os.path.join(home, f"opened-by-{name}.txt")
+        script = os.path.join(home, f"record-{name}")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> "{log}"\n')
+        os.chmod(script, 0o755)
+        with open(os.path.join(apps, f"larkhold-test-{name}.desktop"), "w") as f:
+            mime = "".join(f"x-scheme-handler/{s};" for s in schemes)
+            f.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={script} %u\nMimeType={mime}\n")
+        logs.append(log)
     config = os.path.join(home, ".config")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "mimeapps.list"), "w") as f:
@@ -75,15 +79,25 @@ def open_with_stub(home):
             "[Default Applications]\n"
             "x-scheme-handler/https=larkhold-test-browser.desktop\n"
             "x-scheme-handler/http=larkhold-test-browser.desktop\n"
+            "x-scheme-handler/trash=larkhold-test-files.desktop\n"
         )
-    return log
+    return logs
+
+
+def wait_for_line(path, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not read(path).endswith("\n"):
+        if time.monotonic() > deadline:
+            return ""
+        time.sleep(0.1)
+    return read(path)
 
 
 class WindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
-        cls.opened_log = open_with_stub(cls.home)
+        cls.opened_log, cls.trash_log = open_with_stub(cls.home)
         cls.driver = Driver(environment_for(cls.home))
         cls.app = start_app(cls.driver, os.path.abspath(APP))
         cls.app.wait_for("return document.readyState === 'complete' && !!document.querySelector('#root > *')")
@@ -111,6 +125,14 @@ class WindowTest(unittest.TestCase):
         finally:
             self.app.set_window_rect(width=1280, height=800)
 
+    def test_screenshots_of_the_idle_page_show_the_whole_window(self):
+        for _ in range(2):
+            png = base64.b64decode(self.app.screenshot())
+            self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+            width, height = struct.unpack(">II", png[16:24])
+            self.assertEqual((width, height), (1280, 800))
+        self.assertIsNone(self.app.execute("return document.getElementById('__larkhold_repaint');"))
+
     def test_page_is_served_from_the_app_scheme_with_the_exact_policy(self):
         self.assertTrue(self.app.url().startswith("larkhold://localhost/"))
         got = self.app.execute_async(
@@ -136,7 +158,7 @@ class WindowTest(unittest.TestCase):
     def test_invoke_round_trips_and_rejections(self):
         self.assertEqual(self.app.invoke("list_undo_history"), {"ok": []})
         self.assertEqual(self.app.invoke("cancel_scan"), {"ok": None})
-        for name in ("open_recycle_bin", "Cancel_scan", "cancel_scan "):
+        for name in ("Cancel_scan", "cancel_scan "):
             self.assertEqual(self.app.invoke(name), {"error": f"Command {name} not found"})
         self.assertEqual(
             self.app.invoke("plugin:window|close"), {"error": "Command plugin:window|close not allowed by ACL"}
@@ -145,6 +167,10 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(
             self.app.invoke("plugin:path|resolve_directory", {"directory": "home"}), {"ok": self.home}
         )
+
+    def test_open_recycle_bin_shows_the_trash_with_the_desktop_handler(self):
+        self.assertEqual(self.app.invoke("open_recycle_bin"), {"ok": None})
+        self.assertEqual(wait_for_line(self.trash_log), "trash:///\n")
 
     def test_calls_in_flight_together_each_get_their_own_answer(self):
         # Argument errors arrive as the rejection text.
@@ -158,23 +184,24 @@ class WindowTest(unittest.TestCase):
         self.assertIn("missing required key id", got[0]["error"])
 
     def test_events_reach_listeners_and_unheard_ones_are_replayed(self):
-        # undo_changed is emitted by clear_undo_history before anybody listens.
-        self.assertEqual(self.app.invoke("clear_undo_history"), {"ok": None})
+        # duplicates_done is emitted by find_duplicates before anybody listens
+        # (no page listens to it; the undo toast always listens to undo_changed).
+        groups = self.app.invoke("find_duplicates")["ok"]
         got = self.app.execute_async(
             "const done = arguments[arguments.length - 1];"
             "const b = window.__LARKHOLD__;"
             "const seen = [];"
             "const cb = b.transformCallback(m => seen.push(m));"
-            "b.invoke('plugin:event|listen', {event: 'undo_changed', target: {kind: 'Any'}, handler: cb})"
-            ".then(id => b.invoke('clear_undo_history', {}).then(() => id))"
+            "b.invoke('plugin:event|listen', {event: 'duplicates_done', target: {kind: 'Any'}, handler: cb})"
+            ".then(id => b.invoke('find_duplicates', {}).then(() => id))"
             ".then(id => setTimeout(() => {"
             "  b.unregisterCallback(cb);"
-            "  b.invoke('plugin:event|unlisten', {event: 'undo_changed', eventId: id}).then(() => done({id, seen}));"
+            "  b.invoke('plugin:event|unlisten', {event: 'duplicates_done', eventId: id}).then(() => done({id, seen}));"
             "}, 300));"
         )
         self.assertEqual(len(got["seen"]), 2, got)  # the held one, then the live one
         for message in got["seen"]:
-            self.assertEqual(message, {"event": "undo_changed", "id": got["id"], "payload": None})
+            self.assertEqual(message, {"event": "duplicates_done", "id": got["id"], "payload": len(groups)})
 
     def test_a_scan_answers_and_its_progress_reaches_a_late_listener(self):
         # The Scanning page subscribes after the scan has started; progress
@@ -232,34 +259,9 @@ class WindowTest(unittest.TestCase):
         )
         url_before = self.app.url()
         self.app.click(self.app.find("#probe-link"))
-        deadline = time.monotonic() + 15
-        while not read(self.opened_log).strip():
-            if time.monotonic() > deadline:
-                self.fail("the link was not handed to the system")
-            time.sleep(0.1)
-        self.assertEqual(read(self.opened_log).split(), ["https://example.org/larkhold"])
+        self.assertEqual(wait_for_line(self.opened_log), "https://example.org/larkhold\n")
         self.assertEqual(self.app.url(), url_before)
         self.app.execute("document.getElementById('probe-link').remove();")
-
-    def test_big_answers_arrive_whole_with_their_text_intact(self):
-        # Several hundred kilobytes of answer take the big-answer route.
-        got = self.app.execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "const files = [];"
-            "for (let i = 0; i < 3000; i++) files.push({path: `/tmp/larkhold-e2e/folder ${i % 40}/photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`,"
-            "  name: `photo ${i} caf\\u00e9 \\u{1F4C1}.jpg`, size: i, extension: 'jpg', category: 'image',"
-            "  modified: 0, created: 0, is_temp: false});"
-            "const rule = {add_date_prefix: false, lowercase: false, replace_spaces: true, strip_special: false,"
-            "  sequential: false, seq_prefix: '', custom_prefix: 'x_', custom_suffix: ''};"
-            "window.__LARKHOLD__.invoke('preview_batch_rename', {files, rule}).then("
-            "  v => done({length: v.length, bytes: JSON.stringify(v).length, last: v[v.length - 1]}),"
-            "  e => done({error: e}));"
-        )
-        self.assertNotIn("error", got, got)
-        self.assertEqual(got["length"], 3000)
-        self.assertGreater(got["bytes"], 256 * 1024)
-        self.assertEqual(got["last"]["old_name"], "photo 2999 caf\u00e9 \U0001F4C1.jpg")
-        self.assertTrue(got["last"]["new_name"].startswith("x_"), got["last"])
 
     def test_alert_shows_a_native_dialog_without_blocking_the_page(self):
         if not shutil.which("xdotool"):

@@ -74,6 +74,23 @@ class Driver:
             self.process.wait()
 
 
+REPAINT_PROBE = """
+document.getElementById('__larkhold_repaint')?.remove();
+const probe = document.createElement('div');
+probe.id = '__larkhold_repaint';
+probe.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;' +
+  'z-index:2147483647;background:rgba(0,0,0,0.004)';
+document.documentElement.appendChild(probe);
+let odd = false;
+(function repaint() {
+  if (!probe.isConnected) return;
+  odd = !odd;
+  probe.style.background = odd ? 'rgba(0,0,0,0.008)' : 'rgba(0,0,0,0.004)';
+  requestAnimationFrame(repaint);
+})();
+"""
+
+
 class Session:
     """One running application under automation."""
 
@@ -162,9 +179,16 @@ class Session:
         self._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
         self._call("DELETE", "/actions")
 
-    def screenshot(self):
-        """The window's page as base64 PNG."""
-        return self._call("GET", "/screenshot")
+    def screenshot(self, timeout=30):
+        """The window's page as base64 PNG. WebKit takes it after the page's
+        next paint, and the window draws without compositing, so an idle page
+        would never answer: a one-pixel, all but transparent probe repaints
+        on every frame until the picture is taken."""
+        self.execute(REPAINT_PROBE)
+        try:
+            return self._call("GET", "/screenshot", timeout=timeout)
+        finally:
+            self.execute("document.getElementById('__larkhold_repaint')?.remove();")
 
     # Window
     def window_rect(self):

@@ -158,11 +158,56 @@ TEST(OrganizeImages, ChoosesFreeNamesAndNeverReplaces) {
     EXPECT_EQ(result["moved"], 1);
     EXPECT_EQ(result["errors"], Json::array({"a.jpg: No such file or directory (os error 2)"}));
     EXPECT_EQ(read_file(dest + "/2019/a_2.jpg"), "jpg");
+}
 
-    // An empty name: the folder itself exists, so file_1 is the first free name.
-    const std::string nameless = o.photo("nameless");
-    o.h.invoke_ok("organize_images", args(Json::array({image(nameless, "", "2019:07:14 10:22:05")}), dest, "copy", "YYYY"));
-    EXPECT_TRUE(exists(dest + "/2019/file_1"));
+TEST(OrganizeImages, NamesThatLeaveTheDatedFolderFailTheirImage) {
+    // The name is joined to the dated folder: "../../x" once wrote outside
+    // the destination.
+    const std::string nul(1, '\0');
+    const struct {
+        std::string name;
+        std::string problem;
+    } cases[] = {
+        {"../../x.jpg", "a file name cannot hold \"/\""},
+        {"sub/x.jpg", "a file name cannot hold \"/\""},
+        {"..", "a file name cannot be \"..\""},
+        {".", "a file name cannot be \".\""},
+        {"", "a file name cannot be empty"},
+        {"x" + nul + ".jpg", "a file name cannot hold U+0000"},
+    };
+    for (const char* mode : {"copy", "move"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.name);
+            Organiser o;
+            const std::string src = o.photo("a.jpg");
+            auto result = o.h.invoke_ok("organize_images", args(Json::array({image(src, c.name, "2019:07:14 10:22:05")}),
+                                                                o.root / "out/dest", mode, "YYYY"));
+            EXPECT_EQ(result, Json({{"moved", 0}, {"skipped", 1}, {"errors", Json::array({src + ": " + c.problem})}}));
+            EXPECT_EQ(read_file(src), "jpg");
+            EXPECT_FALSE(exists(o.root / "out/dest/2019")) << "nothing was written for it";
+            EXPECT_FALSE(exists(o.root / "out/x.jpg"));
+            EXPECT_FALSE(exists(o.root / "x.jpg"));
+            EXPECT_TRUE(o.undo_log().empty());
+        }
+    }
+}
+
+TEST(OrganizeImages, PathsThatCannotNameTheFileFailTheirImage) {
+    Organiser o;
+    write_file(o.root / "in/bad\xff.jpg", "bad");
+    const std::string victim = o.photo("victim.jpg");
+    const std::string cut = victim + std::string(1, '\0') + ".x";
+    const std::string lossy = o.root / "in/bad\xEF\xBF\xBD.jpg";
+    const Json images = Json::array({image(cut, "cut.jpg", "2019:07:14 10:22:05"),
+                                     image(lossy, "bad\xEF\xBF\xBD.jpg", "2019:07:14 10:22:05")});
+    auto result = o.h.invoke_ok("organize_images", args(images, o.root / "out", "move", "YYYY"));
+    EXPECT_EQ(result["moved"], 0);
+    EXPECT_EQ(result["errors"],
+              Json::array({cut + ": a path cannot hold U+0000",
+                           lossy + ": not moved: its path is not valid Unicode, so the move could not be recorded exactly"}));
+    EXPECT_EQ(read_file(victim), "jpg");
+    EXPECT_EQ(read_file(o.root / "in/bad\xff.jpg"), "bad");
+    EXPECT_FALSE(exists(o.root / "out/2019"));
 }
 
 TEST(OrganizeImages, ReportsAFolderThatCannotBeMade) {

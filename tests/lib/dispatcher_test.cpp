@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -122,10 +124,89 @@ TEST(Dispatcher, AbnormalEndOfAsyncWork) {
     EXPECT_TRUE(a.text.ends_with(" panicked\"")) << a.text;
 }
 
+namespace {
+
+// `levels` arrays (or objects under the key "a") inside each other.
+std::string nested(std::size_t levels, bool objects = false) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? "{\"a\":" : "[";
+    text += "1";
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
+    return text;
+}
+
+// A template folder whose subfolders nest `levels` deep: reading it
+// recurses once per level.
+std::string nested_template_folders(std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += R"([{"id":"a","name":"a","emoji":"","color":"","subfolders":)";
+    text += "[]";
+    for (std::size_t i = 0; i < levels; ++i) text += "}]";
+    return text;
+}
+
+}  // namespace
+
+TEST(Dispatcher, ArgumentsNestedTooDeeplyAreRefusedForEveryCommand) {
+    Harness h(probe_commands());
+    // 65,000 levels (130 KB) once ended the process on an async task's thread.
+    const std::string deep = nested(65000);
+    struct Case {
+        const char* command;
+        std::string args;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"probe_pair_list", R"({"pairs":)" + deep + "}", "pairs"},
+        {"probe_async_fail", R"({"path":)" + deep + "}", "path"},
+        {"smart_move", R"({"dryRun":true,"rules":)" + deep + "}", "rules"},
+        {"find_large_files", R"({"n":)" + nested(65000, true) + "}", "n"},
+        {"cancel_scan", R"({"unread":)" + deep + "}", "unread"},  // refused although never read
+        {"apply_template_with_routing",
+         R"({"base":"/nowhere","source":"","moveFiles":false,"dryRun":true,"folders":)" +
+             nested_template_folders(40000) + "}",
+         "folders"},
+        {"probe_u64_n", R"({"n":1,"other":)" + nested(512) + "}", "other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Answer a = h.invoke(c.command, c.args);
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, std::string("invalid args `") + c.key + "` for command `" + c.command +
+                              "`: nested more than 512 levels deep");
+    }
+    // 512 levels in all (the argument object and 511 inside it) still read.
+    EXPECT_EQ(h.invoke("probe_u64_n", R"({"n":1,"other":)" + nested(511) + "}").text, "1");
+    EXPECT_EQ(h.invoke("probe_u64_n", R"({"n":)" + nested(511) + "}").text,
+              "invalid args `n` for command `probe_u64_n`: invalid type: sequence, expected u64");
+    // Nesting outside any argument is no argument object at all.
+    EXPECT_EQ(h.invoke("probe_u64_n", nested(65000)).text,
+              "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n");
+}
+
+TEST(Dispatcher, NulByteDoesNotEndTheArgumentText) {
+    Harness h(probe_commands());
+    // The parser would stop at the NUL and take {"n":5}; the text is no JSON.
+    EXPECT_EQ(h.invoke("probe_u64_n", std::string(R"({"n":5})") + '\0' + "garbage").text,
+              "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n");
+}
+
 TEST(Dispatcher, TasksAreNumberedInStartOrder) {
     EXPECT_EQ(abnormal_end_text(7, nullptr), "task 7 panicked");
     std::string msg = "a\nb";
     EXPECT_EQ(abnormal_end_text(3, &msg), "task 3 panicked with message \"a\\nb\"");
+}
+
+TEST(TaskRuntime, ABoundedWaitGivesUpOnATaskThatDoesNotEnd) {
+    TaskRuntime runtime;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    runtime.spawn([released](std::uint64_t) { released.wait(); });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runtime.wait_idle_until(start + std::chrono::milliseconds(50)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    release.set_value();
+    EXPECT_TRUE(runtime.wait_idle_until(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
 }
 
 TEST(JsonRead, StrictParseRejectsDuplicateKeysAndTrailingText) {
@@ -134,4 +215,20 @@ TEST(JsonRead, StrictParseRejectsDuplicateKeysAndTrailingText) {
     EXPECT_THROW(parse_json_strict("{\"x\":{\"a\":1,\"a\":2}}"), JsonError);
     EXPECT_NO_THROW(parse_json_strict("[{\"a\":1},{\"a\":2}]"));
     EXPECT_THROW(parse_json_strict("{} {}"), JsonError);
+    EXPECT_THROW(parse_json_strict(std::string("{\"a\":1}") + '\0' + "garbage"), JsonError);
+    EXPECT_THROW(parse_json_strict(std::string("{\"a\":1}") + '\0'), JsonError);
+    EXPECT_NO_THROW(parse_json_strict("{\"a\":\"\\u0000\"}")) << "an escaped U+0000 inside a string is text";
+}
+
+TEST(JsonRead, StrictParseRefusesNestingBeyondTheLimit) {
+    EXPECT_NO_THROW(parse_json_strict(nested(512)));
+    EXPECT_NO_THROW(parse_json_strict(nested(512, true)));
+    for (const std::string& text : {nested(513), nested(513, true), nested(200000)}) {
+        try {
+            parse_json_strict(text);
+            ADD_FAILURE() << "parsed " << text.size() << " bytes";
+        } catch (const JsonError& e) {
+            EXPECT_STREQ(e.what(), "nested more than 512 levels deep");
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "lib/profiles.hpp"
@@ -96,6 +98,10 @@ TEST(Profiles, DamagedOrOddFilesLoadAsWrittenOrAsTheEmptyStore) {
         {"no active_id, no template_id", R"({"profiles":[)" + profile + "]}", loaded_profile},
         {"trailing CR LF", R"({"profiles":[)" + profile + "],\"active_id\":null}\r\n", loaded_profile},
         {"a second value", R"({"profiles":[],"active_id":null} {})", kEmptyStore},
+        {"a NUL and garbage after the store", std::string(R"({"profiles":[],"active_id":"x"})") + '\0' + "garbage",
+         kEmptyStore},
+        {"nested far too deep", R"({"profiles":[],"active_id":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         kEmptyStore},
         {"profile without scan_history",
          R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1}],"active_id":null})", kEmptyStore},
         {"created_at with a fraction",
@@ -138,6 +144,27 @@ TEST(Profiles, SaveFailuresLeaveTheOldFileAlone) {
         EXPECT_EQ(read_file(g.file), before);
         std::filesystem::permissions(g.data_dir, std::filesystem::perms::owner_all);
     }
+}
+
+TEST(Profiles, SavingThroughALinkReplacesItsTarget) {
+    // A profiles file kept elsewhere (a dotfiles folder) behind a link.
+    ProfilesFixture f;
+    write_file(f.tmp / "dotfiles/profiles.json", R"({"profiles":[],"active_id":null})");
+    make_dirs(f.data_dir);
+    ASSERT_EQ(::symlink("../../dotfiles/profiles.json", f.file.c_str()), 0);
+    EXPECT_EQ(f.h.invoke("save_profiles", R"({"store":{"profiles":[],"active_id":"kept"}})").text, "null");
+    EXPECT_TRUE(std::filesystem::is_symlink(f.file)) << "the link stays a link";
+    EXPECT_NE(read_file(f.tmp / "dotfiles/profiles.json").find("\"active_id\": \"kept\""), std::string::npos);
+    EXPECT_EQ(f.h.invoke("load_profiles").text, R"({"profiles":[],"active_id":"kept"})");
+    EXPECT_EQ(names_in(f.tmp / "dotfiles"), std::vector<std::string>{"profiles.json"}) << "no temporary file is left";
+
+    // A link to a file that does not exist yet creates it.
+    ProfilesFixture g;
+    make_dirs(g.data_dir);
+    ASSERT_EQ(::symlink((g.tmp / "elsewhere.json").c_str(), g.file.c_str()), 0);
+    EXPECT_EQ(g.h.invoke("save_profiles", R"({"store":[[],"new"]})").text, "null");
+    EXPECT_TRUE(std::filesystem::is_symlink(g.file));
+    EXPECT_EQ(g.h.invoke("load_profiles").text, R"({"profiles":[],"active_id":"new"})");
 }
 
 TEST(Profiles, FallbackFolderIsTheWorkingFolder) {

@@ -126,7 +126,7 @@ TEST(FolderWalks, StayOnTheFileSystemTheyStartedOn) {
     TreeBuilder t(tmp.path());
     t.file("a.bin", 10).file("sub/b.bin", 20).folder("sub/empty");
     TmpfsMount deeper(t.path("sub/mounted")), bare(t.path("bare_mount"));
-    if (!deeper.mounted() || !bare.mounted()) GTEST_SKIP() << deeper.refused() << bare.refused();
+    if (!deeper.mounted() || !bare.mounted()) GTEST_SKIP() << deeper.reason() << bare.reason();
     t.file("sub/mounted/c.bin", 40).folder("sub/mounted/empty_inside");
     Harness h;
     EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", tmp.path())).text, "[2,30]");

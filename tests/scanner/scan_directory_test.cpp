@@ -171,7 +171,7 @@ TEST(ScanDirectory, StaysOnTheFileSystemItStartedOn) {
     TreeBuilder t(tmp.path());
     t.file("top.txt").file("keep/a.txt").file("keep/deeper/z.txt");
     TmpfsMount at_top(t.path("mounted")), deeper(t.path("keep/deeper/mounted"));
-    if (!at_top.mounted() || !deeper.mounted()) GTEST_SKIP() << at_top.refused() << deeper.refused();
+    if (!at_top.mounted() || !deeper.mounted()) GTEST_SKIP() << at_top.reason() << deeper.reason();
     t.file("mounted/g.txt").file("mounted/sub/h.txt").file("keep/deeper/mounted/inside.txt");
     t.link("link_to_mounted", "mounted");  // a top-level link is followed, but not onto another drive
 

@@ -40,6 +40,7 @@ TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
     site.add("/about.html", "about");
     site.add("/guide/index.html", "guide");
     site.add("/assets/app-1234.js", "js");
+    site.add("/icons/Hot dog/3D/hot_dog.png", "png");
     struct Case {
         const char* request;
         const char* served;
@@ -54,6 +55,11 @@ TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
         {"/assets/missing.js", "/index.html"},
         {"/about?x=1#top", "/about.html"},
         {"/index.html", "/index.html"},
+        // The web view passes paths percent-encoded; files keep their names.
+        {"/icons/Hot%20dog/3D/hot_dog.png", "/icons/Hot dog/3D/hot_dog.png"},
+        {"/icons/Hot%20dog/3D/hot_dog%2Epng", "/icons/Hot dog/3D/hot_dog.png"},
+        {"/icons/Hot%2", "/index.html"},
+        {"/icons/Hot%zz", "/index.html"},
     };
     for (const auto& c : cases) {
         const PackedAsset* asset = find_asset(site.table(), c.request);

@@ -2,17 +2,40 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include <sched.h>
 #include <sys/mount.h>
-
-#include "support/temp_dir.hpp"
 
 namespace larkhold::testing {
 
-TmpfsMount::TmpfsMount(std::string folder) : folder_(std::move(folder)) {
-    make_dirs(folder_);
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m") != 0)
-        refused_ = std::string("mounting a tmpfs was refused: ") + std::strerror(errno);
+namespace {
+
+// Moves this process into a mount namespace of its own, once; "" or why not.
+std::string private_mount_namespace() {
+    static const std::string reason = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("making / private: ") + std::strerror(errno);
+        return "";
+    }();
+    return reason;
+}
+
+}  // namespace
+
+TmpfsMount::TmpfsMount(const std::string& folder, Access access, const std::string& size) : folder_(folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    reason_ = private_mount_namespace();
+    if (!reason_.empty()) {
+        reason_ = "cannot mount a tmpfs: " + reason_;
+        return;
+    }
+    const unsigned long flags = access == Access::read_only ? MS_RDONLY : 0;
+    const std::string options = "size=" + size;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0)
+        reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
 }
 
 TmpfsMount::~TmpfsMount() {

@@ -1,27 +1,32 @@
 #pragma once
-// A small tmpfs mounted on a folder for the length of a test, for walks that
-// must stay on the file system they started on. Mounting needs root (or a
-// mount namespace of one's own); where it is refused the test skips.
+// A small tmpfs mounted on a folder for the length of a test: a second file
+// system (moves across file systems) or a read-only one (failed writes even
+// as root). The mount is made in a mount namespace of the test process's
+// own, so other processes never see it and a crashed test leaves nothing
+// mounted. Mounting needs root; where it is refused, reason() says why and
+// the test skips.
 #include <string>
 
 namespace larkhold::testing {
 
 class TmpfsMount {
 public:
-    // Creates `folder` (and its parents) and mounts a fresh tmpfs on it.
-    explicit TmpfsMount(std::string folder);
-    // Unmounts, so the temporary folder around it can be removed.
+    enum class Access { read_write, read_only };
+
+    // Mounts a tmpfs of `size` ("64m", "1m") on `folder` (created when missing).
+    explicit TmpfsMount(const std::string& folder, Access access = Access::read_write,
+                        const std::string& size = "64m");
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount&) = delete;
     TmpfsMount& operator=(const TmpfsMount&) = delete;
 
-    bool mounted() const { return refused_.empty(); }
-    // Why mounting failed, for the test's skip message.
-    const std::string& refused() const { return refused_; }
+    bool mounted() const { return reason_.empty(); }
+    const std::string& reason() const { return reason_; }
+    const std::string& path() const { return folder_; }
 
 private:
     std::string folder_;
-    std::string refused_;
+    std::string reason_;
 };
 
 }  // namespace larkhold::testing

@@ -6,6 +6,7 @@
 
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "platform/fat_attributes.hpp"
 #include "templates/folder_theme.hpp"
 
@@ -13,6 +14,8 @@ using namespace larkhold;
 using larkhold::testing::Harness;
 using larkhold::testing::read_file;
 using larkhold::testing::TempDir;
+using larkhold::testing::TmpfsMount;
+using larkhold::testing::write_file;
 
 namespace {
 
@@ -124,6 +127,11 @@ TEST(FolderTheme, DrawnIconHasTheFolderShape) {
     EXPECT_EQ(ico[10], 0) << "drawn icons carry 0 colour planes";
     std::uint32_t length = ico[14] | ico[15] << 8 | ico[16] << 16 | static_cast<std::uint32_t>(ico[17]) << 24;
     EXPECT_EQ(length, ico.size() - 22);
+    // The entry says 32 bits per pixel: the PNG's header must say 8-bit RGBA.
+    ASSERT_GT(ico.size(), 22u + 26u);
+    EXPECT_EQ(std::string(ico.begin() + 22 + 12, ico.begin() + 22 + 16), "IHDR");
+    EXPECT_EQ(ico[22 + 24], 8) << "bit depth";
+    EXPECT_EQ(ico[22 + 25], 6) << "colour type RGBA";
     Picture p(ico);
     ASSERT_TRUE(p.ok());
     ASSERT_EQ(p.width(), 256);
@@ -221,14 +229,46 @@ TEST(FolderTheme, CommandWritesIconAndSettingsFile) {
     EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
-TEST(FolderTheme, FailuresAnswerNullAndArgumentsAreChecked) {
+std::string theme_args(const std::string& path) {
+    return Json{{"path", path}, {"emoji", "x"}, {"color", "#1a73e8"}, {"pngBytes", Json::array()}}.dump();
+}
+
+TEST(FolderTheme, ThemeThatCannotBeWrittenRejectsWithTheReason) {
     TempDir dir;
     Harness h;
-    EXPECT_EQ(h.invoke_ok("apply_folder_theme",
-                          R"({"path":")" + (dir / "missing") + R"(","emoji":"","color":"","pngBytes":[]})"),
-              Json(nullptr));
+    write_file(dir / "file", "a file, not a folder");
+    larkhold::testing::make_dirs(dir / "half/desktop.ini");
+    const struct {
+        const char* what;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"vanished folder", dir / "missing", dir / "missing/.folder_icon.ico: No such file or directory (os error 2)"},
+        {"not a folder", dir / "file", dir / "file/.folder_icon.ico: Not a directory (os error 20)"},
+        {"settings file blocked", dir / "half", dir / "half/desktop.ini: Is a directory (os error 21)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer a = h.invoke("apply_folder_theme", theme_args(c.path));
+        EXPECT_FALSE(a.ok);
+        EXPECT_EQ(a.text, c.error);
+    }
     EXPECT_FALSE(larkhold::testing::exists(dir / "missing"));
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme", theme_args(dir.path())), Json(nullptr));
+}
 
+TEST(FolderTheme, ReadOnlyFolderRejectsEvenForRoot) {
+    TempDir dir;
+    TmpfsMount read_only(dir / "ro", TmpfsMount::Access::read_only);
+    if (!read_only.mounted()) GTEST_SKIP() << read_only.reason();
+    Harness h;
+    Answer a = h.invoke("apply_folder_theme", theme_args(dir / "ro"));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, dir / "ro/.folder_icon.ico: Read-only file system (os error 30)");
+}
+
+TEST(FolderTheme, ArgumentsAreChecked) {
+    Harness h;
     Answer bad = h.invoke("apply_folder_theme", R"({"path":"/x","emoji":"","color":"","pngBytes":[256]})");
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.text.find("pngBytes"), std::string::npos);

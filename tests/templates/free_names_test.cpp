@@ -88,3 +88,30 @@ TEST(FreeNames, PathStartsWithComparesWholeComponents) {
     EXPECT_FALSE(path_starts_with("/base/docs/a.pdf", "/base/Docs"));
     EXPECT_TRUE(path_starts_with("/anything", ""));
 }
+
+TEST(FreeNames, SearchGivesUpAfterItsBound) {
+    TempDir dir;
+    for (const char* name : {"a.txt", "a_1.txt", "a_2.txt", "a_3.txt"}) write_file(dir / name, "x");
+    EXPECT_EQ(unique_destination(dir.path(), "a.txt", 3), std::nullopt);
+    EXPECT_EQ(unique_destination(dir.path(), "a.txt", 4), dir / "a_4.txt");
+}
+
+TEST(FreeNames, PathsThatCannotBeRecordedExactly) {
+    TempDir dir;
+    write_file(dir / "odd \xEF\xBF\xBD name.txt", "a real U+FFFD in a valid name");
+    struct Case {
+        std::string path;
+        bool recordable;
+    };
+    const Case cases[] = {
+        {dir / "plain.txt", true},
+        {dir / "missing.txt", true},  // a move of it fails on its own
+        {dir / "odd \xEF\xBF\xBD name.txt", true},
+        {dir / "bad\xFF.txt", false},                  // bytes that are not UTF-8
+        {dir / "bad\xEF\xBF\xBD.txt", false},          // the lossy text of such a name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(!unrecordable_path_problem(c.path).has_value(), c.recordable);
+    }
+}

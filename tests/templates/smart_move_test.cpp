@@ -261,3 +261,28 @@ TEST(SmartMove, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
     EXPECT_FALSE(source_left);
     EXPECT_EQ(read_undo_ops(undo_log_path(dir / "data")).size(), 1u);
 }
+
+TEST(SmartMove, FileWhosePathIsNotUnicodeIsReportedByItsPath) {
+    // The scan records such a path lossily; moving by that text would fail
+    // with an empty name, and undo could never find the file.
+    TempDir dir;
+    write_file(dir / "in/bad\xff.pdf", "bad");
+    write_file(dir / "in/good.pdf", "good");
+    FileEntry lossy = cached(dir / "in/bad\xEF\xBF\xBD.pdf", "document");
+    lossy.name = "";  // as the scanner records a name that is not valid UTF-8
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace({lossy, cached(dir / "in/good.pdf", "document")});
+    const std::string error = dir / "in/bad\xEF\xBF\xBD.pdf" +
+                              ": not moved: its path is not valid Unicode, so the move could not be recorded exactly";
+    for (bool dry_run : {true, false}) {
+        SCOPED_TRACE(dry_run ? "dry run" : "move");
+        Json r = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, dir / "out")}, dry_run));
+        EXPECT_EQ(r["errors"], Json::array({error}));
+        EXPECT_EQ(r["skipped"], 1);
+        ASSERT_EQ(r["preview"].size(), 1u);
+        EXPECT_EQ(r["preview"][0]["src"], dir / "in/good.pdf");
+    }
+    EXPECT_EQ(read_file(dir / "in/bad\xff.pdf"), "bad");
+    EXPECT_EQ(read_file(dir / "out/good.pdf"), "good");
+}

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +132,7 @@ TEST(TemplateRouting, WalkStaysOnTheSourcesFileSystem) {
     const std::string src = dir / "src";
     write_file(src + "/a.pdf", "a");
     larkhold::testing::TmpfsMount mounted(src + "/sub/mounted");
-    if (!mounted.mounted()) GTEST_SKIP() << mounted.refused();
+    if (!mounted.mounted()) GTEST_SKIP() << mounted.reason();
     write_file(src + "/sub/mounted/b.pdf", "b");
     Harness h;
     h.app.set_data_dir(dir / "data");
@@ -272,14 +273,14 @@ TEST(TemplateRouting, NothingToRouteCreatesOnlyTheFolders) {
 TEST(TemplateRouting, CreateFolderStructureMakesTheTreeInPreOrder) {
     TempDir dir;
     Harness h;
-    Json folders = Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("x/A2", {})})),
+    Json folders = Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("A2", {})})),
                                 folder("B", {})});
     folders[1]["style"] = "icon-only";
     Json r = h.invoke_ok("create_folder_structure", Json{{"base", dir.path()}, {"folders", folders}}.dump());
-    EXPECT_EQ(r.dump(), Json({{"created", {dir / "A", dir / "A/A1", dir / "A/x/A2", dir / "B"}},
+    EXPECT_EQ(r.dump(), Json({{"created", {dir / "A", dir / "A/A1", dir / "A/A2", dir / "B"}},
                               {"errors", Json::array()}})
                             .dump());
-    EXPECT_TRUE(exists(dir / "A/x/A2/.folder_icon.ico"));
+    EXPECT_TRUE(exists(dir / "A/A2/.folder_icon.ico"));
     EXPECT_TRUE(h.app.events().empty());
 }
 
@@ -312,4 +313,68 @@ TEST(TemplateRouting, ThemeFilesStayWithTheirFolders) {
     EXPECT_TRUE(exists(dir / "src/Docs/.folder_icon.ico"));
     EXPECT_TRUE(exists(dir / "src/old/desktop.ini"));
     EXPECT_FALSE(exists(dir / "src/Icons/.folder_icon_1.ico"));
+}
+
+TEST(TemplateRouting, FolderNamesMustBeOnePlainName) {
+    // ".." or "/" once made folders above the base and routed files there.
+    TempDir dir;
+    const std::string base = dir / "root/base";
+    write_file(dir / "src/a.pdf", "a");
+    write_file(dir / "src/b.txt", "b");
+    const std::string nul(1, '\0');
+    const struct {
+        std::string name;
+        std::string error;
+    } cases[] = {
+        {"..", "..: a file name cannot be \"..\""},
+        {"../../up", "../../up: a file name cannot hold \"/\""},
+        {"a/b", "a/b: a file name cannot hold \"/\""},
+        {"", ": a file name cannot be empty"},
+        {".", ".: a file name cannot be \".\""},
+        {"x" + nul, "x" + nul + ": a file name cannot hold U+0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.app.set_data_dir(dir / "data");
+        // The bad folder lists pdf, and so does a subfolder below it.
+        Json folders = Json::array({folder(c.name, {"pdf"}, Json::array({folder("Inner", {"pdf"})})),
+                                    folder("Text", {"txt"})});
+        Json r = h.invoke_ok("apply_template_with_routing", apply_args(base, dir / "src", folders, true, false));
+        EXPECT_EQ(r["folder_errors"], Json::array({c.error}));
+        EXPECT_EQ(r["folders_created"], Json::array({base + "/Text"}));
+        EXPECT_EQ(r["route_errors"], Json::array());
+        EXPECT_EQ(read_file(base + "/Text/b.txt"), "b");
+        EXPECT_EQ(read_file(dir / "src/a.pdf"), "a") << "no folder of the bad branch receives files";
+        write_file(dir / "src/b.txt", "b");
+        std::filesystem::remove_all(base);
+    }
+    EXPECT_FALSE(exists(dir / "root/up"));
+    EXPECT_FALSE(exists(dir / "up"));
+    EXPECT_FALSE(exists(dir / "root/Inner"));
+    EXPECT_FALSE(exists(dir / "root/base/Inner"));
+}
+
+TEST(TemplateRouting, FileWhosePathIsNotUnicodeIsReportedAndLeftInPlace) {
+    TempDir dir;
+    const std::string bad = dir / "src/bad\xff.pdf";
+    write_file(bad, "bad");
+    write_file(dir / "src/good.pdf", "good");
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    Json folders = Json::array({folder("Docs", {"pdf"})});
+    for (bool dry_run : {true, false}) {
+        SCOPED_TRACE(dry_run ? "dry run" : "move");
+        Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "out", dir / "src", folders, true, dry_run));
+        EXPECT_EQ(r["route_errors"],
+                  Json::array({dir / "src/bad\xEF\xBF\xBD.pdf: not moved: its path is not valid Unicode, so the move "
+                                     "could not be recorded exactly"}));
+        ASSERT_EQ(r["routed"].size(), 1u);
+        EXPECT_EQ(r["routed"][0]["src"], dir / "src/good.pdf");
+        EXPECT_EQ(read_file(bad), "bad");
+    }
+    // What moved is recorded exactly, so undo brings it back.
+    Json undone = h.invoke_ok("undo_last");
+    EXPECT_EQ(undone, Json({{"reverted", 1}, {"errors", Json::array()}}));
+    EXPECT_EQ(read_file(dir / "src/good.pdf"), "good");
 }

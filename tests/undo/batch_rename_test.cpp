@@ -123,3 +123,33 @@ TEST(BatchRenameApply, RenamesChangedItemsAndRecordsOneBatch) {
     EXPECT_EQ(read_undo_ops(root / "data/undo.jsonl").size(), 1u);
     EXPECT_TRUE(h.app.events().empty());
 }
+
+TEST(BatchRenameApply, NewNamesThatLeaveTheFolderFailTheirItem) {
+    // A rule's prefix or suffix can make a "name" that is a path.
+    TempDir root;
+    Harness h;
+    h.app.set_data_dir(root / "data");
+    const std::string nul(1, '\0');
+    const struct {
+        std::string new_name;
+        std::string error;
+    } cases[] = {
+        {"../up.txt", "a file name cannot hold \"/\""},
+        {"sub/x.txt", "a file name cannot hold \"/\""},
+        {"..", "a file name cannot be \"..\""},
+        {".", "a file name cannot be \".\""},
+        {"", "a file name cannot be empty"},
+        {"x" + nul + ".txt", "a file name cannot hold U+0000"},
+    };
+        for (const auto& c : cases) {
+        SCOPED_TRACE(c.new_name);
+        write_file(root / "in/a.txt", "a");
+        Json item = {{"path", root / "in/a.txt"}, {"old_name", "a.txt"}, {"new_name", c.new_name},
+                     {"new_path", root / ("in/" + c.new_name)}};
+        Json r = h.invoke_ok("apply_batch_rename", Json{{"previews", Json::array({item})}}.dump());
+        EXPECT_EQ(r, Json({{"done", 0}, {"errors", Json::array({"a.txt: " + c.error})}}));
+        EXPECT_EQ(read_file(root / "in/a.txt"), "a");
+    }
+    EXPECT_FALSE(exists(root / "up.txt"));
+    EXPECT_FALSE(exists(root / "data/undo.jsonl"));
+}

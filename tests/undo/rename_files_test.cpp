@@ -80,6 +80,26 @@ TEST_F(RenameFiles, FailuresAreReportedPerItemAndNothingIsReplaced) {
     EXPECT_TRUE(h.app.events().empty());
 }
 
+TEST_F(RenameFiles, PathsWithNulFailTheirItemOnly) {
+    // The system would end "victim.txt\0.x" at the NUL and rename victim.txt.
+    write_file(root / "victim.txt", "victim");
+    write_file(root / "a.txt", "a");
+    const std::string nul(1, '\0');
+    Json r = rename(Json::array({
+        {{"src", root / "victim.txt" + nul + ".x"}, {"dst", root / "moved.txt"}},
+        {{"src", root / "a.txt"}, {"dst", root / "victim.txt" + nul + ".x"}},
+        {{"src", root / "a.txt"}, {"dst", root / "b.txt"}},
+    }));
+    EXPECT_EQ(r["done"], 1);
+    EXPECT_EQ(r["errors"], Json::array({root / "victim.txt" + nul + ".x: a path cannot hold U+0000",
+                                        root / "a.txt: a path cannot hold U+0000"}));
+    EXPECT_EQ(read_file(root / "victim.txt"), "victim");
+    EXPECT_FALSE(exists(root / "moved.txt"));
+    EXPECT_EQ(read_file(root / "b.txt"), "a");
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].entries.size(), 1u);
+}
+
 TEST_F(RenameFiles, CaseOnlyRenamesAndFoldersAreCarriedOut) {
     write_file(root / "PHOTO.JPG", "p");
     write_file(root / "dir/f", "f");

@@ -191,6 +191,23 @@ TEST_F(Thumbnails, FailuresAnswerNull) {
     }
 }
 
+TEST_F(Thumbnails, TruncatedPicturesAnswerNullNotAPartlyDrawnOne) {
+    const VImage p = picture(400, 300);
+    const std::pair<const char*, std::string> files[] = {
+        {"cut.png", bytes_of(p.pngsave_buffer())},
+        {"cut.jpg", bytes_of(p.jpegsave_buffer())},
+        {"cut.gif", bytes_of(p.gifsave_buffer())},
+        {"cut.webp", bytes_of(p.webpsave_buffer())},
+    };
+    for (const auto& [name, bytes] : files) {
+        write_file(dir / name, bytes.substr(0, bytes.size() * 3 / 5));  // the header and part of the pixels
+        for (std::uint32_t max_px : {100u, 300u, 400u, 800u}) {  // decoded at a reduced size, as is, enlarged
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(max_px));
+            EXPECT_FALSE(get_thumbnail(dir / name, max_px).has_value());
+        }
+    }
+}
+
 TEST_F(Thumbnails, CommandAnswersADataUrlOrNull) {
     write_file(dir / "a.jpg", bytes_of(picture(20, 20).jpegsave_buffer()));
     Harness h;

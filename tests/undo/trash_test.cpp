@@ -52,6 +52,19 @@ TEST(Trash, DeleteFoldersAndEmptyOrMissingPaths) {
     EXPECT_TRUE(exists(work.path()));
 }
 
+TEST(Trash, PathWithNulFailsItsItemAndTrashesNothingElse) {
+    // The system would end "victim.txt\0.x" at the NUL and trash victim.txt.
+    TempDir work;
+    write_file(work / "victim.txt", "victim");
+    write_file(work / "other.txt", "other");
+    Harness h;
+    const std::string cut = work / "victim.txt" + std::string(1, '\0') + ".x";
+    Json r = h.invoke_ok("delete_files", Json{{"paths", {cut, work / "other.txt"}}}.dump());
+    EXPECT_EQ(r, Json({{"deleted", 1}, {"errors", Json::array({cut + ": a path cannot hold U+0000"})}}));
+    EXPECT_EQ(read_file(work / "victim.txt"), "victim");
+    EXPECT_FALSE(exists(work / "other.txt"));
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     TempDir dir;

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,6 +43,13 @@ UndoOp sample_op(const std::string& label) {
     op.timestamp = 1704164645;
     op.entries = {UndoEntry{"/src", "/dst", std::nullopt}};
     return op;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -296,4 +304,106 @@ TEST(UndoLogFile, KillDuringRewriteLeavesAWholeLog) {
         auto lines = lines_of(read_file(path));
         EXPECT_EQ(lines.size(), ops.size()) << "no cut line";
     }
+    // The killed writers' temporary files go with the next rewrite.
+    write_undo_log(path, first);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"undo.jsonl"});
+}
+
+TEST(UndoLogFile, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
+    TempDir dir;
+    pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string ours = ".undo.jsonl.tmp-" + std::to_string(::getpid()) + "-3";
+    const std::string dead = ".undo.jsonl.tmp-" + std::to_string(ended) + "-0";
+    const std::string running = ".undo.jsonl.tmp-1-0";  // process 1 always runs
+    for (const std::string& name : {ours, dead, running, std::string(".undo.jsonl.tmp-x-0"), std::string(".profiles.json.tmp-99999999-0")})
+        write_file(dir / name, "partial");
+    write_undo_log(dir / "undo.jsonl", {sample_op("a")});
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".profiles.json.tmp-99999999-0", running,
+                                                              ".undo.jsonl.tmp-x-0", "undo.jsonl"}));
+}
+
+namespace {
+
+std::string files_label(std::size_t n) { return "Smart move \u2014 " + std::to_string(n) + " files"; }
+
+UndoEntry entry(int n) { return UndoEntry{"/src/" + std::to_string(n), "/dst/" + std::to_string(n), "image"}; }
+
+}  // namespace
+
+TEST(UndoBatchRecorder, RecordIsWrittenWithTheFirstMoveAndCompletedInItsPlace) {
+    TempDir dir;
+    const std::string log = undo_log_path(dir.path());
+    UndoBatchRecorder recorder(dir.path(), "move", files_label);
+    recorder.set_roots("/src", "/dst");
+    recorder.add(entry(1));
+    auto ops = read_undo_ops(log);
+    ASSERT_EQ(ops.size(), 1u) << "a crash from now on leaves the first move revertible";
+    EXPECT_EQ(ops[0].label, files_label(1));
+    EXPECT_EQ(ops[0].entries, std::vector<UndoEntry>{entry(1)});
+    const std::string id = ops[0].id;
+
+    // Another batch recorded meanwhile, maybe with the same id (same second).
+    record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", {UndoEntry{"/r", "/s", std::nullopt}});
+    recorder.add(entry(2));
+    recorder.add(entry(3));
+    EXPECT_TRUE(recorder.finish());
+    ops = read_undo_ops(log);
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].id, id);
+    EXPECT_EQ(ops[0].kind, "move");
+    EXPECT_EQ(ops[0].label, files_label(3));
+    EXPECT_EQ(ops[0].source_root, "/src");
+    EXPECT_EQ(ops[0].dest_root, "/dst");
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{entry(1), entry(2), entry(3)}));
+    EXPECT_EQ(ops[1].label, "Rename \u2014 1 files") << "the other batch is untouched";
+}
+
+TEST(UndoBatchRecorder, RecordFollowsALongBatch) {
+    TempDir dir;
+    UndoBatchRecorder recorder(dir.path(), "move", files_label);
+    for (int i = 0; i < 1500; ++i) recorder.add(entry(i));
+    // Past both the count and the time that call for a rewrite (and the
+    // pause after the last one), the next move brings the record up to date.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    recorder.add(entry(1500));
+    auto ops = read_undo_ops(undo_log_path(dir.path()));
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries.size(), 1501u);
+    EXPECT_EQ(ops[0].label, files_label(1501));
+}
+
+TEST(UndoBatchRecorder, RecordTakenAwayMeanwhileKeepsOnlyLaterMoves) {
+    TempDir dir;
+    const std::string log = undo_log_path(dir.path());
+    UndoBatchRecorder recorder(dir.path(), "organize", files_label);
+    recorder.add(entry(1));
+    write_undo_log(log, {});  // undone or cleared while the batch ran
+    recorder.add(entry(2));
+    EXPECT_TRUE(recorder.finish());
+    auto ops = read_undo_ops(log);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, std::vector<UndoEntry>{entry(2)});
+    EXPECT_EQ(ops[0].label, files_label(1));
+}
+
+TEST(UndoBatchRecorder, EmptyOrUnfinishedBatches) {
+    TempDir dir;
+    const std::string log = undo_log_path(dir.path());
+    {
+        UndoBatchRecorder nothing(dir / "data", "move", files_label);
+        EXPECT_FALSE(nothing.finish());
+    }
+    EXPECT_FALSE(exists(dir / "data")) << "an empty batch touches nothing";
+    {
+        // A batch whose work ended abnormally still records what it moved.
+        UndoBatchRecorder cut_short(dir.path(), "template", files_label);
+        cut_short.add(entry(1));
+        cut_short.add(entry(2));
+    }
+    auto ops = read_undo_ops(log);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{entry(1), entry(2)}));
 }

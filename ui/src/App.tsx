@@ -2,6 +2,8 @@ import { useEffect } from 'react';
 import { HashRouter } from 'react-router-dom';
 import CssBaseline from '@mui/material/CssBaseline';
 import { ThemeProvider } from '@mui/material/styles';
+import KeyboardShortcuts from './components/KeyboardShortcuts';
+import UndoToast from './components/UndoToast';
 import AppLayout from './layout/AppLayout';
 import AppRoutes from './routes';
 import { useAppStore } from './store/useAppStore';
@@ -25,6 +27,8 @@ export default function App() {
           <AppRoutes />
         </AppLayout>
       </HashRouter>
+      <UndoToast />
+      <KeyboardShortcuts />
     </ThemeProvider>
   );
 }

@@ -7,7 +7,9 @@
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.larkhold;
   const pending = new Map();
   const callbacks = new Map();
-  let nextCall = 1;
+  // Call ids start at a random point, so that an answer meant for an earlier
+  // load of the page can never settle a call of this one.
+  let nextCall = 1 + Math.floor(Math.random() * 2 ** 40);
   let nextCallback = 1;
 
   function invoke(cmd, args = {}) {

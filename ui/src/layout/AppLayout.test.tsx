@@ -16,7 +16,8 @@ describe('drawer', () => {
   it.each(['/scanning', '/profiles'])('is not shown on %s', async (route) => {
     renderApp(route);
     await screen.findByRole('heading');
-    expect(screen.queryByText('Larkhold')).toBeNull();
+    // The Profiles page shows the brand itself; the drawer's header is what must be absent.
+    expect(screen.queryByRole('button', { name: 'Switch to dark mode' })).toBeNull();
     expect(screen.queryByRole('navigation')).toBeNull();
   });
 
@@ -49,9 +50,25 @@ describe('navigation', () => {
     renderApp('/', { scanResult: scanResult() });
     await user.click(navItem('Large & Temp'));
     expect(window.location.hash).toBe('#/large-files');
-    expect(await screen.findByRole('heading', { name: 'Large & Temp' })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'File Cleaner' })).toBeTruthy();
     expect(navItem('Large & Temp').classList.contains('Mui-selected')).toBe(true);
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
+  });
+
+  it('names each group and marks the current page for assistive technology', async () => {
+    const user = userEvent.setup();
+    renderApp('/', { scanResult: scanResult() });
+    for (const name of ['Main', 'Analyze', 'Organize', 'Tools']) {
+      const list = screen.getByRole('list', { name });
+      // Every entry is a list item holding its button.
+      for (const button of within(list).getAllByRole('button')) {
+        expect(button.parentElement?.closest('li')?.parentElement).toBe(list);
+      }
+    }
+    expect(navItem('Home').getAttribute('aria-current')).toBe('page');
+    await user.click(navItem('History'));
+    expect(navItem('History').getAttribute('aria-current')).toBe('page');
+    expect(navItem('Home').hasAttribute('aria-current')).toBe(false);
   });
 
   it('shows the same page for /smart-move and /smart-organizer', async () => {
@@ -105,7 +122,8 @@ describe('lock rules', () => {
   it('locks everything but the Analyze page being shown while analysing', async () => {
     const user = userEvent.setup();
     renderApp('/dashboard', { scanResult: scanResult(), analyzing: true });
-    expect(screen.getByRole('status').textContent).toBe('Analyzing…');
+    const drawer = screen.getByRole('navigation').parentElement!;
+    expect(within(drawer).getByRole('status').textContent).toBe('Analyzing…');
     expect(isDisabled(navItem('Dashboard'))).toBe(false);
     for (const name of ['Home', 'Templates', 'Duplicates', 'Report', 'History', 'Folder Theme']) {
       expect(isDisabled(navItem(name)), name).toBe(true);

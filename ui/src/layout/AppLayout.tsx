@@ -108,8 +108,9 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
   }
 
   const location = selectedDrive?.label ?? customPath;
-  const group = (items: NavItem[], inAnalyzeGroup = false) => (
-    <List dense disablePadding>
+  // Each group is a list named by its caption; every entry is its own list item.
+  const group = (items: NavItem[], label: string, inAnalyzeGroup = false) => (
+    <List dense disablePadding aria-label={label}>
       {items.map((item) => (
         <NavEntry
           key={item.route}
@@ -142,20 +143,20 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
       >
         <Header />
         {(analyzing || duplicateScanning) && <ActivityBanner analyzing={analyzing} />}
-        <Box component="nav" sx={{ flex: 1, overflowY: 'auto', py: '8px' }}>
-          {group(NAV_MAIN)}
+        <Box component="nav" aria-label="Main navigation" sx={{ flex: 1, overflowY: 'auto', py: '8px' }}>
+          {group(NAV_MAIN, 'Main')}
           {scanResult ? (
             <>
               <NavSection caption="Analyze" />
-              {group(NAV_ANALYZE, true)}
+              {group(NAV_ANALYZE, 'Analyze', true)}
               <NavSection caption="Organize" />
-              {group(NAV_ORGANIZE)}
+              {group(NAV_ORGANIZE, 'Organize')}
             </>
           ) : (
             <NoScanCard />
           )}
           <NavSection caption="Tools" />
-          {group(NAV_TOOLS)}
+          {group(NAV_TOOLS, 'Tools')}
           {location && scanResult && (
             <>
               <Divider sx={{ mx: '16px', my: '8px' }} />

@@ -1,6 +1,7 @@
 import { useNavigate } from 'react-router-dom';
 import Box from '@mui/material/Box';
 import CircularProgress from '@mui/material/CircularProgress';
+import ListItem from '@mui/material/ListItem';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemIcon from '@mui/material/ListItemIcon';
 import ListItemText from '@mui/material/ListItemText';
@@ -22,6 +23,7 @@ export default function NavEntry({ item, selected, locked, spinning = false }: N
     <ListItemButton
       selected={selected}
       disabled={locked}
+      aria-current={selected ? 'page' : undefined}
       onClick={() => navigate(item.route)}
     >
       <ListItemIcon>
@@ -34,13 +36,18 @@ export default function NavEntry({ item, selected, locked, spinning = false }: N
       {spinning && <CircularProgress size={11} color="primary" aria-label="Searching" />}
     </ListItemButton>
   );
-  if (!locked) return button;
-  // A disabled button fires no pointer events, so the tooltip hangs on a wrapper.
   return (
-    <Tooltip title={LOCKED_TOOLTIP} placement="right" arrow>
-      <Box component="span" sx={{ display: 'block' }}>
-        {button}
-      </Box>
-    </Tooltip>
+    <ListItem disablePadding sx={{ display: 'block' }}>
+      {locked ? (
+        // A disabled button fires no pointer events, so the tooltip hangs on a wrapper.
+        <Tooltip title={LOCKED_TOOLTIP} placement="right" arrow>
+          <Box component="span" sx={{ display: 'block' }}>
+            {button}
+          </Box>
+        </Tooltip>
+      ) : (
+        button
+      )}
+    </ListItem>
   );
 }

@@ -4,6 +4,7 @@ export default function NavSection({ caption }: { caption: string }) {
   return (
     <Typography
       component="div"
+      aria-hidden
       sx={{
         display: 'block',
         px: '20px',

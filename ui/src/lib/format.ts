@@ -11,14 +11,19 @@ export function formatBytes(bytes: number, decimals = 1): string {
   return `${value} ${BYTE_UNITS[i]}`;
 }
 
+export const DATE_LOCALE = 'en-IN';
+export const DATE_OPTIONS: Intl.DateTimeFormatOptions = { year: 'numeric', month: 'short', day: '2-digit' };
+
+// One formatter for every call (made on first use, in the time zone of that
+// moment): building one per date is what makes a million-row export slow.
+// It formats exactly as toLocaleDateString with these options would.
+let dateFormat: Intl.DateTimeFormat | undefined;
+
 /** A date in the page's local time zone, e.g. "05 Mar 2024"; "—" for no time. */
 export function formatDate(seconds?: number | null): string {
   if (!seconds) return '—';
-  return new Date(seconds * 1000).toLocaleDateString('en-IN', {
-    year: 'numeric',
-    month: 'short',
-    day: '2-digit',
-  });
+  dateFormat ??= new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+  return dateFormat.format(new Date(seconds * 1000));
 }
 
 const CATEGORY_COLORS: Record<string, string> = {

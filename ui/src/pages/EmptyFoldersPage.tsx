@@ -1,5 +1,131 @@
-import PagePlaceholder from './PagePlaceholder';
+import { memo, useCallback } from 'react';
+import Alert from '@mui/material/Alert';
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Checkbox from '@mui/material/Checkbox';
+import CircularProgress from '@mui/material/CircularProgress';
+import Typography from '@mui/material/Typography';
+import DeleteSweepIcon from '@mui/icons-material/DeleteSweep';
+import DeletionAlert from '../components/DeletionAlert';
+import VirtualList from '../components/VirtualList';
+import { useDeletion } from '../hooks/useDeletion';
+import { useSelection } from '../hooks/useSelection';
+import { useAppStore } from '../store/useAppStore';
+
+/** The last piece of a path, split at slashes and backslashes. */
+export function lastPathPiece(path: string): string {
+  const pieces = path.split(/[/\\]/).filter(Boolean);
+  return pieces[pieces.length - 1] ?? path;
+}
+
+const folderRowEstimate = () => 52;
+
+const FolderRow = memo(function FolderRow({
+  path,
+  selected,
+  onToggle,
+}: {
+  path: string;
+  selected: boolean;
+  onToggle: (path: string) => void;
+}) {
+  const name = lastPathPiece(path);
+  return (
+    <Box
+      sx={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 1,
+        px: 2,
+        py: 0.5,
+        borderBottom: 1,
+        borderColor: 'divider',
+      }}
+    >
+      <Box sx={{ flex: 1, minWidth: 0 }}>
+        <Typography sx={{ fontSize: 13.5, fontWeight: 500 }}>{name}</Typography>
+        <Typography sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all' }}>{path}</Typography>
+      </Box>
+      <Checkbox
+        size="small"
+        color="error"
+        checked={selected}
+        onChange={() => onToggle(path)}
+        slotProps={{ input: { 'aria-label': `Select ${name}` } }}
+      />
+    </Box>
+  );
+});
 
 export default function EmptyFoldersPage() {
-  return <PagePlaceholder title="Empty Folders" />;
+  const emptyFolders = useAppStore((s) => s.emptyFolders);
+  const setEmptyFolders = useAppStore((s) => s.setEmptyFolders);
+  const selection = useSelection();
+  const deletion = useDeletion({ command: 'delete_folders' });
+  const rowKey = useCallback((i: number) => emptyFolders[i], [emptyFolders]);
+
+  const deleteSelected = async () => {
+    if (selection.size === 0 || deletion.deleting) return;
+    const gone = await deletion.run(selection.paths());
+    if (!gone) return;
+    // Folders that could not be moved stay listed: they are still there.
+    if (gone.size > 0) setEmptyFolders(useAppStore.getState().emptyFolders.filter((p) => !gone.has(p)));
+    selection.clear();
+  };
+
+  return (
+    <Box
+      sx={{
+        p: 3,
+        height: '100%',
+        maxWidth: 800,
+        display: 'flex',
+        flexDirection: 'column',
+        minHeight: 0,
+      }}
+    >
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
+        Empty Folder Cleaner
+      </Typography>
+      <DeletionAlert
+        result={deletion.result}
+        onClose={deletion.dismiss}
+        noun="empty folders"
+        countErrors={false}
+      />
+      {emptyFolders.length === 0 ? (
+        <Alert severity="success">No empty folders found.</Alert>
+      ) : (
+        <>
+          <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5, mb: 2, flexWrap: 'wrap' }}>
+            <Typography sx={{ color: 'text.secondary', mr: 'auto' }}>
+              {`${emptyFolders.length} empty folders found`}
+            </Typography>
+            <Button variant="outlined" onClick={() => selection.selectPaths(emptyFolders)}>
+              Select All
+            </Button>
+            <Button
+              variant="contained"
+              color="error"
+              disabled={selection.size === 0 || deletion.deleting}
+              startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : <DeleteSweepIcon />}
+              onClick={() => void deleteSelected()}
+            >
+              {`Delete ${selection.size} folders`}
+            </Button>
+          </Box>
+          <VirtualList
+            aria-label="Empty folders"
+            count={emptyFolders.length}
+            rowKey={rowKey}
+            estimateSize={folderRowEstimate}
+            renderRow={(i) => (
+              <FolderRow path={emptyFolders[i]} selected={selection.has(emptyFolders[i])} onToggle={selection.toggle} />
+            )}
+            sx={{ border: 1, borderColor: 'divider', borderRadius: 2, bgcolor: 'background.paper' }}
+          />
+        </>
+      )}
+    </Box>
+  );
 }

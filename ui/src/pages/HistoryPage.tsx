@@ -1,5 +1,181 @@
-import PagePlaceholder from './PagePlaceholder';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import Alert from '@mui/material/Alert';
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import CircularProgress from '@mui/material/CircularProgress';
+import Snackbar from '@mui/material/Snackbar';
+import Stack from '@mui/material/Stack';
+import Tooltip from '@mui/material/Tooltip';
+import Typography from '@mui/material/Typography';
+import DeleteOutlineIcon from '@mui/icons-material/DeleteOutlined';
+import { invoke, listen } from '../bridge';
+import { useConfirm } from '../components/ConfirmDialog';
+import EmptyState from '../components/EmptyState';
+import FilterBar from '../components/FilterBar';
+import { errorText } from '../lib/errors';
+import type { UndoOp } from '../types/native';
+import HistoryBatchCard from './HistoryPage/HistoryBatchCard';
+import {
+  batchCountLine,
+  CLEAR_QUESTION,
+  filterBatches,
+  revertMessage,
+  revertQuestion,
+  searchText,
+} from './HistoryPage/historyRules';
+
+interface Message {
+  severity: 'success' | 'error';
+  text: string;
+}
 
 export default function HistoryPage() {
-  return <PagePlaceholder title="History" />;
+  const [batches, setBatches] = useState<UndoOp[] | null>(null);
+  const [filter, setFilter] = useState('');
+  const [busyId, setBusyId] = useState<string | null>(null);
+  const [message, setMessage] = useState<Message | null>(null);
+  const { confirm, dialog } = useConfirm();
+  const mounted = useRef(true);
+
+  const reload = useCallback(() => {
+    invoke('list_undo_history').then(
+      (list) => mounted.current && setBatches(list),
+      () => {}, // the list stays as it was
+    );
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    reload();
+    // Without the subscription the list still shows; it only misses live refreshes.
+    const unlisten = listen('undo_changed', reload).catch(() => null);
+    return () => {
+      mounted.current = false;
+      void unlisten.then((stop) => stop?.().catch(() => {}));
+    };
+  }, [reload]);
+
+  const texts = useMemo(() => (batches ?? []).map(searchText), [batches]);
+  // Two batches recorded in the same second share an id; the key tells them apart.
+  const keys = useMemo(() => {
+    const seen = new Map<string, number>();
+    return new Map(
+      (batches ?? []).map((b) => {
+        const n = seen.get(b.id) ?? 0;
+        seen.set(b.id, n + 1);
+        return [b, `${b.id}#${n}`];
+      }),
+    );
+  }, [batches]);
+  const shown = useMemo(() => (batches ? filterBatches(batches, texts, filter) : []), [batches, texts, filter]);
+
+  const undoBatch = useCallback(
+    async (batch: UndoOp) => {
+      if (!(await confirm(revertQuestion(batch)))) return;
+      setBusyId(batch.id);
+      try {
+        const result = await invoke('undo_by_id', { id: batch.id });
+        if (!mounted.current) return;
+        setMessage(revertMessage(result.reverted, result.errors.length));
+        reload();
+      } catch (err) {
+        if (mounted.current) setMessage({ severity: 'error', text: errorText(err) });
+      } finally {
+        if (mounted.current) setBusyId(null);
+      }
+    },
+    [confirm, reload],
+  );
+
+  const clearAll = async () => {
+    if (!(await confirm(CLEAR_QUESTION))) return;
+    try {
+      await invoke('clear_undo_history');
+    } catch {
+      // the reload below shows what is left
+    }
+    reload();
+  };
+
+  let body;
+  if (batches === null) {
+    body = (
+      <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
+        <CircularProgress />
+      </Box>
+    );
+  } else if (batches.length === 0) {
+    body = (
+      <Box sx={{ p: 3 }}>
+        <Typography variant="h5" component="h1" gutterBottom sx={{ fontWeight: 700 }}>
+          History
+        </Typography>
+        <EmptyState
+          emoji="📜"
+          title="No history yet"
+          description="Once you run Smart Move, Batch Rename, Image Organizer, or Smart Organizer, every batch shows up here with the option to undo."
+        />
+      </Box>
+    );
+  } else {
+    body = (
+      <Box sx={{ p: 3 }}>
+        <Box sx={{ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-start', gap: 2, mb: 2 }}>
+          <Box sx={{ minWidth: 0 }}>
+            <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
+              History
+            </Typography>
+            <Typography sx={{ color: 'text.secondary', mt: 0.5 }}>{batchCountLine(batches.length)}</Typography>
+          </Box>
+          <Tooltip title="Clear all history (cannot be undone)" describeChild>
+            <Button
+              size="small"
+              variant="outlined"
+              color="error"
+              startIcon={<DeleteOutlineIcon />}
+              onClick={clearAll}
+              sx={{ flexShrink: 0 }}
+            >
+              Clear
+            </Button>
+          </Tooltip>
+        </Box>
+        <FilterBar
+          value={filter}
+          onChange={setFilter}
+          placeholder="Filter by file path, batch label, or kind…"
+          resultCount={shown.length}
+          totalCount={batches.length}
+        />
+        {shown.length === 0 ? (
+          <EmptyState emoji="🔍" title="Nothing matches" description={`No batches match "${filter}".`} />
+        ) : (
+          <Stack spacing={1.5}>
+            {shown.map((batch) => (
+              <HistoryBatchCard key={keys.get(batch)} batch={batch} busy={busyId === batch.id} onUndo={undoBatch} />
+            ))}
+          </Stack>
+        )}
+      </Box>
+    );
+  }
+
+  return (
+    <>
+      {body}
+      {dialog}
+      <Snackbar
+        open={message !== null}
+        autoHideDuration={4000}
+        onClose={() => setMessage(null)}
+        anchorOrigin={{ vertical: 'bottom', horizontal: 'right' }}
+      >
+        {message ? (
+          <Alert variant="filled" severity={message.severity} onClose={() => setMessage(null)}>
+            {message.text}
+          </Alert>
+        ) : undefined}
+      </Snackbar>
+    </>
+  );
 }

@@ -1,5 +1,97 @@
-import PagePlaceholder from './PagePlaceholder';
+import { useMemo, useState } from 'react';
+import Box from '@mui/material/Box';
+import LinearProgress from '@mui/material/LinearProgress';
+import Typography from '@mui/material/Typography';
+import EmptyState from '../components/EmptyState';
+import FileSummaryChips from '../components/FileSummaryChips';
+import FileTable from '../components/FileTable';
+import FilterBar from '../components/FilterBar';
+import PeriodButtons, { type Period } from '../components/PeriodButtons';
+import { modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
+import { useFileView } from '../hooks/useFileView';
+import { useFilesByAge } from '../hooks/useFilesByAge';
+import { summarizeFiles } from '../lib/fileList';
+import { useAppStore } from '../store/useAppStore';
+
+export const RECENT_PERIODS: Period[] = [
+  { label: '7d', days: 7 },
+  { label: '14d', days: 14 },
+  { label: '30d', days: 30 },
+  { label: '90d', days: 90 },
+];
+
+/** Rows the table shows at most, newest first; the chips count them all. */
+export const RECENT_ROW_LIMIT = 200;
+
+// No sort is passed to the table, so the headers stay plain labels.
+const COLUMNS = [
+  nameColumn('Name'),
+  typeColumn('Type'),
+  sizeColumn('Size'),
+  modifiedColumn('Modified'),
+  pathColumn(),
+];
 
 export default function RecentFilesPage() {
-  return <PagePlaceholder title="Recent Files" />;
+  const scanResult = useAppStore((s) => s.scanResult);
+  const [days, setDays] = useState(30);
+  const [filter, setFilter] = useState('');
+  const { files, loading } = useFilesByAge('get_recent_files', days, scanResult);
+  const { shown, busy } = useFileView(files, null, filter);
+
+  const summary = useMemo(() => summarizeFiles(shown ?? []), [shown]);
+  const rows = useMemo(() => (shown ?? []).slice(0, RECENT_ROW_LIMIT), [shown]);
+
+  if (!scanResult) {
+    return (
+      <Box sx={{ p: 3 }}>
+        <Typography sx={{ color: 'text.secondary' }}>Run a scan first to see recent files.</Typography>
+      </Box>
+    );
+  }
+
+  return (
+    <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
+        Recent Files
+      </Typography>
+      <Typography sx={{ color: 'text.secondary', mb: 2 }}>
+        Files modified recently — shows what's actively being used.
+      </Typography>
+      <Box sx={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 2, mb: 2 }}>
+        <PeriodButtons periods={RECENT_PERIODS} days={days} onChange={setDays} aria-label="Modified within" />
+        <FileSummaryChips count={shown?.length ?? 0} summary={summary} />
+      </Box>
+      {loading && <LinearProgress sx={{ mb: 2 }} aria-label="Loading recent files" />}
+
+      {files.length === 0 ? (
+        !loading && (
+          <EmptyState
+            emoji="📅"
+            title={`No files modified in the last ${days} days`}
+            description="Try widening the time range, or scan a different drive."
+          />
+        )
+      ) : (
+        <>
+          <FilterBar
+            value={filter}
+            onChange={setFilter}
+            placeholder="Filter recent files…"
+            resultCount={shown?.length ?? 0}
+            totalCount={files.length}
+          />
+          {shown && shown.length === 0 && !busy ? (
+            <EmptyState
+              emoji="🔍"
+              title="No matching files"
+              description={`No recent files match "${filter}".`}
+            />
+          ) : (
+            <FileTable aria-label="Recent files" files={rows} columns={COLUMNS} busy={busy} />
+          )}
+        </>
+      )}
+    </Box>
+  );
 }

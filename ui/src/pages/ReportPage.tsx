@@ -1,5 +1,99 @@
-import PagePlaceholder from './PagePlaceholder';
+import { useEffect, useMemo, useState } from 'react';
+import Box from '@mui/material/Box';
+import Card from '@mui/material/Card';
+import Typography from '@mui/material/Typography';
+import { invoke } from '../bridge';
+import { formatBytes, formatCount } from '../lib/format';
+import { useAppStore } from '../store/useAppStore';
+import type { TimelineEntry } from '../types/native';
+import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
+import StatCards from './ReportPage/StatCards';
+import TimelineChart, { recentMonths } from './ReportPage/TimelineChart';
+import TopExtensionsTable from './ReportPage/TopExtensionsTable';
+import { extensionStats, topExtensions } from './ReportPage/extensionStats';
+import ExportCsvButton from './ReportPage/ExportCsvButton';
+
+function Section({ title, children }: { title: string; children: React.ReactNode }) {
+  return (
+    <Card sx={{ p: 2.5, mt: 3, overflowX: 'auto' }}>
+      <Typography sx={{ fontSize: 15, fontWeight: 600, mb: 2 }}>{title}</Typography>
+      {children}
+    </Card>
+  );
+}
 
 export default function ReportPage() {
-  return <PagePlaceholder title="Report" />;
+  const scanResult = useAppStore((s) => s.scanResult);
+  const selectedDrive = useAppStore((s) => s.selectedDrive);
+  const customPath = useAppStore((s) => s.customPath);
+  const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
+
+  useEffect(() => {
+    if (!scanResult) return;
+    let live = true;
+    invoke('get_storage_timeline').then(
+      (entries) => live && setTimeline(entries),
+      () => {}, // keep the timeline we have
+    );
+    return () => {
+      live = false;
+    };
+  }, [scanResult]);
+
+  // One pass over the files per stored result, not per draw.
+  const stats = useMemo(() => (scanResult ? extensionStats(scanResult.files) : null), [scanResult]);
+  const top = useMemo(() => (stats ? topExtensions(stats) : []), [stats]);
+
+  if (!scanResult || !stats) {
+    return (
+      <Box sx={{ p: 3 }}>
+        <Typography color="text.secondary">No scan data. Run a scan first.</Typography>
+      </Box>
+    );
+  }
+
+  const location = selectedDrive?.label ?? customPath ?? 'Unknown';
+  const months = recentMonths(timeline);
+
+  return (
+    <Box sx={{ p: 3, maxWidth: 1100 }}>
+      <Box sx={{ display: 'flex', alignItems: 'flex-start', gap: 2, mb: 3 }}>
+        <Box sx={{ flex: 1, minWidth: 0 }}>
+          <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
+            Full Report
+          </Typography>
+          <Typography sx={{ color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
+            {location}
+          </Typography>
+        </Box>
+        <ExportCsvButton files={scanResult.files} />
+      </Box>
+
+      <StatCards
+        stats={[
+          { label: 'Total Files', value: formatCount(scanResult.total_files) },
+          { label: 'Total Size', value: formatBytes(scanResult.total_size) },
+          { label: 'File Types', value: formatCount(stats.size) },
+          {
+            label: 'Temp / Junk',
+            value: `${formatCount(scanResult.temp_files)} files · ${formatBytes(scanResult.temp_size)}`,
+          },
+        ]}
+      />
+
+      <Section title="Files by Category">
+        <CategoryChart rows={categoryRows(scanResult)} />
+      </Section>
+
+      {months.length > 0 && (
+        <Section title="Storage Timeline — Files by Month">
+          <TimelineChart months={months} />
+        </Section>
+      )}
+
+      <Section title="Top Extensions by Size">
+        <TopExtensionsTable rows={top} />
+      </Section>
+    </Box>
+  );
 }

@@ -75,6 +75,29 @@ describe('persistence', () => {
     expect(s.themeMode).toBe('light');
   });
 
+  it('brings back only the kept fields of a stored record', async () => {
+    const store = await launch(
+      record(
+        {
+          themeMode: 'dark',
+          scanResult: { total_files: 1, files: [] },
+          analyzing: true,
+          scanning: true,
+          undoStack: [{ kind: 'delete' }],
+          pushUndo: 'not a function',
+        },
+        2,
+      ),
+    );
+    const s = store.getState();
+    expect(s.themeMode).toBe('dark');
+    expect(s.scanResult).toBeNull();
+    expect(s.analyzing).toBe(false);
+    expect(s.scanning).toBe(false);
+    expect(s.undoStack).toEqual([]);
+    expect(typeof s.pushUndo).toBe('function');
+  });
+
   it('starts dark when the record says so', async () => {
     const store = await launch(record({ themeMode: 'dark' }, 2));
     expect(store.getState().themeMode).toBe('dark');
@@ -86,7 +109,7 @@ describe('persistence', () => {
     s.setCustomPath('/home/me/Photos');
     s.setLastScanPath('/home/me/Photos');
     s.setScanResult({ total_files: 1 } as never);
-    s.pushUndo({ kind: 'delete', summary: 'Moved 1 file to Recycle Bin', items: [] });
+    s.pushUndo({ kind: 'delete', summary: 'Moved 1 file to Trash', items: [] });
 
     store = await launch();
     const after = store.getState();
@@ -120,7 +143,7 @@ describe('persistence', () => {
 describe('client undo stack', () => {
   const entry = (n: number): NewClientUndoEntry => ({
     kind: 'delete',
-    summary: `Moved ${n} files to Recycle Bin`,
+    summary: `Moved ${n} files to Trash`,
     items: [{ from: `/f${n}`, to: 'trash' }],
   });
 
@@ -129,8 +152,8 @@ describe('client undo stack', () => {
     for (let n = 1; n <= 21; n++) store.getState().pushUndo(entry(n));
     const stack = store.getState().undoStack;
     expect(stack).toHaveLength(20);
-    expect(stack[0].summary).toBe('Moved 21 files to Recycle Bin');
-    expect(stack[19].summary).toBe('Moved 2 files to Recycle Bin');
+    expect(stack[0].summary).toBe('Moved 21 files to Trash');
+    expect(stack[19].summary).toBe('Moved 2 files to Trash');
 
     const popped = store.getState().popUndo();
     expect(popped?.items).toEqual([{ from: '/f21', to: 'trash' }]);
@@ -160,8 +183,8 @@ describe('client undo stack', () => {
       store.getState().pushUndo(entry(2));
       store.getState().pushUndo(entry(2));
       expect(seen).toEqual([
-        { summary: 'Moved 2 files to Recycle Bin' },
-        { summary: 'Moved 2 files to Recycle Bin' },
+        { summary: 'Moved 2 files to Trash' },
+        { summary: 'Moved 2 files to Trash' },
       ]);
     } finally {
       window.removeEventListener('larkhold:undo-toast', onToast);

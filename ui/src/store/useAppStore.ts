@@ -14,7 +14,7 @@ import type { FolderTemplate } from '../types/templates';
 
 export type ThemeMode = 'light' | 'dark';
 
-/** A batch of files a page sent to the Recycle Bin; kept in memory only. */
+/** A batch of files a page sent to the trash; kept in memory only. */
 export interface ClientUndoEntry {
   kind: 'delete';
   summary: string;
@@ -106,10 +106,25 @@ export const INITIAL_STATE: AppState = {
   lastScanPath: null,
 };
 
-type KeptState = Pick<
-  AppState,
-  'scanOptions' | 'activeProfile' | 'templates' | 'customPath' | 'themeMode' | 'lastScanPath'
->;
+const KEPT_FIELDS = [
+  'scanOptions',
+  'activeProfile',
+  'templates',
+  'customPath',
+  'themeMode',
+  'lastScanPath',
+] as const;
+type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
+
+function keptFields(state: unknown): Partial<KeptState> {
+  const kept: Partial<KeptState> = {};
+  if (state === null || typeof state !== 'object') return kept;
+  const stored = state as Record<string, unknown>;
+  for (const field of KEPT_FIELDS) {
+    if (Object.hasOwn(stored, field)) (kept as Record<string, unknown>)[field] = stored[field];
+  }
+  return kept;
+}
 
 // A refused write (quota, storage switched off) must not undo the in-memory
 // change or throw out of the action that caused it.
@@ -178,6 +193,10 @@ export const useAppStore = create<AppStore>()(
         themeMode: s.themeMode,
         lastScanPath: s.lastScanPath,
       }),
+      // Only the kept fields come back: a record that also holds a scan
+      // result or a busy flag (hand-edited, or written by another build)
+      // must not bring them back at launch.
+      merge: (stored, current) => ({ ...current, ...keptFields(stored) }),
     },
   ),
 );

@@ -19,6 +19,11 @@ describe('DEFAULT_TEMPLATES', () => {
     expect(DEFAULT_TEMPLATES.every((t) => t.is_builtin)).toBe(true);
   });
 
+  it("draws Family's emoji as one joined family, not three people", () => {
+    const family = DEFAULT_TEMPLATES.find((t) => t.id === 'family')!;
+    expect(family.emoji).toBe('👨\u200d👩\u200d👧');
+  });
+
   it('gives every folder a unique id, a colour and clean extensions', () => {
     const nodes = DEFAULT_TEMPLATES.flatMap((t) => allNodes(t.folders));
     expect(new Set(nodes.map((n) => n.id)).size).toBe(nodes.length);

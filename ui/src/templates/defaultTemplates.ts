@@ -108,7 +108,7 @@ export const DEFAULT_TEMPLATES: readonly FolderTemplate[] = [
   {
     id: 'family',
     name: 'Family',
-    emoji: '👨👩👧',
+    emoji: '👨‍👩‍👧',
     color: '#ffa726',
     is_builtin: true,
     folders: [

@@ -63,6 +63,14 @@ export function buildTheme(mode: ThemeMode): Theme {
         },
       },
       MuiPaper: { styleOverrides: { root: { backgroundImage: 'none' } } },
+      // Keyboard focus shows a ring on every control; the pointer never does.
+      MuiButtonBase: {
+        styleOverrides: {
+          root: {
+            '&.Mui-focusVisible': { outline: `2px solid ${primary}`, outlineOffset: -2 },
+          },
+        },
+      },
       MuiCard: {
         styleOverrides: {
           root: {
@@ -107,14 +115,18 @@ export function buildTheme(mode: ThemeMode): Theme {
                   },
                 },
               },
-              {
-                props: { variant: 'outlined', color: 'primary' },
-                style: {
-                  borderColor: alpha(primary, 0.5),
-                  color: primary,
-                  '&:hover': { borderColor: primary, backgroundColor: alpha(primary, 0.08) },
-                },
-              },
+              // Outlined buttons of a named colour keep it (Keep, Delete, Clear…).
+              ...(['primary', 'secondary', 'success', 'warning', 'error'] as const).map((color) => {
+                const main = p[color].main;
+                return {
+                  props: { variant: 'outlined' as const, color },
+                  style: {
+                    borderColor: alpha(main, 0.5),
+                    color: main,
+                    '&:hover': { borderColor: main, backgroundColor: alpha(main, 0.08) },
+                  },
+                };
+              }),
               {
                 props: { variant: 'text' },
                 style: {

@@ -1,0 +1,208 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, configure, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { deferred } from '../test/deferred';
+import { renderThemed } from '../test/withTheme';
+import type { UndoOp, UndoResult } from '../types/native';
+import UndoToast from './UndoToast';
+
+// Whole pages render here; a busy machine (or CI's two cores) needs time.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 20_000 });
+
+const op = (label: string, n = 1): UndoOp => ({
+  id: `id-${label}`,
+  kind: 'rename',
+  label,
+  timestamp: 1_700_000_000,
+  entries: Array.from({ length: n }, (_, i) => ({ src: `/a/${i}`, dst: `/b/${i}` })),
+});
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+  vi.useRealTimers();
+});
+
+const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
+
+async function mount() {
+  const view = renderThemed(<UndoToast />);
+  await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(1));
+  return view;
+}
+
+function clientBatch(summary: unknown) {
+  act(() => {
+    window.dispatchEvent(new CustomEvent('larkhold:undo-toast', { detail: { summary } }));
+  });
+}
+
+async function nativeChange(history: UndoOp[]) {
+  bridge.handle('list_undo_history', () => history);
+  await act(async () => bridge.emit('undo_changed', null));
+}
+
+describe('undo toast for a logged operation', () => {
+  it.each<[string, UndoResult | string, 'success' | 'error', string]>([
+    ['three files moved back', { reverted: 3, errors: [] }, 'success', 'Reverted 3 files'],
+    ['one file moved back', { reverted: 1, errors: [] }, 'success', 'Reverted 1 file'],
+    ['nothing moved back', { reverted: 0, errors: [] }, 'success', 'Reverted 0 files'],
+    ['the log emptied meanwhile', { reverted: 0, errors: ['Nothing to undo.'] }, 'error', 'Nothing to undo.'],
+    [
+      'a target taken',
+      { reverted: 1, errors: ['/a/1: File exists (os error 17)', '/a/2: x'] },
+      'error',
+      '/a/1: File exists (os error 17)',
+    ],
+    ['a rejected call', 'Command undo_last not found', 'error', 'Command undo_last not found'],
+  ])('%s', async (_, answer, kind, message) => {
+    const user = userEvent.setup();
+    await mount();
+    await nativeChange([op('Renamed 3 files'), op('Older')]);
+    expect(await screen.findByText('Renamed 3 files')).toBeTruthy();
+
+    bridge.handle('undo_last', () => {
+      if (typeof answer === 'string') throw answer;
+      return answer;
+    });
+    await user.click(screen.getByRole('button', { name: 'Undo' }));
+    const alert = await screen.findByText(message);
+    expect(alert.closest('.MuiAlert-root')!.className).toContain(kind === 'success' ? 'Success' : 'Error');
+    expect(calls('undo_last')).toHaveLength(1);
+    expect(calls('open_recycle_bin')).toHaveLength(0);
+    await waitFor(() => expect(screen.queryByText('Renamed 3 files')).toBeNull());
+  });
+
+  it('leaves the toast as it is for an empty or failed history answer', async () => {
+    await mount();
+    await nativeChange([]);
+    bridge.handle('list_undo_history', () => {
+      throw 'disk full';
+    });
+    await act(async () => bridge.emit('undo_changed', null));
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    await nativeChange([op('Moved 2 files')]);
+    expect(await screen.findByText('Moved 2 files')).toBeTruthy();
+    // The log was cleared: the toast shown stays.
+    await nativeChange([]);
+    expect(screen.getByText('Moved 2 files')).toBeTruthy();
+  });
+
+  it('cannot start a second undo while one is running', async () => {
+    const user = userEvent.setup();
+    const answer = deferred<UndoResult>();
+    bridge.handle('undo_last', () => answer.promise);
+    await mount();
+    await nativeChange([op('Renamed 2 files')]);
+    await user.click(await screen.findByRole('button', { name: 'Undo' }));
+    expect(screen.getByRole('button', { name: 'Undo' })).toHaveProperty('disabled', true);
+    await act(async () => answer.resolve({ reverted: 2, errors: [] }));
+    expect(await screen.findByText('Reverted 2 files')).toBeTruthy();
+    expect(calls('undo_last')).toHaveLength(1);
+  });
+});
+
+describe('undo toast for a batch sent to the trash', () => {
+  it('opens the trash and tells the user to restore from there', async () => {
+    const user = userEvent.setup();
+    bridge.handle('open_recycle_bin', () => null);
+    await mount();
+    clientBatch('Moved 2 duplicates to Trash');
+    expect(await screen.findByText('Moved 2 duplicates to Trash')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Undo' }));
+    const message = await screen.findByText('Open Trash to restore deleted files.');
+    expect(message.closest('.MuiAlert-root')!.className).toContain('Success');
+    expect(calls('open_recycle_bin')).toHaveLength(1);
+    expect(calls('undo_last')).toHaveLength(0);
+  });
+
+  it('says so when the trash cannot be opened', async () => {
+    const user = userEvent.setup();
+    bridge.handle('open_recycle_bin', () => {
+      throw 'Cannot open the Trash: Operation not supported';
+    });
+    await mount();
+    clientBatch('Moved 1 file to Trash');
+    await user.click(await screen.findByRole('button', { name: 'Undo' }));
+    const message = await screen.findByText(/^Cannot open the Trash/);
+    expect(message.textContent).toBe(
+      'Cannot open the Trash: Operation not supported. Deleted files are in the Trash; restore them from the file manager.',
+    );
+    expect(message.closest('.MuiAlert-root')!.className).toContain('Error');
+  });
+
+  it.each([[''], [undefined], [42]])('shows nothing for the summary %j', async (summary) => {
+    await mount();
+    clientBatch(summary);
+    expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
+  });
+
+  it('replaces the toast shown with the newest one', async () => {
+    await mount();
+    await nativeChange([op('Renamed 4 files')]);
+    expect(await screen.findByText('Renamed 4 files')).toBeTruthy();
+    clientBatch('Moved 3 stale files to Trash');
+    expect(await screen.findByText('Moved 3 stale files to Trash')).toBeTruthy();
+    expect(screen.queryByText('Renamed 4 files')).toBeNull();
+  });
+});
+
+describe('closing', () => {
+  it('closes with its button or Escape, not with a click elsewhere', async () => {
+    const user = userEvent.setup();
+    await mount();
+    clientBatch('Moved 2 files to Trash');
+    expect(await screen.findByText('Moved 2 files to Trash')).toBeTruthy();
+    await user.click(document.body);
+    expect(screen.getByText('Moved 2 files to Trash')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByText('Moved 2 files to Trash')).toBeNull());
+
+    clientBatch('Moved 5 files to Trash');
+    expect(await screen.findByText('Moved 5 files to Trash')).toBeTruthy();
+    await user.keyboard('{Escape}');
+    await waitFor(() => expect(screen.queryByText('Moved 5 files to Trash')).toBeNull());
+  });
+
+  it('hides the toast after 8 seconds and the result after 3.5', async () => {
+    vi.useFakeTimers();
+    bridge.handle('open_recycle_bin', () => null);
+    renderThemed(<UndoToast />);
+    clientBatch('Moved 2 files to Trash');
+    act(() => vi.advanceTimersByTime(7900));
+    expect(screen.getByText('Moved 2 files to Trash')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(200));
+    // Then the exit transition runs out.
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.queryByText('Moved 2 files to Trash')).toBeNull();
+
+    clientBatch('Moved 1 file to Trash');
+    await act(async () => screen.getByRole('button', { name: 'Undo' }).click());
+    expect(screen.getByText('Open Trash to restore deleted files.')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(3400));
+    expect(screen.getByText('Open Trash to restore deleted files.')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(200));
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.queryByText('Open Trash to restore deleted files.')).toBeNull();
+  });
+
+  it('stops listening when it goes away and drops a late history answer', async () => {
+    const history = deferred<UndoOp[]>();
+    bridge.handle('list_undo_history', () => history.promise);
+    const view = await mount();
+    await act(async () => bridge.emit('undo_changed', null));
+    view.unmount();
+    await act(async () => history.resolve([op('Late')]));
+    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(0));
+    clientBatch('After unmount');
+    expect(screen.queryByText('Late')).toBeNull();
+    expect(screen.queryByText('After unmount')).toBeNull();
+  });
+});

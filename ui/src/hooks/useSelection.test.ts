@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { useSelection } from './useSelection';
+
+const files = (n: number, prefix = '/f') => Array.from({ length: n }, (_, i) => ({ path: `${prefix}${i}`, size: i }));
+
+describe('useSelection', () => {
+  it('keeps the count and summed size through toggles, drops and clears', () => {
+    const { result } = renderHook(() => useSelection());
+    act(() => result.current.selectFiles(files(4)));
+    expect([result.current.size, result.current.bytes, result.current.building]).toEqual([4, 6, false]);
+    act(() => result.current.toggle('/f3', 3));
+    act(() => result.current.toggle('/new', 10));
+    expect([result.current.size, result.current.bytes]).toEqual([4, 13]);
+    act(() => result.current.drop(['/f1', '/missing']));
+    expect(result.current.paths()).toEqual(['/f0', '/f2', '/new']);
+    expect(result.current.bytes).toBe(12);
+    act(() => result.current.clear());
+    expect([result.current.size, result.current.bytes]).toEqual([0, 0]);
+  });
+
+  it('counts a path listed twice once', () => {
+    const { result } = renderHook(() => useSelection());
+    act(() => result.current.selectFiles([{ path: '/a', size: 5 }, { path: '/a', size: 5 }]));
+    expect([result.current.size, result.current.bytes]).toEqual([1, 5]);
+  });
+
+  it('builds a big selection in slices, and a click meanwhile wins', async () => {
+    const { result } = renderHook(() => useSelection());
+    const big = files(300_000);
+    act(() => result.current.selectFiles(big));
+    expect(result.current.building).toBe(true);
+    expect(result.current.size).toBe(0);
+    await waitFor(() => expect(result.current.building).toBe(false), { timeout: 10_000 });
+    expect(result.current.size).toBe(300_000);
+
+    act(() => result.current.selectPaths(big.map((f) => f.path + 'x')));
+    act(() => result.current.toggle('/only', 1));
+    await new Promise((r) => setTimeout(r, 300));
+    // The unfinished build was dropped; the toggle applied to what was selected.
+    expect(result.current.building).toBe(false);
+    expect(result.current.size).toBe(300_001);
+    expect(result.current.has('/only')).toBe(true);
+    expect(result.current.has('/f0x')).toBe(false);
+  });
+});

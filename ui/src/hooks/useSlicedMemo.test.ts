@@ -1,0 +1,53 @@
+import { describe, expect, it } from 'vitest';
+import { renderHook, waitFor } from '@testing-library/react';
+import type { SlicedJob } from '../lib/sliced';
+import { useSlicedMemo } from './useSlicedMemo';
+
+// Yields `steps` times before answering `value`.
+function* job<T>(value: T, steps: number): SlicedJob<T> {
+  for (let i = 0; i < steps; i++) {
+    const until = performance.now() + 2;
+    while (performance.now() < until);
+    yield;
+  }
+  return value;
+}
+
+describe('useSlicedMemo', () => {
+  it('answers a short job in the same render', () => {
+    const { result } = renderHook(() => useSlicedMemo(() => job('done', 0), [], 'list'));
+    expect(result.current).toEqual({ value: 'done', pending: false });
+  });
+
+  it('finishes a long job in later turns, keeping the last value over the same base', async () => {
+    const { result, rerender } = renderHook(
+      ({ value, base }) => useSlicedMemo(() => job(value, value === 'first' ? 0 : 20), [value], base),
+      { initialProps: { value: 'first', base: 'list' } },
+    );
+    expect(result.current.value).toBe('first');
+
+    rerender({ value: 'second', base: 'list' });
+    expect(result.current).toEqual({ value: 'first', pending: true });
+    await waitFor(() => expect(result.current).toEqual({ value: 'second', pending: false }));
+
+    // Another base: nothing to show until the job is done.
+    rerender({ value: 'third', base: 'other list' });
+    expect(result.current).toEqual({ value: undefined, pending: true });
+    await waitFor(() => expect(result.current.value).toBe('third'));
+  });
+
+  it('drops a job whose inputs changed before it finished', async () => {
+    const seen: string[] = [];
+    function* tracked(value: string): SlicedJob<string> {
+      yield* job(null, 20);
+      seen.push(value);
+      return value;
+    }
+    const { result, rerender } = renderHook(({ v }) => useSlicedMemo(() => tracked(v), [v], 'list'), {
+      initialProps: { v: 'a' },
+    });
+    rerender({ v: 'b' });
+    await waitFor(() => expect(result.current.value).toBe('b'));
+    expect(seen).toEqual(['b']);
+  });
+});

@@ -1,0 +1,126 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { renderApp, scanResult } from '../../test/renderApp';
+import type { FileEntry, RenameRule } from '../../types/native';
+
+let bridge: FakeBridge;
+
+function file(i: number, category: string): FileEntry {
+  return {
+    path: `/home/me/${category}/My File ${i}.x`,
+    name: `My File ${i}.x`,
+    size: 1,
+    extension: 'x',
+    category,
+    modified: 0,
+    created: 0,
+    is_temp: false,
+  };
+}
+
+// Renames like the native side does for the rules these tests use.
+function preview(files: FileEntry[], rule: RenameRule) {
+  return files.map((f, i) => {
+    const stem = f.name.slice(0, f.name.lastIndexOf('.'));
+    const base = rule.sequential
+      ? `${rule.seq_prefix}${String(i + 1).padStart(4, '0')}`
+      : rule.replace_spaces
+        ? stem.replaceAll(' ', '_')
+        : stem;
+    const newName = `${base}${rule.custom_suffix}.x`;
+    return { path: f.path, old_name: f.name, new_name: newName, new_path: f.path.replace(f.name, newName) };
+  });
+}
+
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('../BatchRenamePage'), 30_000);
+
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+  bridge.handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+const files = [
+  ...Array.from({ length: 700 }, (_, i) => file(i, 'image')),
+  file(0, 'audio'),
+];
+
+const previewCalls = () => bridge.calls.filter((c) => c.cmd === 'preview_batch_rename');
+
+describe('Batch Rename page', { timeout: 60_000 }, () => {
+  it('asks for the first 500 images, lists 100 and selects all 500', async () => {
+    const user = userEvent.setup();
+    renderApp('/rename', { scanResult: scanResult({ files }) });
+    expect(await screen.findByText('500 files · 500 will change')).toBeTruthy();
+    expect((previewCalls()[0].args.files as FileEntry[]).map((f) => f.path)).toEqual(
+      files.slice(0, 500).map((f) => f.path),
+    );
+    expect(screen.getAllByRole('row')).toHaveLength(101);
+    await user.click(screen.getByRole('button', { name: 'Select All' }));
+    expect(screen.getByRole('button', { name: 'Rename 500' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Deselect All' })).toBeTruthy();
+    expect((screen.getByRole('checkbox', { name: 'Select all' }) as HTMLInputElement).checked).toBe(true);
+  });
+
+  it('turns date prefix off with Sequential, and Sequential off with Lowercase', async () => {
+    const user = userEvent.setup();
+    renderApp('/rename', { scanResult: scanResult({ files }) });
+    const sw = (name: string) => screen.getByRole('switch', { name }) as HTMLInputElement;
+    await user.click(sw('Add date prefix (YYYY-MM-DD_)'));
+    await user.click(sw('Sequential (001, 002…)'));
+    expect(sw('Add date prefix (YYYY-MM-DD_)').checked).toBe(false);
+    expect(screen.getAllByLabelText('Prefix')).toHaveLength(2);
+    await user.click(sw('Lowercase'));
+    expect(sw('Sequential (001, 002…)').checked).toBe(false);
+    expect(screen.getAllByLabelText('Prefix')).toHaveLength(1);
+    await waitFor(() =>
+      expect(previewCalls().at(-1)!.args.rule).toMatchObject({ lowercase: true, sequential: false, add_date_prefix: false }),
+    );
+  });
+
+  it('renames only selected rows that change and keeps showing the planned names', async () => {
+    const user = userEvent.setup();
+    bridge.handle('apply_batch_rename', (args) => ({ done: (args.previews as unknown[]).length, errors: ['x: taken'] }));
+    renderApp('/rename', { scanResult: scanResult({ files: files.slice(0, 3) }) });
+    await screen.findByText('3 files · 3 will change');
+    // With "Replace spaces" off no name changes, so a selected row sends nothing.
+    await user.click(screen.getByRole('switch', { name: 'Replace spaces with _' }));
+    await screen.findByText('3 files · 0 will change');
+    await user.click(screen.getByRole('checkbox', { name: 'My File 1.x' }));
+    await user.click(screen.getByRole('button', { name: 'Rename 1' }));
+    expect(bridge.calls.some((c) => c.cmd === 'apply_batch_rename')).toBe(false);
+
+    await user.click(screen.getByRole('switch', { name: 'Replace spaces with _' }));
+    await screen.findByText('3 files · 3 will change');
+    await user.click(screen.getByRole('checkbox', { name: 'My File 2.x' }));
+    await user.click(screen.getByRole('button', { name: 'Rename 2' }));
+    expect(await screen.findByText('Renamed 2 files. 1 errors.')).toBeTruthy();
+    const sent = bridge.calls.find((c) => c.cmd === 'apply_batch_rename')!.args.previews as { path: string }[];
+    expect(sent.map((p) => p.path)).toEqual([files[1].path, files[2].path]);
+    expect(screen.getByRole('button', { name: 'Rename 0' })).toBeTruthy();
+    expect(screen.getByText('My_File_1.x')).toBeTruthy();
+  });
+
+  it('sends nothing for a category without files', async () => {
+    const user = userEvent.setup();
+    renderApp('/rename', { scanResult: scanResult({ files: [file(0, 'audio')] }) });
+    expect(await screen.findByText('0 files · 0 will change')).toBeTruthy();
+    expect(previewCalls()).toHaveLength(0);
+    await user.click(screen.getByRole('combobox'));
+    const listbox = await screen.findByRole('listbox');
+    expect(within(listbox).getByText('1 files')).toBeTruthy();
+    await user.click(within(listbox).getByText('audio'));
+    expect(await screen.findByText('1 files · 1 will change')).toBeTruthy();
+  });
+
+  it('asks for a scan first', () => {
+    renderApp('/rename');
+    expect(screen.getByText('Run a scan first to use Batch Rename.')).toBeTruthy();
+  });
+});

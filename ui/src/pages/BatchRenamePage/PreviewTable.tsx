@@ -1,0 +1,74 @@
+import Checkbox from '@mui/material/Checkbox';
+import Chip from '@mui/material/Chip';
+import Table from '@mui/material/Table';
+import TableBody from '@mui/material/TableBody';
+import TableCell from '@mui/material/TableCell';
+import TableHead from '@mui/material/TableHead';
+import TableRow from '@mui/material/TableRow';
+import Typography from '@mui/material/Typography';
+import type { RenamePreviewItem } from '../../types/native';
+import { changes, TABLE_ROWS } from './renameRules';
+
+export interface PreviewTableProps {
+  previews: RenamePreviewItem[];
+  selection: ReadonlySet<string>;
+  allChecked: boolean;
+  onToggleAll: () => void;
+  onToggle: (path: string) => void;
+}
+
+const NAME_CELL = { wordBreak: 'break-all', fontSize: 12.5 } as const;
+
+export default function PreviewTable({ previews, selection, allChecked, onToggleAll, onToggle }: PreviewTableProps) {
+  return (
+    <Table size="small" sx={{ tableLayout: 'fixed' }}>
+      <TableHead>
+        <TableRow>
+          <TableCell padding="checkbox">
+            <Checkbox
+              size="small"
+              checked={allChecked}
+              indeterminate={!allChecked && selection.size > 0}
+              onChange={onToggleAll}
+              slotProps={{ input: { 'aria-label': 'Select all' } }}
+            />
+          </TableCell>
+          <TableCell>Original Name</TableCell>
+          <TableCell>New Name</TableCell>
+        </TableRow>
+      </TableHead>
+      <TableBody>
+        {previews.slice(0, TABLE_ROWS).map((p) => {
+          const changed = changes(p);
+          return (
+            <TableRow key={p.path} hover sx={{ opacity: changed ? 1 : 0.4 }}>
+              <TableCell padding="checkbox">
+                <Checkbox
+                  size="small"
+                  checked={selection.has(p.path)}
+                  onChange={() => onToggle(p.path)}
+                  slotProps={{ input: { 'aria-label': p.old_name } }}
+                />
+              </TableCell>
+              <TableCell sx={NAME_CELL}>{p.old_name}</TableCell>
+              <TableCell sx={NAME_CELL}>
+                {changed ? (
+                  <Typography component="span" sx={{ ...NAME_CELL, color: 'primary.main', fontWeight: 600 }}>
+                    {p.new_name}
+                  </Typography>
+                ) : (
+                  <>
+                    <Typography component="span" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
+                      {p.new_name}
+                    </Typography>{' '}
+                    <Chip size="small" label="no change" sx={{ height: 18, fontSize: 10 }} />
+                  </>
+                )}
+              </TableCell>
+            </TableRow>
+          );
+        })}
+      </TableBody>
+    </Table>
+  );
+}

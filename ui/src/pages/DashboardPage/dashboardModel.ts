@@ -1,0 +1,150 @@
+import type { DriveInfo, ScanResult } from '../../types/native';
+import { categoryColor, formatBytes, formatCount } from '../../lib/format';
+
+const MiB = 1024 * 1024;
+/** Temp junk above this is worth a mention on the Large & Temp card. */
+export const TEMP_MENTION_BYTES = 10 * MiB;
+/** Temp junk above this turns the tile red. */
+export const TEMP_ALARM_BYTES = 50 * MiB;
+/** Slices below this share carry no label. */
+export const PIE_LABEL_MIN_SHARE = 0.04;
+
+type CountKey = 'images' | 'videos' | 'audio' | 'documents' | 'archives' | 'others' | 'temp_files';
+type SizeKey =
+  | 'images_size'
+  | 'videos_size'
+  | 'audio_size'
+  | 'documents_size'
+  | 'archives_size'
+  | 'others_size'
+  | 'temp_size';
+
+export interface CategoryTotals {
+  name: string;
+  category: string;
+  count: CountKey;
+  size: SizeKey;
+}
+
+/** The chart's categories, in the order of its slices. */
+export const CHART_CATEGORIES: CategoryTotals[] = [
+  { name: 'Images', category: 'image', count: 'images', size: 'images_size' },
+  { name: 'Videos', category: 'video', count: 'videos', size: 'videos_size' },
+  { name: 'Audio', category: 'audio', count: 'audio', size: 'audio_size' },
+  { name: 'Documents', category: 'document', count: 'documents', size: 'documents_size' },
+  { name: 'Archives', category: 'archive', count: 'archives', size: 'archives_size' },
+  { name: 'Others', category: 'other', count: 'others', size: 'others_size' },
+];
+
+export type RowAction = 'organize' | 'review' | 'clean';
+
+export interface CategoryRow extends CategoryTotals {
+  action?: { label: string; kind: RowAction };
+}
+
+/** The category rows beside the chart; temporary files are coloured as "other". */
+export const CATEGORY_ROWS: CategoryRow[] = [
+  { ...CHART_CATEGORIES[0], action: { label: 'Organize', kind: 'organize' } },
+  { ...CHART_CATEGORIES[1], action: { label: 'Review', kind: 'review' } },
+  CHART_CATEGORIES[2],
+  CHART_CATEGORIES[3],
+  CHART_CATEGORIES[4],
+  {
+    name: 'Temp Files',
+    category: 'other',
+    count: 'temp_files',
+    size: 'temp_size',
+    action: { label: 'Clean', kind: 'clean' },
+  },
+];
+
+export interface Slice {
+  name: string;
+  category: string;
+  value: number;
+  fill: string;
+}
+
+/** One slice per category holding any bytes, read from the result's totals. */
+export function storageSlices(result: ScanResult): Slice[] {
+  return CHART_CATEGORIES.filter((c) => result[c.size] > 0).map((c) => ({
+    name: c.name,
+    category: c.category,
+    value: result[c.size],
+    fill: categoryColor(c.category),
+  }));
+}
+
+/** The percentage a slice shows, or null when it is too thin to carry one. */
+export function pieLabelText(share: number): string | null {
+  if (!(share >= PIE_LABEL_MIN_SHARE)) return null;
+  return `${(share * 100).toFixed(0)}%`;
+}
+
+/** Where the scan came from, as the header names it. */
+export function locationText(drive: DriveInfo | null, customPath: string | null): string {
+  return drive?.label ?? customPath ?? 'Unknown';
+}
+
+/** The folder the empty-folder search walks. */
+export function searchPath(drive: DriveInfo | null, customPath: string | null): string {
+  return drive?.path ?? customPath ?? '/';
+}
+
+export interface AnalysisSummary {
+  duplicateGroups: number;
+  wastedBytes: number;
+  largeFilesCount: number;
+  emptyFoldersCount: number;
+}
+
+export interface CardText {
+  description: string;
+  badge: string | null;
+}
+
+export function duplicatesCard(
+  summary: AnalysisSummary | null,
+  duplicateScanning: boolean,
+  totalFiles: number,
+): CardText {
+  const badge = summary && summary.duplicateGroups > 0 ? `${summary.duplicateGroups} groups` : null;
+  if (duplicateScanning) return { description: 'Finding duplicates in background…', badge };
+  if (summary) {
+    return {
+      description:
+        summary.duplicateGroups > 0
+          ? `${summary.duplicateGroups} groups · ${formatBytes(summary.wastedBytes)} recoverable`
+          : 'No duplicates found',
+      badge,
+    };
+  }
+  return { description: `${formatCount(totalFiles)} files scanned`, badge };
+}
+
+export function largeFilesCard(summary: AnalysisSummary | null, tempSize: number): CardText {
+  if (summary) {
+    return {
+      description: `${summary.largeFilesCount} large files found`,
+      badge: summary.largeFilesCount > 0 ? `${summary.largeFilesCount} files` : null,
+    };
+  }
+  return {
+    description:
+      tempSize > TEMP_MENTION_BYTES
+        ? `${formatBytes(tempSize)} in temp junk alone`
+        : 'Sort by size and identify space hogs',
+    badge: null,
+  };
+}
+
+export function emptyFoldersCard(summary: AnalysisSummary | null): CardText {
+  if (summary) {
+    const n = summary.emptyFoldersCount;
+    return {
+      description: n > 0 ? `${n} empty folders found` : 'No empty folders',
+      badge: n > 0 ? `${n} found` : null,
+    };
+  }
+  return { description: 'Remove leftover empty directories', badge: null };
+}

@@ -1,0 +1,121 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { renderApp } from '../../test/renderApp';
+import type { UndoOp } from '../../types/native';
+
+let bridge: FakeBridge;
+let log: UndoOp[];
+
+function op(id: string, label: string, entries = 2): UndoOp {
+  return {
+    id,
+    kind: 'rename',
+    label,
+    timestamp: 1_700_000_000,
+    entries: Array.from({ length: entries }, (_, i) => ({ src: `/home/me/${id}/f${i}`, dst: `/home/me/${id}/g${i}` })),
+  };
+}
+
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('../HistoryPage'), 30_000);
+
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+  log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
+  bridge.handle('list_undo_history', () => log);
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+const commands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+
+describe('History page', { timeout: 60_000 }, () => {
+  it('lists batches newest first and refreshes on undo_changed', async () => {
+    renderApp('/history');
+    expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();
+    const labels = screen.getAllByText(/files$/).map((el) => el.textContent);
+    expect(labels).toEqual(['Batch rename — 2 files', 'Rename — 1 files']);
+
+    log = [];
+    // The page and the frame's undo toast both listen.
+    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(2));
+    bridge.emit('undo_changed', null);
+    expect(await screen.findByText('No history yet')).toBeTruthy();
+    expect(screen.queryByPlaceholderText(/Filter by file path/)).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
+  });
+
+  it('asks before a revert; Cancel calls nothing, OK reverts and reports', async () => {
+    const user = userEvent.setup();
+    bridge.handle('undo_by_id', (args) => {
+      log = log.filter((b) => b.id !== args.id);
+      return { reverted: 1, errors: ['missing: /home/me/b/g0'] };
+    });
+    renderApp('/history');
+    const undo = await screen.findAllByRole('button', { name: 'Undo this batch' });
+
+    await user.click(undo[0]);
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain('Undo "Batch rename — 2 files"? This will move 2 files back.');
+    await user.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(commands()).toEqual(['list_undo_history']);
+
+    await user.click(undo[0]);
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('Reverted 1 · 1 errors')).toBeTruthy();
+    expect(bridge.calls.find((c) => c.cmd === 'undo_by_id')?.args).toEqual({ id: 'b' });
+    expect(await screen.findByText(/^1 batch — newest first\./)).toBeTruthy();
+  });
+
+  it('shows a refused revert and keeps the list', async () => {
+    const user = userEvent.setup();
+    bridge.handle('undo_by_id', () => {
+      throw 'the log is locked';
+    });
+    renderApp('/history');
+    await user.click((await screen.findAllByRole('button', { name: 'Undo this batch' }))[1]);
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('the log is locked')).toBeTruthy();
+    expect(commands().filter((c) => c === 'list_undo_history')).toHaveLength(1);
+  });
+
+  it('clears after confirmation and shows the empty view', async () => {
+    const user = userEvent.setup();
+    bridge.handle('clear_undo_history', () => {
+      log = [];
+      return null;
+    });
+    renderApp('/history');
+    await user.click(await screen.findByRole('button', { name: 'Clear' }));
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain('Clear the entire history? Past batches will no longer be reversible.');
+    await user.click(within(dialog).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('No history yet')).toBeTruthy();
+  });
+
+  it('filters and says when nothing matches', async () => {
+    const user = userEvent.setup();
+    renderApp('/history');
+    const field = await screen.findByPlaceholderText('Filter by file path, batch label, or kind…');
+    await user.type(field, '/a/f0');
+    expect(screen.getByText('1 of 2')).toBeTruthy();
+    expect(screen.getByText('Rename — 1 files')).toBeTruthy();
+    await user.type(field, 'zz');
+    expect(screen.getByText('No batches match "/a/f0zz".')).toBeTruthy();
+  });
+
+  it('opens a batch grouped by folder with 30 rows and the rest counted', async () => {
+    const user = userEvent.setup();
+    log = [op('big', 'Batch rename — 40 files', 40)];
+    renderApp('/history');
+    await user.click(await screen.findByRole('button', { name: 'Show files' }));
+    expect(screen.getByText('📂 /home/me/big (40)')).toBeTruthy();
+    expect(screen.getAllByRole('row')).toHaveLength(31);
+    expect(screen.getByText('… and 10 more from this folder')).toBeTruthy();
+  });
+});

@@ -1,0 +1,41 @@
+import type { NavigateFunction } from 'react-router-dom';
+import { invoke } from '../../bridge';
+import { useAppStore } from '../../store/useAppStore';
+
+/** What Home shows when a scan could not be run at all. */
+export interface HomeLocationState {
+  scanError?: string;
+}
+
+/**
+ * Scans `path` with the stored options: the Scanning page shows the progress,
+ * the Dashboard the answer. The flags are reset whichever page is showing
+ * when the call settles.
+ */
+export async function startScan(path: string, navigate: NavigateFunction): Promise<void> {
+  const store = useAppStore.getState();
+  store.setScanning(true);
+  store.setScanResult(null);
+  // Findings of the previous scan describe other files: the analysis pages
+  // must not offer them (for deletion, too) as this scan's.
+  store.setDuplicates([]);
+  store.setLargeFiles([]);
+  store.setEmptyFolders([]);
+  store.setImageDates([]);
+  store.setLastScanPath(path);
+  navigate('/scanning');
+  try {
+    const result = await invoke('scan_directory', { path, opts: useAppStore.getState().scanOptions });
+    useAppStore.getState().setScanResult(result);
+    navigate('/dashboard');
+  } catch (err) {
+    // A rejected call has no result to show: back to Home with the reason,
+    // rather than leaving the Scanning page spinning.
+    const state: HomeLocationState = { scanError: String(err) };
+    navigate('/', { state });
+  } finally {
+    const s = useAppStore.getState();
+    s.setScanning(false);
+    s.setScanProgress(null);
+  }
+}

@@ -1,0 +1,134 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { renderApp } from '../../test/renderApp';
+import type { FileEntry } from '../../types/native';
+
+let bridge: FakeBridge;
+
+function file(name: string, category = 'document'): FileEntry {
+  return {
+    path: `/home/me/Downloads/${name}`,
+    name,
+    size: 2048,
+    extension: '',
+    category,
+    modified: 0,
+    created: 0,
+    is_temp: false,
+  };
+}
+
+const listing = [file('a.png', 'image'), file('b.pdf'), file('c.zip', 'archive')];
+
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('../InboxModePage'), 30_000);
+
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+  bridge.handle('plugin:path|resolve_directory', () => '/home/me');
+  bridge.handle('list_folder_files', () => listing);
+  bridge.handle('get_thumbnail', (args) => (args.path === listing[0].path ? 'data:image/jpeg;base64,AAAA' : null));
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+
+async function openDownloads(user: ReturnType<typeof userEvent.setup>) {
+  renderApp('/inbox');
+  await user.click(await screen.findByRole('button', { name: 'Downloads' }));
+  await screen.findByText('a.png', { selector: 'p' });
+}
+
+describe('Inbox Mode page', { timeout: 60_000 }, () => {
+  it('opens a home shortcut and shows the first file with its thumbnail', async () => {
+    const user = userEvent.setup();
+    await openDownloads(user);
+    expect(calls('list_folder_files')).toEqual([{ folder: '/home/me/Downloads' }]);
+    expect(calls('get_thumbnail')).toEqual([{ path: '/home/me/Downloads/a.png', maxPx: 300 }]);
+    await waitFor(() => expect(document.querySelector('img')?.getAttribute('src')).toBe('data:image/jpeg;base64,AAAA'));
+    expect(screen.getByText('3 files')).toBeTruthy();
+    expect(screen.getByText('2 more after this')).toBeTruthy();
+  });
+
+  it('keeps, renames, fails a move, deletes and reaches inbox zero', async () => {
+    const user = userEvent.setup();
+    let moveFails = true;
+    bridge.handle('rename_files', () =>
+      moveFails ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] } : { done: 1, errors: [] },
+    );
+    bridge.handle('delete_files', () => ({ deleted: 0, errors: ['/home/me/Downloads/c.zip: gone'] }));
+    await openDownloads(user);
+
+    await user.click(screen.getByRole('button', { name: 'Keep' }));
+    expect(screen.getByText('Kept: a.png')).toBeTruthy();
+    // No thumbnail request for a file that is not an image.
+    expect(calls('get_thumbnail')).toHaveLength(1);
+
+    await user.click(screen.getByRole('button', { name: 'Move to…' }));
+    const move = await screen.findByRole('dialog');
+    const destination = within(move).getByLabelText('Destination folder');
+    await user.type(destination, 'Work');
+    expect((within(move).getByRole('button', { name: 'Move' }) as HTMLButtonElement).disabled).toBe(true);
+    await user.clear(destination);
+    await user.type(destination, '/home/me/Work/');
+    await user.click(within(move).getByRole('button', { name: 'Move' }));
+    expect(await screen.findByText('Move failed: /home/me/Downloads/b.pdf: File exists (os error 17)')).toBeTruthy();
+    expect(calls('rename_files')[0]).toEqual({
+      renames: [{ src: '/home/me/Downloads/b.pdf', dst: '/home/me/Work/b.pdf' }],
+    });
+    // The file stays current.
+    expect(screen.getByText('b.pdf', { selector: 'p' })).toBeTruthy();
+
+    moveFails = false;
+    await user.click(await screen.findByRole('button', { name: 'Rename' }));
+    const rename = await screen.findByRole('dialog');
+    const name = within(rename).getByLabelText('New name');
+    const submit = within(rename).getByRole('button', { name: 'Rename' }) as HTMLButtonElement;
+    expect(submit.disabled).toBe(true);
+    await user.clear(name);
+    await user.type(name, 'b 2024.pdf');
+    await user.click(submit);
+    expect(await screen.findByText('Renamed to: b 2024.pdf')).toBeTruthy();
+    expect(calls('rename_files')[1]).toEqual({
+      renames: [{ src: '/home/me/Downloads/b.pdf', dst: '/home/me/Downloads/b 2024.pdf' }],
+    });
+
+    await user.click(await screen.findByRole('button', { name: 'Delete' }));
+    expect(await screen.findByText('Error: /home/me/Downloads/c.zip: gone')).toBeTruthy();
+    expect(screen.getByText('Inbox zero!')).toBeTruthy();
+    expect(screen.getByText('All 3 files processed.')).toBeTruthy();
+    expect(screen.getByText('3 of 3 processed')).toBeTruthy();
+
+    await user.click(screen.getByRole('button', { name: 'Start over' }));
+    expect(screen.getByText('a.png', { selector: 'p' })).toBeTruthy();
+  });
+
+  it('browses with the folder picker and shows an empty folder without a card', async () => {
+    const user = userEvent.setup();
+    bridge.handle('pick_folder', () => '/srv/empty');
+    bridge.handle('list_folder_files', () => []);
+    renderApp('/inbox');
+    await user.click(await screen.findByRole('button', { name: 'Browse folder…' }));
+    expect(await screen.findByText('0 files')).toBeTruthy();
+    expect(screen.getByText('0 done')).toBeTruthy();
+    expect(screen.getByText('0 left')).toBeTruthy();
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.queryByText('Inbox zero!')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Change folder' }));
+    expect(screen.getByText('Choose an inbox folder')).toBeTruthy();
+  });
+
+  it('offers no shortcuts when the home folder is unknown', async () => {
+    bridge.handle('plugin:path|resolve_directory', () => {
+      throw 'no home';
+    });
+    renderApp('/inbox');
+    expect(await screen.findByRole('button', { name: 'Browse folder…' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Downloads' })).toBeNull();
+  });
+});

@@ -1,0 +1,226 @@
+import '../test/virtualViewport';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useAppStore } from '../store/useAppStore';
+import { renderApp, scanResult } from '../test/renderApp';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { daysAgo, fileEntry } from '../test/files';
+import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
+import { daysSince } from './StaleFilesPage';
+
+// Whole pages render here; on a busy machine that takes a while.
+vi.setConfig({ testTimeout: 30_000 });
+configure({ asyncUtilTimeout: 5000 });
+
+const bridge = useFakeBridge();
+beforeEach(() => localStorage.clear());
+
+const KB = 1024;
+const CATEGORIES = ['image', 'document', 'video'];
+const many = (n: number, dir: string, newestFirst: boolean) =>
+  Array.from({ length: n }, (_, i) =>
+    fileEntry(`/home/me/${dir}/f${String(i).padStart(3, '0')}.bin`, {
+      size: KB,
+      category: CATEGORIES[i % 3],
+      modified: newestFirst ? daysAgo(i / 100) : daysAgo(1000 - i),
+    }),
+  );
+
+async function open(route: string, heading: string) {
+  renderApp(route, { scanResult: scanResult() });
+  await screen.findByRole('heading', { name: heading }, { timeout: 5000 });
+}
+
+const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
+
+describe('Recent Files', () => {
+  it('asks for 30 days first and again for another period', async () => {
+    const user = userEvent.setup();
+    bridge().handle('get_recent_files', ({ days }) =>
+      days === 7 ? [] : [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })],
+    );
+    await open('/recent', 'Recent Files');
+    await waitFor(() => expect(tableColumn('Recent files', 0)).toEqual(['a.txt']));
+    expect(pressed('30d')).toBe('true');
+
+    await user.click(screen.getByRole('button', { name: '7d' }));
+    expect(await screen.findByText('No files modified in the last 7 days')).toBeTruthy();
+    expect(callsOf(bridge(), 'get_recent_files')).toEqual([{ days: 30 }, { days: 7 }]);
+  });
+
+  it('shows the 200 newest rows while the chips count every file shown', async () => {
+    const user = userEvent.setup();
+    bridge().handle('get_recent_files', () => many(250, 'Work', true));
+    await open('/recent', 'Recent Files');
+    await waitFor(() => expect(tableLength('Recent files')).toBe(200));
+    expect(tableColumn('Recent files', 0)[0]).toBe('f000.bin');
+    expect(screen.getByText('250 files')).toBeTruthy();
+    expect(screen.getByText('84 image')).toBeTruthy();
+    expect(screen.getByText('250 KB')).toBeTruthy();
+
+    // The filter narrows the chips too.
+    await user.type(screen.getByPlaceholderText('Filter recent files…'), 'f00');
+    await waitFor(() => expect(tableLength('Recent files')).toBe(10));
+    expect(screen.getByText('10 files')).toBeTruthy();
+    expect(screen.getByText('4 image')).toBeTruthy();
+    expect(screen.getByText('10 of 250')).toBeTruthy();
+
+    await user.clear(screen.getByPlaceholderText('Filter recent files…'));
+    await user.type(screen.getByPlaceholderText('Filter recent files…'), 'nope');
+    expect(screen.getByText('No recent files match "nope".')).toBeTruthy();
+  });
+
+  it('keeps the list when a call is rejected, and needs a scan', async () => {
+    const user = userEvent.setup();
+    bridge().handle('get_recent_files', ({ days }) => {
+      if (days === 90) throw 'busy';
+      return [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })];
+    });
+    await open('/recent', 'Recent Files');
+    await waitFor(() => expect(tableRows('Recent files')).toHaveLength(1));
+    await user.click(screen.getByRole('button', { name: '90d' }));
+    await waitFor(() => expect(callsOf(bridge(), 'get_recent_files')).toHaveLength(2));
+    expect(tableRows('Recent files')).toHaveLength(1);
+
+    act(() => useAppStore.getState().setScanResult(null));
+    expect(screen.getByText('Run a scan first to see recent files.')).toBeTruthy();
+  });
+});
+
+describe('Stale Files', () => {
+  const stale = [
+    fileEntry('/home/me/old/report.pdf', { size: 30 * KB, modified: daysAgo(900), category: 'document' }),
+    fileEntry('/home/me/old/tape.wav', { size: 10 * KB, modified: daysAgo(800), category: 'audio' }),
+    fileEntry('/home/me/keep/photo.jpg', { size: 20 * KB, modified: daysAgo(400), category: 'image' }),
+  ];
+  const names = () => tableColumn('Stale files', 1);
+  const select = (user: ReturnType<typeof userEvent.setup>, name: string) =>
+    user.click(screen.getByRole('checkbox', { name: `Select ${name}` }));
+
+  async function openStale(list = stale) {
+    bridge().handle('get_stale_files', () => list);
+    await open('/stale', 'Stale Files');
+    await waitFor(() => expect(tableRows('Stale files').length).toBeGreaterThan(0));
+  }
+
+  it('opens on 6 months, oldest first; a new key sorts ascending', async () => {
+    const user = userEvent.setup();
+    await openStale();
+    expect(callsOf(bridge(), 'get_stale_files')).toEqual([{ days: 180 }]);
+    expect(pressed('6 mo')).toBe('true');
+    expect(names()).toEqual(['report.pdf', 'tape.wav', 'photo.jpg']);
+    await user.click(screen.getByRole('button', { name: 'Size' }));
+    expect(names()).toEqual(['tape.wav', 'photo.jpg', 'report.pdf']);
+    await user.click(screen.getByRole('button', { name: 'Size' }));
+    expect(names()).toEqual(['report.pdf', 'photo.jpg', 'tape.wav']);
+  });
+
+  it('shows 500 of 700 rows but selects and counts all 700', async () => {
+    const user = userEvent.setup();
+    await openStale(many(700, 'Archive', false));
+    expect(tableLength('Stale files')).toBe(500);
+    expect(tableRows('Stale files').length).toBeLessThan(60);
+    await user.click(screen.getByRole('button', { name: 'Select All' }));
+    expect(screen.getByRole('button', { name: 'Delete 700 · 700 KB' })).toBeTruthy();
+    expect(screen.getByText('700 selected · 700 shown')).toBeTruthy();
+    const header = screen.getByRole('checkbox', { name: 'Select all shown' }) as HTMLInputElement;
+    expect(header.checked).toBe(true);
+    await user.click(screen.getByRole('button', { name: 'Deselect All' }));
+    expect(screen.queryByRole('button', { name: /^Delete/ })).toBeNull();
+  });
+
+  it('keeps its chips whatever the filter, and Ctrl+A selects only what is shown', async () => {
+    const user = userEvent.setup();
+    await openStale();
+    await user.type(screen.getByPlaceholderText('Filter stale files…'), 'old/');
+    expect(names()).toEqual(['report.pdf', 'tape.wav']);
+    expect(screen.getByText('3 files')).toBeTruthy();
+    expect(screen.getByText('60 KB')).toBeTruthy();
+
+    act(() => sendShortcut('select-all-shortcut'));
+    expect(screen.getByText('2 selected · 2 shown')).toBeTruthy();
+    const header = screen.getByRole('checkbox', { name: 'Select all shown' }) as HTMLInputElement;
+    expect(header.checked).toBe(true);
+    act(() => sendShortcut('escape'));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+
+    await select(user, 'tape.wav');
+    expect(header.getAttribute('data-indeterminate')).toBe('true');
+  });
+
+  it('deletes hidden selected files too, in list order, and drops what went', async () => {
+    const user = userEvent.setup();
+    bridge().handle('delete_files', () => ({ deleted: 2, errors: [] }));
+    await openStale();
+    await select(user, 'photo.jpg');
+    await select(user, 'report.pdf');
+    await user.type(screen.getByPlaceholderText('Filter stale files…'), 'tape');
+    expect(names()).toEqual(['tape.wav']);
+    act(() => sendShortcut('delete-shortcut'));
+
+    await screen.findByText('Deleted 2 files.');
+    expect(callsOf(bridge(), 'delete_files')).toEqual([
+      { paths: ['/home/me/old/report.pdf', '/home/me/keep/photo.jpg'] },
+    ]);
+    expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 2 stale files to Trash');
+    await user.clear(screen.getByPlaceholderText('Filter stale files…'));
+    expect(names()).toEqual(['tape.wav']);
+    expect(screen.getByText('0 selected · 1 shown')).toBeTruthy();
+  });
+
+  it('keeps the list and the selection when nothing was deleted, and failed files always', async () => {
+    const user = userEvent.setup();
+    const failure = (p: string) => `${p}: Error trashing file: Permission denied`;
+    let answer = { deleted: 0, errors: [failure('/home/me/old/tape.wav')] };
+    bridge().handle('delete_files', () => answer);
+    await openStale();
+    await select(user, 'tape.wav');
+    await user.click(screen.getByRole('button', { name: 'Delete 1 · 10 KB' }));
+    await screen.findByText('Deleted 0 files. 1 errors.');
+    expect(names()).toHaveLength(3);
+    expect(screen.getByText('1 selected · 3 shown')).toBeTruthy();
+    expect(useAppStore.getState().undoStack).toEqual([]);
+
+    answer = { deleted: 1, errors: [failure('/home/me/old/tape.wav')] };
+    await select(user, 'photo.jpg');
+    await user.click(screen.getByRole('button', { name: 'Delete 2 · 30 KB' }));
+    await screen.findByText('Deleted 1 files. 1 errors.');
+    expect(names()).toEqual(['report.pdf', 'tape.wav']);
+    expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 1 stale file to Trash');
+  });
+
+  it('clears the selection on a new fetch and says when nothing is stale', async () => {
+    const user = userEvent.setup();
+    await openStale();
+    await select(user, 'tape.wav');
+    bridge().handle('get_stale_files', () => []);
+    await user.click(screen.getByRole('button', { name: '2 yr' }));
+    expect(await screen.findByText('No files older than 730 days')).toBeTruthy();
+    bridge().handle('get_stale_files', () => stale);
+    await user.click(screen.getByRole('button', { name: '1 yr' }));
+    await waitFor(() => expect(names()).toHaveLength(3));
+    expect(screen.getByText('0 selected · 3 shown')).toBeTruthy();
+  });
+
+  it('shows the age in whole days in the date tooltip', async () => {
+    const user = userEvent.setup();
+    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(10 + 5 / 24) })]);
+    const row = screen.getByRole('table', { name: 'Stale files' }).querySelector('tr[data-index]')!;
+    await user.hover(within(row as HTMLElement).getAllByRole('cell')[4].querySelector('span')!);
+    expect((await screen.findByRole('tooltip')).textContent).toBe('10 days ago');
+  });
+
+  it.each([
+    [daysAgo(10 + 5 / 24), 10],
+    [daysAgo(0.5), 0],
+    [daysAgo(365), 365],
+  ])('daysSince(%i) is %i', (modified, want) => {
+    expect(daysSince(modified)).toBe(want);
+  });
+
+  it('needs a scan', async () => {
+    renderApp('/stale');
+    expect(await screen.findByText('Run a scan first to detect stale files.', {}, { timeout: 5000 })).toBeTruthy();
+  });
+});

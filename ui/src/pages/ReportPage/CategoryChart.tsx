@@ -1,0 +1,46 @@
+import { Bar, BarChart, CartesianGrid, Cell, Legend, Tooltip, XAxis, YAxis } from 'recharts';
+import { useTheme } from '@mui/material/styles';
+import { categoryColor, formatCount } from '../../lib/format';
+import type { ScanResult } from '../../types/native';
+import { chartStyle } from './chartStyle';
+
+export interface CategoryRow {
+  name: string;
+  count: number;
+  size: number;
+  category: string;
+}
+
+export function categoryRows(r: ScanResult): CategoryRow[] {
+  return [
+    { name: 'Images', count: r.images, size: r.images_size, category: 'image' },
+    { name: 'Videos', count: r.videos, size: r.videos_size, category: 'video' },
+    { name: 'Audio', count: r.audio, size: r.audio_size, category: 'audio' },
+    { name: 'Documents', count: r.documents, size: r.documents_size, category: 'document' },
+    { name: 'Archives', count: r.archives, size: r.archives_size, category: 'archive' },
+    { name: 'Others', count: r.others, size: r.others_size, category: 'other' },
+  ];
+}
+
+export default function CategoryChart({ rows }: { rows: CategoryRow[] }) {
+  const style = chartStyle(useTheme());
+  return (
+    <BarChart width={620} height={220} data={rows}>
+      <CartesianGrid strokeDasharray="3 3" stroke={style.grid} />
+      <XAxis dataKey="name" tick={{ fontSize: 12, fill: style.axis }} />
+      <YAxis tick={{ fontSize: 11, fill: style.axis }} tickFormatter={formatCount} />
+      <Tooltip
+        formatter={(value) => formatCount(Number(value))}
+        contentStyle={style.tooltip}
+        labelStyle={style.tooltipLabel}
+        cursor={{ fill: style.grid, opacity: 0.4 }}
+      />
+      <Legend />
+      <Bar dataKey="count" name="Files" radius={[4, 4, 0, 0]} fill={categoryColor('image')}>
+        {rows.map((row) => (
+          <Cell key={row.category} fill={categoryColor(row.category)} />
+        ))}
+      </Bar>
+    </BarChart>
+  );
+}

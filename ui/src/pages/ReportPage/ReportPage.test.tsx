@@ -1,0 +1,96 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { renderApp, scanResult } from '../../test/renderApp';
+import type { FileEntry, TimelineEntry } from '../../types/native';
+import { reportCsv } from './reportCsv';
+
+let bridge: FakeBridge;
+let timeline: TimelineEntry[];
+
+function file(i: number): FileEntry {
+  return {
+    path: `/data/f${i}.e${i % 20}`,
+    name: `f${i}.e${i % 20}`,
+    size: 1000 + i,
+    extension: i % 20 === 19 ? '' : `e${i % 20}`,
+    category: 'other',
+    modified: 0,
+    created: 0,
+    is_temp: false,
+  };
+}
+
+const files = Array.from({ length: 100 }, (_, i) => file(i));
+const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_files: 3, temp_size: 2048 });
+
+beforeAll(() => import('../ReportPage'), 30_000);
+
+beforeEach(() => {
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+  timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];
+  bridge.handle('get_storage_timeline', () => timeline);
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+  vi.restoreAllMocks();
+});
+
+// The frame's own listeners (the undo toast) subscribe through plugin calls.
+const pageCommands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+
+describe('Report page', { timeout: 60_000 }, () => {
+  it('shows only a message without a scan', async () => {
+    renderApp('/report');
+    expect(await screen.findByText('No scan data. Run a scan first.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Export CSV' })).toBeNull();
+    expect(pageCommands()).toHaveLength(0);
+  });
+
+  it('sums up the scan: totals, 20 file types and the 15 largest extensions', async () => {
+    renderApp('/report', { scanResult: result, customPath: '/data' });
+    expect(await screen.findByText('Full Report')).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Full Report' }).nextSibling?.textContent).toBe('/data');
+    expect(screen.getByText('3 files · 2 KB')).toBeTruthy();
+    expect(screen.getByText('File Types').previousSibling?.textContent).toBe('20');
+    const rows = screen.getAllByRole('row').slice(1);
+    expect(rows).toHaveLength(15);
+    // Files without extension (every 20th) sum the largest size, then e18.
+    expect(rows[0].textContent).toBe('.(none)55.2 KB1 KB');
+    expect(rows[1].textContent).toMatch(/^\.e185/);
+  });
+
+  it('draws the timeline only from two months on', async () => {
+    renderApp('/report', { scanResult: result });
+    await waitFor(() => expect(pageCommands()).toEqual(['get_storage_timeline']));
+    expect(screen.queryByText('Storage Timeline — Files by Month')).toBeNull();
+
+    timeline = [...timeline, { month: '2024-02', file_count: 1, total_size: 1 }];
+    renderApp('/report', { scanResult: { ...result } });
+    expect(await screen.findByText('Storage Timeline — Files by Month')).toBeTruthy();
+  });
+
+  it('exports the CSV as a download named larkhold_report.csv', async () => {
+    const user = userEvent.setup();
+    let blob: Blob | undefined;
+    let link: HTMLAnchorElement | undefined;
+    URL.createObjectURL = (b: Blob) => {
+      blob = b;
+      return 'blob:report';
+    };
+    URL.revokeObjectURL = () => {};
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      link = this;
+    });
+    renderApp('/report', { scanResult: result });
+    await user.click(await screen.findByRole('button', { name: 'Export CSV' }));
+    await waitFor(() => expect(link).toBeDefined());
+    expect(link!.download).toBe('larkhold_report.csv');
+    expect(link!.href).toBe('blob:report');
+    expect(blob!.type).toBe('text/csv');
+    expect(await blob!.text()).toBe(reportCsv(files));
+    expect(await screen.findByRole('button', { name: 'Export CSV' })).toBeTruthy();
+  });
+});

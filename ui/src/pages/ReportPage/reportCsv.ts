@@ -1,0 +1,99 @@
+import { DATE_LOCALE, DATE_OPTIONS, formatDate } from '../../lib/format';
+import type { FileEntry } from '../../types/native';
+
+export const REPORT_FILE_NAME = 'larkhold_report.csv';
+export const REPORT_MEDIA_TYPE = 'text/csv';
+
+const HEADER = ['Name', 'Path', 'Size (bytes)', 'Category', 'Extension', 'Modified'];
+
+/** A field in double quotes, inner quotes doubled (RFC 4180). */
+export function csvField(value: string): string {
+  return value.includes('"') ? `"${value.replaceAll('"', '""')}"` : `"${value}"`;
+}
+
+const HEADER_RECORD = HEADER.map(csvField).join(',');
+
+/**
+ * `formatDate` that formats each local calendar day once: its text depends
+ * on the day alone, and formatting is most of the cost of a record.
+ */
+export function dayCachedFormatDate(): (seconds: number) => string {
+  const format = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+  const byDay = new Map<number, string>();
+  return (seconds) => {
+    if (!seconds) return formatDate(seconds);
+    const date = new Date(seconds * 1000);
+    const day = date.getFullYear() * 512 + date.getMonth() * 32 + date.getDate();
+    let text = byDay.get(day);
+    if (text === undefined) {
+      text = format.format(date);
+      byDay.set(day, text);
+    }
+    return text;
+  };
+}
+
+export function csvRecord(file: FileEntry, dateText: (seconds: number) => string = formatDate): string {
+  // Plain concatenation: a million records make the cost of a temporary array show.
+  return (
+    csvField(file.name) +
+    ',' +
+    csvField(file.path) +
+    `,"${file.size}",` +
+    csvField(file.category) +
+    ',' +
+    csvField(file.extension) +
+    ',' +
+    csvField(dateText(file.modified))
+  );
+}
+
+/**
+ * The whole report in one text: the header, then one record per file, records
+ * separated by a line feed, nothing after the last one.
+ */
+export function reportCsv(files: readonly FileEntry[]): string {
+  const dateText = dayCachedFormatDate();
+  let text = HEADER_RECORD;
+  for (const file of files) text += '\n' + csvRecord(file, dateText);
+  return text;
+}
+
+export interface CsvBuildOptions {
+  /** Called after each slice with the number of files written so far. */
+  onProgress?: (done: number) => void;
+  /** Longest stretch of work between two yields to the event loop. */
+  sliceMs?: number;
+  /** Stops the build at the next slice; the answer is then null. */
+  signal?: AbortSignal;
+}
+
+const yieldToEventLoop = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The same bytes as `reportCsv`, built in time slices so a million rows never
+ * hold the page for long. Each slice becomes its own blob part, so the UTF-8
+ * encoding is spread over the slices too.
+ */
+export async function buildReportCsvBlob(
+  files: readonly FileEntry[],
+  { onProgress, sliceMs = 30, signal }: CsvBuildOptions = {},
+): Promise<Blob | null> {
+  const dateText = dayCachedFormatDate();
+  const parts: Blob[] = [new Blob([HEADER_RECORD])];
+  let i = 0;
+  while (i < files.length) {
+    const start = performance.now();
+    const records: string[] = [];
+    // Check the clock every 256 rows, not on each one.
+    do {
+      const end = Math.min(i + 256, files.length);
+      for (; i < end; i++) records.push(csvRecord(files[i], dateText));
+    } while (i < files.length && performance.now() - start < sliceMs);
+    parts.push(new Blob(['\n' + records.join('\n')]));
+    onProgress?.(i);
+    if (i < files.length) await yieldToEventLoop();
+    if (signal?.aborted) return null;
+  }
+  return new Blob(parts, { type: REPORT_MEDIA_TYPE });
+}

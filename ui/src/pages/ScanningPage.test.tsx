@@ -1,0 +1,76 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, configure, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { renderApp, scanResult } from '../test/renderApp';
+import { useAppStore } from '../store/useAppStore';
+
+// Whole pages render here; a busy machine (or CI's two cores) needs time.
+configure({ asyncUtilTimeout: 5000 });
+vi.setConfig({ testTimeout: 20_000 });
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  bridge = createFakeBridge();
+  bridge.handle('cancel_scan', () => null);
+  window.__LARKHOLD__ = bridge;
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+const progress = (scanned: number, skipped_dirs: number, current_path: string) =>
+  act(() => bridge.emit('scan_progress', { scanned, skipped_dirs, current_path }));
+
+async function openScanning() {
+  renderApp('/scanning', { scanning: true });
+  await screen.findByRole('heading', { name: 'Scanning…' });
+  await waitFor(() => expect(bridge.listenerCount('scan_progress')).toBe(1));
+}
+
+describe('Scanning page', () => {
+  it('shows the live count, the skipped folders and the current file', async () => {
+    await openScanning();
+    expect(screen.queryByText('files found')).toBeNull();
+    await progress(1500, 0, '/home/me/a/very/long/path/file.txt');
+    expect(screen.getByTestId('scanned-count').textContent).toBe((1500).toLocaleString());
+    expect(screen.getByText('files found')).toBeTruthy();
+    expect(screen.getByText('/home/me/a/very/long/path/file.txt')).toBeTruthy();
+    expect(screen.queryByText(/folders skipped/)).toBeNull();
+    await progress(2000, 7, '/home/me/b.txt');
+    expect(screen.getByText('7 folders skipped')).toBeTruthy();
+    expect(useAppStore.getState().scanProgress).toEqual({ scanned: 2000, skipped_dirs: 7, current_path: '/home/me/b.txt' });
+  });
+
+  it('cancels once, then waits for the scanner to stop', async () => {
+    const user = userEvent.setup();
+    await openScanning();
+    await user.click(screen.getByRole('button', { name: 'Cancel Scan' }));
+    expect(bridge.calls.filter((c) => c.cmd === 'cancel_scan')).toHaveLength(1);
+    expect(screen.getByRole('heading', { name: 'Cancelling…' })).toBeTruthy();
+    expect(screen.getByText('Finishing current file, then stopping…')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Cancel Scan' })).toBeNull();
+  });
+
+  it.each(['Done', 'Cancelled'])('hides Cancel Scan once the last event says %s', async (last) => {
+    await openScanning();
+    await progress(500, 0, '/x/y');
+    expect(screen.getByRole('button', { name: 'Cancel Scan' })).toBeTruthy();
+    // A small scan's only event carries the total and the closing word.
+    await progress(812, 0, last);
+    expect(screen.queryByRole('button', { name: 'Cancel Scan' })).toBeNull();
+    expect(screen.getByText(last)).toBeTruthy();
+    expect(screen.getByTestId('scanned-count').textContent).toBe('812');
+  });
+
+  it('moves to the Dashboard when the result arrives and stops listening', async () => {
+    await openScanning();
+    act(() => useAppStore.getState().setScanResult(scanResult({ total_files: 4 })));
+    expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
+    expect(window.location.hash).toBe('#/dashboard');
+    await waitFor(() => expect(bridge.listenerCount('scan_progress')).toBe(0));
+    // An event still in flight no longer reaches the store.
+    bridge.emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done' });
+    expect(useAppStore.getState().scanProgress).toBeNull();
+  });
+});

@@ -1,0 +1,196 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { configure, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { renderApp, scanResult } from '../test/renderApp';
+import type { FileEntry, SmartMoveResult } from '../types/native';
+import type { FolderTemplate } from '../types/templates';
+
+// Whole pages in jsdom are slow on a busy machine.
+vi.setConfig({ testTimeout: 60_000 });
+configure({ asyncUtilTimeout: 10_000 });
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  localStorage.clear();
+  bridge = createFakeBridge();
+  window.__LARKHOLD__ = bridge;
+});
+afterEach(() => {
+  delete window.__LARKHOLD__;
+});
+
+const entry = (name: string, category = 'document', size = 100): FileEntry => ({
+  path: `/home/me/Inbox/${name}`,
+  name,
+  size,
+  extension: name.split('.').pop()!.toLowerCase(),
+  category,
+  modified: 0,
+  created: 0,
+  is_temp: false,
+});
+const folder = (id: string, name: string, extensions: string[]) => ({
+  id,
+  name,
+  emoji: '📁',
+  color: '#112233',
+  extensions,
+  subfolders: [],
+});
+const docs: FolderTemplate = {
+  id: 'docs',
+  name: 'Docs only',
+  emoji: '📄',
+  color: '#ef5350',
+  is_builtin: false,
+  folders: [folder('pdf', 'PDFs', ['pdf'])],
+};
+const mixed: FolderTemplate = {
+  id: 'mixed',
+  name: 'Docs and music',
+  emoji: '🎵',
+  color: '#66bb6a',
+  is_builtin: false,
+  folders: [folder('pdf', 'PDFs', ['pdf']), folder('mp3', 'Music', ['mp3'])],
+};
+const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
+
+describe('Smart Organizer wizard', () => {
+  it('reads the source, picks the best template and applies it', async () => {
+    const files = [entry('a.pdf'), entry('b.pdf'), entry('c.pdf'), entry('d.mp3', 'audio'), entry('e.zip', 'archive')];
+    bridge.handle('pick_folder', () => '/home/me/Inbox');
+    bridge.handle('list_folder_files', () => files);
+    bridge.handle('apply_template_with_routing', () => ({
+      folders_created: ['/home/me/Inbox/PDFs', '/home/me/Inbox/Music'],
+      folder_errors: [],
+      routed: [
+        { src: 'a', dst: 'x', name: 'a.pdf', size: 1, extension: 'pdf' },
+        { src: 'd', dst: 'y', name: 'd.mp3', size: 1, extension: 'mp3' },
+        { src: 'b', dst: 'z', name: 'b.pdf', size: 1, extension: 'pdf' },
+      ],
+      skipped: 1,
+      route_errors: [],
+    }));
+    renderApp('/smart-organizer', { templates: [docs, mixed] });
+
+    const next = await screen.findByRole('button', { name: 'Next: Pick Template' }, { timeout: 15_000 });
+    expect(next).toHaveProperty('disabled', true);
+    await userEvent.click(screen.getByRole('button', { name: 'Browse' }));
+    expect(await screen.findByText('files · 500 B')).toBeTruthy();
+    expect(screen.getByText('3 document')).toBeTruthy();
+    expect(calls('list_folder_files')[0].args).toEqual({ folder: '/home/me/Inbox' });
+
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Pick Template' }));
+    const cards = screen.getAllByRole('button', { pressed: true });
+    expect(cards).toHaveLength(1);
+    expect(within(cards[0]).getByText('Docs and music')).toBeTruthy();
+    expect(screen.getByText('80%')).toBeTruthy();
+    expect(screen.getByText('60%')).toBeTruthy();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
+    expect(screen.getByText('Files will be organized inside /home/me/Inbox')).toBeTruthy();
+    expect(screen.getByText('4 files will move')).toBeTruthy();
+    expect(screen.getByText('1 unmatched — will stay')).toBeTruthy();
+    expect(screen.getByText('2 destination folders')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Copy' }));
+    expect(screen.getByText('4 files will copy')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Copy 4 files' }));
+
+    expect(await screen.findByText('All done!')).toBeTruthy();
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(screen.getByText('2 folders created · 3 files organized · 1 skipped')).toBeTruthy();
+    expect(screen.getByText('2 .pdf')).toBeTruthy();
+    expect(calls('apply_template_with_routing')[0].args).toEqual({
+      base: '/home/me/Inbox',
+      source: '/home/me/Inbox',
+      folders: mixed.folders,
+      moveFiles: false,
+      dryRun: false,
+    });
+
+    await userEvent.click(screen.getByRole('button', { name: 'Organize another folder' }));
+    expect(screen.getByText('No folder selected')).toBeTruthy();
+  });
+
+  it('stays on the preview without a message when the apply is rejected, and shows errors as such', async () => {
+    bridge.handle('pick_folder', () => '/home/me/Inbox');
+    bridge.handle('list_folder_files', () => [entry('a.pdf')]);
+    let reject = true;
+    bridge.handle('apply_template_with_routing', () => {
+      if (reject) throw 'invalid args';
+      return { folders_created: [], folder_errors: ['Task panicked'], routed: [], skipped: 0, route_errors: [] };
+    });
+    renderApp('/smart-move', { templates: [docs] });
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Next: Pick Template' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Move 1 files' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Move 1 files' })).toHaveProperty('disabled', false));
+    expect(screen.getByText('Routing preview')).toBeTruthy();
+    reject = false;
+    await userEvent.click(screen.getByRole('button', { name: 'Move 1 files' }));
+    expect(await screen.findByText('Done with some errors')).toBeTruthy();
+    expect(screen.getByText('Task panicked')).toBeTruthy();
+  });
+});
+
+describe('Quick Move', () => {
+  const result = (over: Partial<SmartMoveResult>): SmartMoveResult => ({
+    moved: 0,
+    skipped: 0,
+    dry_run: true,
+    preview: [],
+    errors: [],
+    ...over,
+  });
+
+  it('asks for a scan first', async () => {
+    renderApp('/smart-organizer');
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    expect(screen.getByText('Run a drive scan first to use Quick Move.')).toBeTruthy();
+  });
+
+  it('builds rules from the mapping and runs a dry run, then a real move', async () => {
+    const files = [entry('a.pdf'), entry('p.jpg', 'image'), entry('q.jpg', 'image')];
+    bridge.handle('pick_folder', () => '/home/me/Sorted');
+    const preview = Array.from({ length: 52 }, (_, i) => ({ src: `/s/${i}`, dst: `/home/me/Sorted/PDFs/${i}.pdf`, name: `${i}.pdf`, size: 10 }));
+    bridge.handle('smart_move', (args) =>
+      args.dryRun
+        ? result({ skipped: 2, preview })
+        : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
+    );
+    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), customPath: '/home/me' });
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    expect(screen.getByText('image (2)')).toBeTruthy();
+    expect(screen.getByText('video (0)')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Preview (Dry Run)' })).toHaveProperty('disabled', true);
+
+    await userEvent.click(screen.getByRole('button', { name: 'Pick Destination' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Mirror full tree' }));
+    expect(screen.getByText('Full sub-tree mirrored under destination, anchored at /home/me.')).toBeTruthy();
+    await userEvent.click(screen.getByRole('combobox', { name: 'Folder for document' }));
+    await userEvent.click(await screen.findByRole('option', { name: '📁 PDFs' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Preview (Dry Run)' }));
+
+    expect(await screen.findByText('Preview: 52 files · 2 skipped')).toBeTruthy();
+    expect(screen.getByText('… and 2 more')).toBeTruthy();
+    expect(calls('smart_move')[0].args).toEqual({
+      rules: [
+        { category: 'document', extensions: [], destination: '/home/me/Sorted/PDFs', preserve_structure: 'full', source_root: '/home/me' },
+      ],
+      dryRun: true,
+    });
+
+    await userEvent.click(screen.getByRole('button', { name: 'Move Files' }));
+    expect(await screen.findByText('Done: 51 files · 3 skipped')).toBeTruthy();
+    expect(screen.getByText('9.pdf: Permission denied (os error 13)')).toBeTruthy();
+    expect(calls('smart_move')[1].args.dryRun).toBe(false);
+  });
+
+  it('disables full mirroring without a scanned location', async () => {
+    renderApp('/smart-organizer', { scanResult: scanResult() });
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    expect(screen.getByRole('button', { name: 'Mirror full tree' })).toHaveProperty('disabled', true);
+  });
+});

@@ -1,0 +1,182 @@
+import type { FileEntry } from '../../types/native';
+
+export interface FolderNode {
+  name: string;
+  path: string;
+  size: number;
+  /** Absent on the "(files in root)" node. */
+  children?: FolderNode[];
+}
+
+// Type aliases, not interfaces, so the chart's data type accepts them.
+export type TreemapLeaf = {
+  name: string;
+  path: string;
+  size: number;
+  fill: string;
+};
+
+export type TreemapItem = TreemapLeaf & {
+  children?: TreemapLeaf[];
+};
+
+export const FILES_IN_ROOT = '(files in root)';
+
+export const TREEMAP_PALETTE = [
+  '#42a5f5', '#ab47bc', '#26c6da', '#ef5350', '#ffa726',
+  '#66bb6a', '#ec407a', '#5c6bc0', '#26a69a', '#d4e157',
+  '#8d6e63', '#78909c', '#ff7043', '#29b6f6', '#9ccc65',
+];
+
+const SLASH = 47; // "/"
+const BACKSLASH = 92; // "\"
+
+function isSeparator(code: number): boolean {
+  return code === SLASH || code === BACKSLASH;
+}
+
+/** Index of the next "/" or "\" at or after `from`, or -1. */
+function nextSeparator(text: string, from: number): number {
+  for (let i = from; i < text.length; i++) if (isSeparator(text.charCodeAt(i))) return i;
+  return -1;
+}
+
+/** `base` + separator + `name`, without doubling a separator `base` already ends with. */
+function childPath(base: string, separator: string, name: string): string {
+  return base.endsWith(separator) ? base + name : base + separator + name;
+}
+
+interface Building extends FolderNode {
+  children: Building[];
+  byName: Map<string, Building>;
+}
+
+function folder(name: string, path: string): Building {
+  return { name, path, size: 0, children: [], byName: new Map() };
+}
+
+function childNamed(parent: Building, name: string, separator: string): Building {
+  let child = parent.byName.get(name);
+  if (!child) {
+    child = folder(name, childPath(parent.path, separator, name));
+    parent.byName.set(name, child);
+    parent.children.push(child);
+  }
+  return child;
+}
+
+/**
+ * Folder sizes two levels below `root`: the root's children are its
+ * first-level folders (largest first, with "(files in root)" for the files
+ * lying directly in it), each holding its second-level folders in the order
+ * they were first seen. Files deeper down count towards their second-level
+ * folder; files outside the root are placed by the leading pieces of their path.
+ */
+export function buildFolderTree(files: readonly FileEntry[], root: string): FolderNode {
+  const separator = root.includes('/') ? '/' : '\\';
+  const rootName = root.split(separator).at(-1) || root;
+  const top = folder(rootName, root);
+  let ownSize = 0;
+
+  for (const file of files) {
+    const path = file.path;
+    // The relative path starts here (pieces are split at "/" and "\" alike).
+    let start = 0;
+    if (path.startsWith(root)) {
+      start = root.length;
+      if (start < path.length && isSeparator(path.charCodeAt(start))) start++;
+    }
+    const first = nextSeparator(path, start);
+    if (first < 0) {
+      ownSize += file.size;
+      continue;
+    }
+    const level1 = childNamed(top, path.slice(start, first), separator);
+    level1.size += file.size;
+    const second = nextSeparator(path, first + 1);
+    if (second >= 0) childNamed(level1, path.slice(first + 1, second), separator).size += file.size;
+  }
+
+  const children: FolderNode[] = top.children.map(finish);
+  if (ownSize > 0 && children.length > 0) {
+    children.push({ name: FILES_IN_ROOT, path: root, size: ownSize });
+    ownSize = 0;
+  }
+  children.sort((a, b) => b.size - a.size);
+  const size = children.reduce((sum, c) => sum + c.size, ownSize);
+  return { name: top.name, path: root, size, children };
+}
+
+function finish(node: Building): FolderNode {
+  return {
+    name: node.name,
+    path: node.path,
+    size: node.size,
+    children: node.children.map((c) => ({ name: c.name, path: c.path, size: c.size, children: [] })),
+  };
+}
+
+/** The treemap's items: one colour per top-level folder, its children the colours after it. */
+export function treemapItems(tree: FolderNode): TreemapItem[] {
+  return (tree.children ?? []).map((node, i) => {
+    const item: TreemapItem = {
+      name: node.name,
+      path: node.path,
+      size: node.size,
+      fill: TREEMAP_PALETTE[i % TREEMAP_PALETTE.length],
+    };
+    if (node.children && node.children.length > 0) {
+      item.children = node.children.map((child, j) => ({
+        name: child.name,
+        path: child.path,
+        size: child.size,
+        fill: TREEMAP_PALETTE[(i + j + 1) % TREEMAP_PALETTE.length],
+      }));
+    }
+    return item;
+  });
+}
+
+/** A cell's name: at most 20 characters, longer ones cut to 18 and "…". */
+export function cellLabel(name: string): string {
+  return name.length > 20 ? `${name.slice(0, 18)}…` : name;
+}
+
+/** The share of `total` as "12.3%", or "—" when the total is 0. */
+export function sharePercent(size: number, total: number): string {
+  return total > 0 ? `${((size / total) * 100).toFixed(1)}%` : '—';
+}
+
+/** The most second-level boxes the treemap draws; more make it slow to draw and to hover. */
+export const TREEMAP_BOX_BUDGET = 1000;
+
+/**
+ * The items as the treemap draws them. Up to `budget` second-level boxes
+ * they are the items themselves. Beyond that, second-level folders with less
+ * than 1/budget of the whole (boxes of a few pixels) are folded into one box
+ * per top-level folder, "(n more folders)", so the top-level boxes keep their
+ * sizes and places.
+ */
+export function drawnItems(items: TreemapItem[], budget = TREEMAP_BOX_BUDGET): TreemapItem[] {
+  const boxes = items.reduce((n, item) => n + (item.children?.length ?? 0), 0);
+  if (boxes <= budget) return items;
+  // The chart sizes a folder with subfolders by their sum, any other by its own size.
+  const whole = items.reduce(
+    (sum, item) => sum + (item.children ? item.children.reduce((s, c) => s + c.size, 0) : item.size),
+    0,
+  );
+  const least = whole / budget;
+  return items.map((item) => {
+    if (!item.children) return item;
+    const kept = item.children.filter((c) => c.size >= least);
+    const folded = item.children.filter((c) => c.size < least);
+    if (folded.length < 2) return item;
+    const rest: TreemapLeaf = {
+      name: `(${folded.length} more folders)`,
+      path: item.path,
+      size: folded.reduce((s, c) => s + c.size, 0),
+      fill: item.fill,
+    };
+    return { ...item, children: [...kept, rest] };
+  });
+}

@@ -1,0 +1,144 @@
+import { useState, type MouseEvent } from 'react';
+import Box from '@mui/material/Box';
+import Chip from '@mui/material/Chip';
+import CircularProgress from '@mui/material/CircularProgress';
+import Collapse from '@mui/material/Collapse';
+import IconButton from '@mui/material/IconButton';
+import Tooltip from '@mui/material/Tooltip';
+import Typography from '@mui/material/Typography';
+import CreateNewFolderOutlined from '@mui/icons-material/CreateNewFolderOutlined';
+import DeleteOutlined from '@mui/icons-material/DeleteOutlined';
+import EditOutlined from '@mui/icons-material/EditOutlined';
+import { invoke } from '../../bridge';
+import FolderBadge from '../../components/FolderBadge';
+import { formatBytes } from '../../lib/format';
+import type { FolderStats } from '../../types/native';
+import type { TemplateFolderNode } from '../../types/templates';
+import { rowPath } from './folderTree';
+
+export interface FolderRowActions {
+  onEdit: (folder: TemplateFolderNode) => void;
+  onAddSubfolder: (parent: TemplateFolderNode) => void;
+  onDelete: (folder: TemplateFolderNode) => void;
+}
+
+export default function FolderTreeRow({
+  folder,
+  depth,
+  basePath,
+  actions,
+}: {
+  folder: TemplateFolderNode;
+  depth: number;
+  basePath: string;
+  actions: FolderRowActions;
+}) {
+  const [open, setOpen] = useState(depth === 0);
+  // Statistics belong to the path they were read for.
+  const [stats, setStats] = useState<{ path: string; value: FolderStats } | null>(null);
+  const [loading, setLoading] = useState(false);
+  const path = rowPath(basePath, folder.name);
+  const subfolders = folder.subfolders ?? [];
+  const shown = stats?.path === path ? stats.value : null;
+
+  const onClick = () => {
+    setOpen((o) => !o);
+    if (!basePath || shown || loading) return;
+    setLoading(true);
+    invoke('get_folder_stats', { path })
+      .then((value) => setStats({ path, value }))
+      .catch(() => {})
+      .finally(() => setLoading(false));
+  };
+  const stop = (fn: () => void) => (e: MouseEvent) => {
+    e.stopPropagation();
+    fn();
+  };
+
+  return (
+    <Box>
+      <Box
+        role="button"
+        tabIndex={0}
+        onClick={onClick}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            onClick();
+          }
+        }}
+        data-folder-row={folder.name}
+        sx={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: 1.25,
+          py: 0.75,
+          px: 1,
+          borderRadius: '10px',
+          cursor: 'pointer',
+          '&:hover': { bgcolor: 'action.hover' },
+          '&:hover .row-actions, &:focus-within .row-actions': { opacity: 1 },
+        }}
+      >
+        <FolderBadge color={folder.color} emoji={folder.emoji} size={36} />
+        <Typography sx={{ fontWeight: 600, fontSize: 13.5, flexShrink: 0, maxWidth: '45%' }} noWrap>
+          {folder.name}
+        </Typography>
+        <Box sx={{ display: 'flex', gap: 0.5, flexWrap: 'nowrap', overflow: 'hidden', flexShrink: 1, minWidth: 0 }}>
+          {folder.extensions.slice(0, 5).map((ext) => (
+            <Chip
+              key={ext}
+              size="small"
+              label={`.${ext}`}
+              sx={{ bgcolor: `${folder.color}22`, color: folder.color, height: 20, fontSize: 10.5 }}
+            />
+          ))}
+          {folder.extensions.length > 5 && (
+            <Chip size="small" label={`+${folder.extensions.length - 5}`} sx={{ height: 20, fontSize: 10.5 }} />
+          )}
+        </Box>
+        {loading && <CircularProgress size={14} />}
+        {shown && (
+          <Chip
+            size="small"
+            variant="outlined"
+            label={`${shown[0]} files · ${formatBytes(shown[1])}`}
+            sx={{ height: 20, fontSize: 10.5, flexShrink: 0 }}
+          />
+        )}
+        <Box sx={{ flex: 1 }} />
+        {subfolders.length > 0 && (
+          <Typography sx={{ fontSize: 12, color: 'text.secondary', flexShrink: 0 }}>
+            {open ? '▾' : '▸'} {subfolders.length}
+          </Typography>
+        )}
+        <Box className="row-actions" sx={{ display: 'flex', opacity: 0, transition: 'opacity 0.15s', flexShrink: 0 }}>
+          <Tooltip title="Edit">
+            <IconButton size="small" aria-label="Edit" onClick={stop(() => actions.onEdit(folder))}>
+              <EditOutlined fontSize="small" />
+            </IconButton>
+          </Tooltip>
+          <Tooltip title="Add subfolder">
+            <IconButton size="small" aria-label="Add subfolder" onClick={stop(() => actions.onAddSubfolder(folder))}>
+              <CreateNewFolderOutlined fontSize="small" />
+            </IconButton>
+          </Tooltip>
+          <Tooltip title="Delete">
+            <IconButton size="small" aria-label="Delete" onClick={stop(() => actions.onDelete(folder))}>
+              <DeleteOutlined fontSize="small" />
+            </IconButton>
+          </Tooltip>
+        </Box>
+      </Box>
+      {subfolders.length > 0 && (
+        <Collapse in={open} unmountOnExit>
+          <Box sx={{ ml: 2.5, borderLeft: `2px solid ${folder.color}33` }}>
+            {subfolders.map((child) => (
+              <FolderTreeRow key={child.id} folder={child} depth={depth + 1} basePath={path} actions={actions} />
+            ))}
+          </Box>
+        </Collapse>
+      )}
+    </Box>
+  );
+}

@@ -1,0 +1,23 @@
+import { afterEach, beforeEach } from 'vitest';
+import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+
+/**
+ * Installs a fresh fake bridge before each test of the calling file and
+ * removes it after; read the current one through the returned getter.
+ */
+export function useFakeBridge(): () => FakeBridge {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = createFakeBridge();
+    window.__LARKHOLD__ = bridge;
+  });
+  afterEach(() => {
+    delete window.__LARKHOLD__;
+  });
+  return () => bridge;
+}
+
+/** The arguments of every call of `cmd` so far. */
+export function callsOf(bridge: FakeBridge, cmd: string): Record<string, unknown>[] {
+  return bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+}
