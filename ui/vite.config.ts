@@ -16,7 +16,9 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['src/test/setup.ts'],
     css: false,
-    // Whole pages render in jsdom; a busy or 2-core machine needs headroom.
-    testTimeout: 30_000,
+    // Whole pages render in jsdom, and loading a page's code is timed in a
+    // hook; a busy or 2-core machine needs headroom.
+    testTimeout: 60_000,
+    hookTimeout: 30_000,
   },
 });

@@ -52,7 +52,7 @@ def main():
     ap.add_argument("--cold", action="store_true")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--tools", default="scan_directory,plain-walk,fd-names,fd-size,gdu")
-    ap.add_argument("--modes", help="scan-modes binary: also time each way of asking for metadata")
+    ap.add_argument("--modes", help="scan-modes binary: also time the scan with and without read-ahead")
     ap.add_argument("--taskset", help="run every tool on these CPUs only, e.g. 0,1 for a 2-core machine")
     ap.add_argument("--before", help="larkhold-invoke of an earlier build, timed beside this one")
     ap.add_argument("trees", nargs="+")
@@ -72,7 +72,7 @@ def main():
         if args.before:
             tools["scan (before)"] = [args.before] + tools["scan_directory"][1:]
         if args.modes:
-            for mode in ("synchronous", "read-ahead", "batched", "adaptive"):
+            for mode in ("synchronous", "read-ahead"):
                 tools[f"mode {mode}"] = [args.modes, tree, mode]
         if args.taskset:
             tools = {k: ["taskset", "-c", args.taskset] + v for k, v in tools.items()}

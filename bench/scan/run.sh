@@ -10,9 +10,8 @@
 # TREES (default /work/bench-data/scan-trees) holds the trees (made when
 # missing); BUILD_DIR (default build-bench) a Release build; RUNS (default 7)
 # warm and COLD_RUNS (default 3) cold rounds. COLD=0 leaves out the cold
-# runs, MODES=1 adds each way of asking for metadata (synchronous,
-# read-ahead, batched, adaptive) to the cold runs, TASKSET=0,1 runs every
-# tool on two cores only.
+# runs, MODES=1 adds the scan with and without its read-ahead to the cold
+# runs, TASKSET=0,1 runs every tool on two cores only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 TREES=${TREES:-/work/bench-data/scan-trees}

@@ -1,10 +1,10 @@
-// scan-modes DIR MODE: one scan of DIR with the metadata requests made one
-// way (synchronous, read-ahead, batched or adaptive, the default), its
-// answer written as scan_directory writes it; prints the number of files.
-// For measuring which way wins; the application always uses the default.
+// scan-modes DIR MODE: one scan of DIR with folders read ahead through
+// io_uring (read-ahead, the application's way) or without (synchronous),
+// its answer written as scan_directory writes it; prints the number of
+// files. For measuring what the read-ahead brings.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <malloc.h>
 #include <string>
 
@@ -12,23 +12,14 @@
 #include "scanner/scanner.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: scan-modes DIR synchronous|read-ahead|batched|adaptive\n", stderr);
-        return 2;
-    }
     using Metadata = larkhold::ScanTuning::Metadata;
-    larkhold::ScanTuning tuning;
-    std::string mode = argv[2];
-    if (mode == "synchronous")
-        tuning.metadata = Metadata::synchronous;
-    else if (mode == "read-ahead")
-        tuning.metadata = Metadata::read_ahead_only;
-    else if (mode == "batched")
-        tuning.metadata = Metadata::batched;
-    else if (mode != "adaptive") {
-        std::fprintf(stderr, "unknown mode %s\n", argv[2]);
+    std::string mode = argc == 3 ? argv[2] : "";
+    if (mode != "synchronous" && mode != "read-ahead") {
+        std::fputs("usage: scan-modes DIR synchronous|read-ahead\n", stderr);
         return 2;
     }
+    larkhold::ScanTuning tuning;
+    tuning.metadata = mode == "synchronous" ? Metadata::synchronous : Metadata::read_ahead;
     mallopt(M_TOP_PAD, 16 << 20);  // as larkhold-invoke
     larkhold::HeadlessApp app;
     std::atomic<bool> cancel{false};

@@ -100,9 +100,7 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
             continue;
         }
         ++result.moved;
-        if (!move) continue;
-        if (recorder) recorder->add(UndoEntry{image.path, *destination, std::nullopt});
-        result.moved_pairs.emplace_back(image.path, std::move(*destination));
+        if (move && recorder) recorder->add(UndoEntry{image.path, std::move(*destination), std::nullopt});
     }
     return result;
 }
@@ -115,7 +113,6 @@ OrganizeResult organize_images_task(const std::string& data_dir, const std::vect
                                [](std::size_t n) { return "Organize images — " + std::to_string(n) + " files"; });
     OrganizeResult result = organize_image_files(images, opts, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
-    result.moved_pairs.clear();
     return result;
 }
 

@@ -23,7 +23,6 @@ struct OrganizeResult {
     std::uint64_t moved = 0;  // copied or moved
     std::uint64_t skipped = 0;
     std::vector<std::string> errors;
-    PathPairs moved_pairs;  // (path, destination), move mode only; never sent
 };
 
 std::string organize_result_json(const OrganizeResult& result);

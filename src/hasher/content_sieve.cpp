@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -110,14 +112,13 @@ public:
         : paths_(paths), settled_(settled), inode_of_path_(paths.size(), kNoInode) {}
 
     std::vector<std::optional<Digest>> run() {
+        digests_.resize(paths_.size());
         InodeSets sets = first_look();
         sets = refine(sets, [this](Inode& inode) { return probe_tail(inode); });
         hash_whole(sets);
-
-        std::vector<std::optional<Digest>> out(paths_.size());
         for (std::size_t p = 0; p < paths_.size(); ++p)
-            if (inode_of_path_[p] != kNoInode) out[p] = inodes_[inode_of_path_[p]].digest;
-        return out;
+            if (inode_of_path_[p] != kNoInode) digests_[p] = inodes_[inode_of_path_[p]].digest;
+        return std::move(digests_);
     }
 
 private:
@@ -133,39 +134,45 @@ private:
         return b;
     }
 
-    // What opening a path showed.
+    // What opening a path showed. Every field is set by look_at (none is
+    // initialised here: a list of them is not filled with zeros first).
     struct FirstLook {
-        bool readable = false;
+        bool readable;
+        bool hashed;  // `key` is the whole content's digest
         ReadOnlyFile::Identity id;
-        Digest key{};         // the first block's fingerprint, or the digest of a file that fits in it
-        bool hashed = false;  // `key` is the whole content's digest
+        Digest key;  // the first block's fingerprint, or the digest of a file that fits in it
     };
 
     // Opens every path once, side by side: its identity and size on disk,
     // and its first block. A file that fits in the block is hashed there and
-    // then (for small files that is all the reading there is); a larger one
-    // is keyed by the block's fingerprint. Hard links are merged into one
-    // inode, whose first path is the one read later; the inodes are grouped
-    // by size and key. Unreadable paths are settled here.
+    // then and settled: for small files that is all the reading there is (a
+    // hard link of one is read again rather than looked up). A larger file
+    // is keyed by the block's fingerprint; hard links among those are merged
+    // into one inode, whose first path is the one read later, and the
+    // inodes are grouped by size and key. Unreadable paths are settled here.
     InodeSets first_look() {
-        std::vector<FirstLook> looks(paths_.size());
+        std::unique_ptr<FirstLook[]> looks(new FirstLook[paths_.size()]);
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, paths_.size()), [&](const auto& range) {
             std::span<unsigned char> block = buffer().first(kProbeBlock);
             Sha256& sha = shas_.local();
-            for (std::size_t i = range.begin(); i != range.end(); ++i) looks[i] = look_at(*paths_[i], block, sha);
+            FolderHandle folder;
+            std::size_t settled = 0;
+            for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                auto [dir_fd, name] = folder.of(*paths_[i]);
+                FirstLook& look = looks[i];
+                look = look_at(ReadOnlyFile::open_at(dir_fd, name, ReadOnlyFile::Pattern::Sparse), block, sha);
+                if (look.hashed) digests_[i] = look.key;
+                settled += !look.readable || look.hashed;
+            }
+            if (settled) settled_(settled);
         });
 
         // A file with one name is its own inode; only files with several
         // names (hard links) need looking up among the others.
         std::map<std::pair<dev_t, ino_t>, std::uint32_t> linked;
-        inodes_.reserve(looks.size());
-        std::size_t unreadable = 0;
-        for (std::uint32_t p = 0; p < looks.size(); ++p) {
+        for (std::uint32_t p = 0; p < paths_.size(); ++p) {
             const FirstLook& look = looks[p];
-            if (!look.readable) {
-                ++unreadable;
-                continue;
-            }
+            if (!look.readable || look.hashed) continue;
             if (look.id.links > 1) {
                 auto [it, fresh] = linked.try_emplace({look.id.device, look.id.inode}, inodes_.size());
                 if (!fresh) {
@@ -179,9 +186,7 @@ private:
             inode.first_path = p;
             inode.size = look.id.size;
             inode.key = look.key;
-            if (look.hashed) inode.digest = look.key;
         }
-        if (unreadable) settled_(unreadable);
 
         // Sets by size, in the order each size first occurs.
         std::unordered_map<std::uint64_t, std::uint32_t> set_of_size;
@@ -206,9 +211,42 @@ private:
         return split_by_key(sets, outcome);
     }
 
-    FirstLook look_at(const std::string& path, std::span<unsigned char> block, Sha256& sha) {
-        FirstLook look;
-        auto file = ReadOnlyFile::open(path, ReadOnlyFile::Pattern::Sparse);
+    // Candidates come folder by folder (in walk order): each is opened
+    // through its folder, kept open while the next ones are in it, so the
+    // kernel resolves one name per file instead of the whole path.
+    class FolderHandle {
+    public:
+        FolderHandle() = default;
+        FolderHandle(const FolderHandle&) = delete;
+        FolderHandle& operator=(const FolderHandle&) = delete;
+        ~FolderHandle() { close_folder(); }
+
+        // The folder to open `path` in and the name to open there; the
+        // path as it is where it has no folder part or the folder fails.
+        std::pair<int, const char*> of(const std::string& path) {
+            std::size_t slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) return {AT_FDCWD, path.c_str()};
+            std::string_view folder(path.data(), slash);
+            if (fd_ < -1 || folder != path_) {
+                close_folder();
+                path_.assign(folder);
+                fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            }
+            if (fd_ < 0) return {AT_FDCWD, path.c_str()};
+            return {fd_, path.c_str() + slash + 1};
+        }
+
+    private:
+        void close_folder() {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -2;
+        }
+        std::string path_;
+        int fd_ = -2;  // -2: none yet; -1: the folder failed to open
+    };
+
+    FirstLook look_at(std::optional<ReadOnlyFile> file, std::span<unsigned char> block, Sha256& sha) {
+        FirstLook look{false, false, {}, {}};
         if (!file) return look;
         look.id = file->identity();
         std::optional<std::size_t> got = file->read_at(0, block);
@@ -517,7 +555,8 @@ private:
     const std::vector<const std::string*>& paths_;
     const SettledCallback& settled_;
     std::vector<Inode> inodes_;
-    std::vector<std::uint32_t> inode_of_path_;  // kNoInode for unreadable paths
+    std::vector<std::uint32_t> inode_of_path_;  // kNoInode for paths settled by their first look
+    std::vector<std::optional<Digest>> digests_;  // per path: the answer
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;
     tbb::enumerable_thread_specific<Sha256> shas_;
     tbb::enumerable_thread_specific<std::vector<unsigned char>> compare_buffers_;

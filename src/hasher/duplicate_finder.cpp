@@ -77,64 +77,43 @@ void write_group(std::string& out, const DuplicateGroup& g) {
     w.end_object();
 }
 
-// Exactly how many bytes write_group appends.
-std::size_t group_json_length(const DuplicateGroup& g) {
-    // The text around the values, measured once from the writer itself.
-    static const std::size_t fixed = [] {
-        DuplicateGroup empty;
-        std::string out;
-        write_group(out, empty);
-        return out.size() - json_string_length("") - 3;  // three one-digit zeros
-    }();
-    auto digits = [](std::uint64_t n) {
-        std::size_t d = 1;
-        while (n >= 10) n /= 10, ++d;
-        return d;
-    };
-    std::size_t n = fixed + json_string_length(g.hash) + digits(g.size) + digits(g.count) + digits(g.wasted_bytes);
-    if (!g.files.empty()) n += g.files.size() - 1;  // commas
-    for (const FileEntry* e : g.files) n += file_entry_json_length(FileEntryView::of(*e));
-    return n;
-}
-
 }  // namespace
 
 std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
     std::string out;
     JsonWriter w(out);
     w.begin_array();
-    append_list_items(
-        out, groups.size(),
-        [&](std::size_t begin, std::size_t end) {
-            std::size_t n = 0;
-            for (std::size_t i = begin; i < end; ++i) n += group_json_length(groups[i]);
-            return n;
-        },
-        [&](std::string& part, std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                if (i > begin) part.push_back(',');
-                write_group(part, groups[i]);
-            }
-        });
+    // Members lie anywhere in the searched list: each is read once, the
+    // groups written in pieces on every core and then joined.
+    append_list_items_joined(out, groups.size(), [&](std::string& part, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i > begin) part.push_back(',');
+            write_group(part, groups[i]);
+        }
+    });
     w.end_array();
     return out;
 }
 
 SizeMap build_size_map(const std::vector<FileEntry>& files) {
     SizeMap map;
-    for (std::uint32_t i = 0; i < files.size(); ++i) {
-        auto [it, fresh] = map.entries.try_emplace(files[i].size);
-        if (fresh) map.sizes.push_back(files[i].size);
-        it->second.push_back(i);
-    }
+    map.by_size.resize(files.size());
+    tbb::parallel_for(std::size_t{0}, files.size(), [&](std::size_t i) {
+        map.by_size[i] = {files[i].size, static_cast<std::uint32_t>(i)};
+    });
+    tbb::parallel_sort(map.by_size.begin(), map.by_size.end());
     return map;
 }
 
 std::vector<std::uint32_t> collect_size_candidates(const SizeMap& sizes) {
+    const auto& list = sizes.by_size;
     std::vector<std::uint32_t> out;
-    for (std::uint64_t size : sizes.sizes) {
-        const auto& list = sizes.entries.at(size);
-        if (list.size() > 1) out.insert(out.end(), list.begin(), list.end());
+    for (std::size_t lo = 0; lo < list.size();) {
+        std::size_t hi = lo + 1;
+        while (hi < list.size() && list[hi].size == list[lo].size) ++hi;
+        if (hi - lo > 1)
+            for (std::size_t k = lo; k < hi; ++k) out.push_back(list[k].index);
+        lo = hi;
     }
     return out;
 }
@@ -168,9 +147,10 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
 
     // Runs of two or more, in the order of their first member.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
+    auto same = [&](const Hashed& a, const Hashed& b) { return a.prefix == b.prefix && *a.digest == *b.digest; };
     for (std::size_t lo = 0; lo < hashed.size();) {
         std::size_t hi = lo + 1;
-        while (hi < hashed.size() && *hashed[hi].digest == *hashed[lo].digest) ++hi;
+        while (hi < hashed.size() && same(hashed[hi], hashed[lo])) ++hi;
         if (hi - lo > 1) runs.emplace_back(lo, hi);
         lo = hi;
     }
@@ -211,9 +191,11 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     for (auto i : candidates) paths.push_back(&files[i].path);
     ProgressReporter progress(candidates.size(), app);
     SettledCallback settled = [&progress](std::size_t n) { progress.settled(n); };
-    std::vector<DuplicateGroup> groups;
-    pool->execute([&] { groups = build_duplicate_groups(files, candidates, digest_candidates(paths, settled)); });
+    std::vector<std::optional<Digest>> digests;
+    pool->execute([&] { digests = digest_candidates(paths, settled); });
     pool.reset();
+
+    std::vector<DuplicateGroup> groups = build_duplicate_groups(files, candidates, digests);
 
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto& a, const auto& b) { return a.wasted_bytes > b.wasted_bytes; });

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "hasher/sha256.hpp"
@@ -24,11 +23,16 @@ struct DuplicateGroup {
 
 std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups);
 
-// Cached size -> indices of the entries of that size, in list order. The
-// sizes keep the order in which they first occur.
+// Every entry's cached size and position, sorted by size, entries of one
+// size in list order (sizes come in increasing order: any order of sizes
+// will do, and sorting a million pairs on every core beats a map of lists).
 struct SizeMap {
-    std::vector<std::uint64_t> sizes;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> entries;
+    struct Entry {
+        std::uint64_t size;
+        std::uint32_t index;
+        bool operator<(const Entry& o) const { return size != o.size ? size < o.size : index < o.index; }
+    };
+    std::vector<Entry> by_size;
 };
 SizeMap build_size_map(const std::vector<FileEntry>& files);
 

@@ -11,10 +11,14 @@
 namespace larkhold {
 
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, Pattern pattern) {
+    return open_at(AT_FDCWD, path.c_str(), pattern);
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::open_at(int dir_fd, const char* name, Pattern pattern) {
     // O_NONBLOCK: opening a file replaced by a FIFO since the scan must not hang.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
     // Only regular files have content to compare; a FIFO or device would read

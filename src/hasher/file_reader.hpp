@@ -19,6 +19,8 @@ public:
     enum class Feed { ReachedEnd, ReachedEof, Failed };
 
     static std::optional<ReadOnlyFile> open(const std::string& path, Pattern pattern);
+    // The same for `name` inside the folder open as `dir_fd`.
+    static std::optional<ReadOnlyFile> open_at(int dir_fd, const char* name, Pattern pattern);
 
     // What the file was when it was opened.
     struct Identity {

@@ -21,15 +21,10 @@ bool block_needs_escape(std::uint64_t v) {
     return ((below_space | has_quote | has_backslash) & kHigh) != 0;
 }
 
-}  // namespace
-
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    std::size_t run_start = 0;
-    std::size_t i = 0;
+// Where the next byte at or after `i` that needs an escape is, or the end.
+// Names and paths rarely need escapes: clean blocks of eight are skipped.
+std::size_t next_to_escape(std::string_view text, std::size_t i) {
     while (i < text.size()) {
-        // Names and paths rarely need escapes: skip clean blocks of eight.
         if (i + 8 <= text.size()) {
             std::uint64_t block;
             std::memcpy(&block, text.data() + i, 8);
@@ -39,13 +34,22 @@ void append_json_string(std::string& out, std::string_view text) {
             }
         }
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
-        out.append(text.data() + run_start, i - run_start);
+        if (c < 0x20 || c == '"' || c == '\\') return i;
         ++i;
-        run_start = i;
+    }
+    return i;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run_start = 0;
+    for (std::size_t i = next_to_escape(text, 0); i < text.size(); i = next_to_escape(text, run_start)) {
+        out.append(text.data() + run_start, i - run_start);
+        run_start = i + 1;
+        auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -66,19 +70,8 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::size_t json_string_length(std::string_view text) {
     std::size_t n = text.size() + 2;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (i + 8 <= text.size()) {
-            std::uint64_t block;
-            std::memcpy(&block, text.data() + i, 8);
-            if (!block_needs_escape(block)) {
-                i += 8;
-                continue;
-            }
-        }
-        auto c = static_cast<unsigned char>(text[i++]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        switch (c) {
+    for (std::size_t i = next_to_escape(text, 0); i < text.size(); i = next_to_escape(text, i + 1)) {
+        switch (static_cast<unsigned char>(text[i])) {
             case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': n += 1; break;
             default: n += 5;  // \u00XX
         }

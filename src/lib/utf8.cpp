@@ -49,6 +49,15 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
+int decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) {
+    const int n = sequence_at(text, i);
+    if (n <= 0) return 0;
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    cp = n == 1 ? byte(i) : byte(i) & (0x7F >> n);  // the lead byte's payload
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
+    return n;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         int n = sequence_at(bytes, i);

@@ -8,6 +8,11 @@ namespace larkhold {
 bool is_valid_utf8(std::string_view bytes);
 bool is_ascii(std::string_view text);
 
+// The length of the valid UTF-8 sequence at `text[i]` and its code point in
+// `cp`; 0 when the bytes there are not one (Unicode's table of well-formed
+// sequences: no overlong forms, surrogates or code points past U+10FFFF).
+int decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp);
+
 // Appends `bytes` as UTF-8, each maximal invalid sequence replaced by one
 // U+FFFD (the usual lossy conversion).
 void append_utf8_lossy(std::string& out, std::string_view bytes);

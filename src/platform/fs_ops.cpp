@@ -31,16 +31,6 @@ namespace {
 
 bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The folder part of `path` ("." for a bare name, "/" for the root's items).
 std::string folder_of(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -112,6 +102,19 @@ int rename_without_noreplace_flag(const std::string& from, const std::string& to
 
 }  // namespace
 
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // no progress: never spin on it
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 int replace_file_contents(const std::string& link_or_path, std::string_view data, mode_t mode) {
     // A link stays a link: the file it leads to gets the new content.
     const std::string path = follow_links(link_or_path);
@@ -126,7 +129,7 @@ int replace_file_contents(const std::string& link_or_path, std::string_view data
         ::unlink(temp.c_str());
         return err;
     }
-    sync_folder(folder_of(path));  // the rename itself
+    sync_folder_of(path);  // the rename itself
     return 0;
 }
 
@@ -159,6 +162,8 @@ void remove_stale_temporaries(const std::string& path) {
     ::closedir(dir);
     for (const auto& name : stale) ::unlink((folder + "/" + name).c_str());
 }
+
+void sync_folder_of(const std::string& path) { sync_folder(folder_of(path)); }
 
 int rename_no_replace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -12,6 +12,10 @@ namespace larkhold::platform {
 // "No such file or directory (os error 2)".
 std::string os_error_text(int err);
 
+// Writes all of `data` to `fd`, again after an interruption or a short
+// write; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
+
 // Renames `from` to `to` unless `to` exists (EEXIST then). A target that is
 // the same item under another letter case (case-insensitive file systems)
 // is not taken: such a rename is carried out.
@@ -40,6 +44,10 @@ int replace_file_contents(const std::string& path, std::string_view data, mode_t
 // Creates the file or replaces its content in place (truncated, then
 // written), following a link at `path` like any write.
 int write_whole_file(const std::string& path, std::string_view data);
+
+// Makes the entry of `path` in its folder (a new name, a removed one)
+// durable by flushing the folder; a failure loses nothing already written.
+void sync_folder_of(const std::string& path);
 
 // Removes the temporary files that replace_file_contents left beside `path`
 // when its process died. The caller makes sure this process is not

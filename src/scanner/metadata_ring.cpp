@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <string>
 
+#include <fcntl.h>
 #include <liburing.h>
 #include <linux/openat2.h>
 #include <unistd.h>
@@ -13,17 +13,14 @@ namespace larkhold {
 namespace {
 
 constexpr unsigned kRingEntries = 256;
-// Kernel workers per ring, for requests that must wait for the disk: enough
+// Kernel workers per ring, for lookups that must wait for the disk: enough
 // to keep a disk busy, few enough not to crowd a small machine (each pool
 // thread has a ring).
 constexpr unsigned kWorkersPerRing = 8;
-// The name a read-ahead looks up inside a folder. Looking up a name that is
-// not there reads the folder's listing; if it does exist, whatever it is, it
-// is opened as a bare path (O_PATH: nothing is read) and closed at once.
+// The name looked up inside a folder. Looking up a name that is not there
+// reads the folder's listing; if it does exist, whatever it is, it is opened
+// as a bare path (O_PATH: nothing is read) and closed at once.
 constexpr std::string_view kLookupName = "/.larkhold-read-ahead";
-
-// Answers of read-aheads carry this tag; stat_all's carry the position + 1.
-constexpr std::uint64_t kReadAheadTag = 0;
 
 bool supports(io_uring* ring, int opcode) {
     io_uring_probe* probe = io_uring_get_probe_ring(ring);
@@ -38,7 +35,7 @@ bool supports(io_uring* ring, int opcode) {
 std::unique_ptr<MetadataRing> MetadataRing::open() {
     auto ring = std::make_unique<io_uring>();
     if (io_uring_queue_init(kRingEntries, ring.get(), 0) != 0) return nullptr;
-    if (!supports(ring.get(), IORING_OP_STATX) || !supports(ring.get(), IORING_OP_OPENAT2)) {  // before 5.6
+    if (!supports(ring.get(), IORING_OP_OPENAT2)) {  // before 5.6
         io_uring_queue_exit(ring.get());
         return nullptr;
     }
@@ -50,15 +47,20 @@ std::unique_ptr<MetadataRing> MetadataRing::open() {
 }
 
 MetadataRing::~MetadataRing() {
-    // A read-ahead may still open something (an entry that happens to bear
-    // the looked-up name): take every answer so nothing stays open.
-    wait_until_none_left(in_flight_);
+    // A lookup may still open something (an entry that happens to bear the
+    // looked-up name): take every answer so nothing stays open.
+    while (in_flight_ > 0 && !broken_) {
+        take_ready();
+        if (in_flight_ == 0) break;
+        int got = io_uring_submit_and_wait(ring_.get(), 1);
+        if (got < 0 && got != -EINTR && got != -EBUSY && got != -ETIME) broken_ = true;
+    }
     io_uring_queue_exit(ring_.get());
 }
 
 void MetadataRing::submit_all() {
-    // Requests point at paths and buffers of the caller: every one must be
-    // with the kernel before the caller returns.
+    // Requests point at paths of read_ahead: every one must be with the
+    // kernel before it returns.
     while (!broken_ && io_uring_sq_ready(ring_.get()) > 0) {
         int got = io_uring_submit(ring_.get());
         if (got >= 0 || got == -EINTR) continue;
@@ -85,13 +87,7 @@ io_uring_sqe* MetadataRing::slot() {
 }
 
 void MetadataRing::take(io_uring_cqe* cqe) {
-    std::uint64_t tag = io_uring_cqe_get_data64(cqe);
-    if (tag == kReadAheadTag) {
-        if (cqe->res >= 0) ::close(cqe->res);
-    } else {
-        if (cqe->res == 0) (*stats_out_)[tag - 1] = entry_stat_of(answers_[tag - 1]);
-        --stats_pending_;
-    }
+    if (cqe->res >= 0) ::close(cqe->res);
     io_uring_cqe_seen(ring_.get(), cqe);
     --in_flight_;
 }
@@ -101,18 +97,8 @@ void MetadataRing::take_ready() {
     while (in_flight_ > 0 && io_uring_peek_cqe(ring_.get(), &cqe) == 0) take(cqe);
 }
 
-void MetadataRing::wait_until_none_left(const std::size_t& left) {
-    while (left > 0 && !broken_) {
-        take_ready();
-        if (left == 0) return;
-        // Submits whatever is still queued, then sleeps until an answer comes.
-        int got = io_uring_submit_and_wait(ring_.get(), 1);
-        if (got < 0 && got != -EINTR && got != -EBUSY && got != -ETIME) broken_ = true;
-    }
-}
-
-void MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> folder_names) {
-    if (folder_names.empty() || broken_) return;
+bool MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> folder_names) {
+    if (folder_names.empty() || broken_) return false;
     take_ready();
     open_how how{};
     how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
@@ -128,43 +114,14 @@ void MetadataRing::read_ahead(int dir_fd, std::span<const std::string_view> fold
         const char* path = paths_.data() + paths_.size();
         paths_.append(name).append(kLookupName).push_back('\0');
         io_uring_sqe* sqe = slot();
-        if (!sqe) return;
+        if (!sqe) return false;
         io_uring_prep_openat2(sqe, dir_fd, path, &how);
-        io_uring_sqe_set_data64(sqe, kReadAheadTag);
         ++in_flight_;
     }
     submit_all();
-}
-
-void MetadataRing::stat_all(int dir_fd, std::span<const std::string_view> names,
-                            std::vector<std::optional<EntryStat>>& out) {
-    out.assign(names.size(), std::nullopt);
-    if (!broken_) {
-        take_ready();
-        answers_.resize(names.size());
-        stats_out_ = &out;
-        stats_pending_ = names.size();
-        // Names from a listing are NUL-terminated in place; the kernel reads
-        // each when its request is submitted.
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            io_uring_sqe* sqe = slot();
-            if (!sqe) {
-                stats_pending_ -= names.size() - i;  // never asked
-                break;
-            }
-            io_uring_prep_statx(sqe, dir_fd, names[i].data(), kStatFlags | AT_SYMLINK_NOFOLLOW, kStatMask,
-                                &answers_[i]);
-            io_uring_sqe_set_data64(sqe, i + 1);
-            ++in_flight_;
-        }
-        submit_all();
-        wait_until_none_left(stats_pending_);
-        stats_out_ = nullptr;
-    }
-    // Whatever failed is asked again the usual way: a vanished entry fails
-    // again, a request the ring could not serve does not.
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (!out[i]) out[i] = stat_at(dir_fd, names[i].data(), /*follow_link=*/false);
+    // A lookup that finds everything cached completes while it is submitted.
+    take_ready();
+    return in_flight_ == 0;
 }
 
 }  // namespace larkhold

@@ -1,7 +1,6 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -281,14 +280,13 @@ private:
     // What a pool thread reuses from folder to folder (tasks never nest, so
     // one of each per thread), and its ring.
     struct ThreadState {
-        std::vector<DirListing::Entry> entries;              // one read of a listing
-        std::vector<std::optional<EntryStat>> stats;         // per entry, for files and untyped entries
-        std::vector<std::string> kept_folders;               // per entry: the path of a folder to walk, else ""
-        std::vector<std::string_view> names;                 // requests for the ring
-        std::vector<std::size_t> positions;                  // ... and the entries they are for
-        std::vector<std::optional<EntryStat>> answers;       // ... and their answers
+        std::vector<DirListing::Entry> entries;  // one read of a listing
+        std::vector<std::string> kept_folders;   // per entry: the path of a folder to walk, else ""
+        std::vector<std::string_view> names;     // folders to read ahead
         std::unique_ptr<MetadataRing> ring;
         bool ring_tried = false;
+        unsigned cached_in_a_row = 0;  // read-aheads that found their folders cached
+        unsigned pause = 0;            // folders left to list without reading ahead
     };
 
     // A pool of its own for this scan; the scan's thread takes part in it.
@@ -346,10 +344,8 @@ private:
             }
         }
         for (auto& child : top.children) child.files_before = top.files.size();
-        if (MetadataRing* r = ring(t)) {
-            for (const auto& name : folder_names) t.names.push_back(name);
-            r->read_ahead(root.fd(), t.names);
-        }
+        for (const auto& name : folder_names) t.names.push_back(name);
+        read_ahead(root.fd(), t);
     }
 
     void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, DirListing::Links links,
@@ -367,13 +363,13 @@ private:
             if (tuning_.after_listing) tuning_.after_listing(node.path);
             reserve_for_files(node, t.entries);
             read_ahead_kept_folders(dir.fd(), node, t);
-            query_files(dir.fd(), t);
             for (std::size_t i = 0; i < t.entries.size(); ++i) {
                 if (cancelled()) break;
                 const DirListing::Entry& e = t.entries[i];
-                const std::optional<EntryStat>& st = t.stats[i];
                 EntryKind kind = e.kind;
+                std::optional<EntryStat> st;
                 if (kind == EntryKind::unknown) {
+                    st = stat_at(dir.fd(), e.name.data(), false);
                     if (!st) continue;
                     kind = st->kind;
                     if (kind == EntryKind::folder) keep_or_count(node.path, e.name, t.kept_folders[i]);
@@ -388,6 +384,7 @@ private:
                         walk_folder(self, sub_name, DirListing::Links::refuse, *sub_node);
                     });
                 } else if (kind == EntryKind::file) {
+                    if (!st) st = stat_at(dir.fd(), e.name.data(), false);
                     // The entry may have been replaced since it was listed.
                     if (!st || st->kind != EntryKind::file) continue;
                     node.add(e.name, st->data);
@@ -422,41 +419,28 @@ private:
             keep_or_count(node.path, t.entries[i].name, t.kept_folders[i]);
             if (!t.kept_folders[i].empty()) t.names.push_back(t.entries[i].name);
         }
-        if (MetadataRing* r = ring(t)) r->read_ahead(dir_fd, t.names);
+        read_ahead(dir_fd, t);
     }
 
-    // Queries the metadata of every entry that may be a file. Warm, one by
-    // one: that costs least. Once a query has had to wait for the disk, the
-    // rest go to the ring all at once, so the kernel reads their inodes side
-    // by side instead of one after the other.
-    void query_files(int dir_fd, ThreadState& t) {
-        t.stats.assign(t.entries.size(), std::nullopt);
+    // Reads the folders in `t.names` ahead. Where the cache holds the tree
+    // already, reading ahead only costs: after a run of folders found
+    // cached, the thread pauses it for a while, then looks again.
+    void read_ahead(int dir_fd, ThreadState& t) {
         MetadataRing* r = ring(t);
-        bool batch = r && tuning_.metadata == ScanTuning::Metadata::batched;
-        const bool watch = r && tuning_.metadata == ScanTuning::Metadata::adaptive;
-        t.names.clear();
-        t.positions.clear();
-        for (std::size_t i = 0; i < t.entries.size(); ++i) {
-            const DirListing::Entry& e = t.entries[i];
-            if (e.kind != EntryKind::file && e.kind != EntryKind::unknown) continue;
-            if (batch) {
-                t.names.push_back(e.name);
-                t.positions.push_back(i);
-                continue;
-            }
-            if (cancelled()) return;
-            if (!watch) {
-                t.stats[i] = stat_at(dir_fd, e.name.data(), false);
-                continue;
-            }
-            auto start = std::chrono::steady_clock::now();
-            t.stats[i] = stat_at(dir_fd, e.name.data(), false);
-            batch = std::chrono::steady_clock::now() - start > kWaitedForDisk;
+        if (!r || t.names.empty()) return;
+        if (t.pause > 0) {
+            --t.pause;
+            return;
         }
-        if (t.names.empty()) return;
-        r->stat_all(dir_fd, t.names, t.answers);
-        for (std::size_t k = 0; k < t.positions.size(); ++k) t.stats[t.positions[k]] = std::move(t.answers[k]);
+        t.cached_in_a_row = r->read_ahead(dir_fd, t.names) ? t.cached_in_a_row + 1 : 0;
+        if (t.cached_in_a_row == kCachedBeforePause) {
+            t.cached_in_a_row = 0;
+            t.pause = kPauseFolders;
+        }
     }
+
+    static constexpr unsigned kCachedBeforePause = 16;
+    static constexpr unsigned kPauseFolders = 256;
 
     // Room for `more` items; a container that must grow at least doubles,
     // so a huge folder read block by block is not copied over and over.
@@ -492,10 +476,6 @@ private:
         }
         return node.files.size();
     }
-
-    // A query that took this long waited for the disk; from the cache one
-    // takes a microsecond or two.
-    static constexpr std::chrono::microseconds kWaitedForDisk{50};
 
     const FolderFilter skip_;
     const std::atomic<bool>& cancel_;

@@ -56,17 +56,12 @@ private:
 // default.
 struct ScanTuning {
     enum class Metadata {
-        // Folders are read ahead through io_uring; a folder whose queries
-        // wait for the disk has the rest of its files queried all at once.
-        adaptive,
+        // Folders are read ahead through io_uring (where there is io_uring).
+        read_ahead,
         // One query at a time, nothing read ahead: the way without io_uring.
         synchronous,
-        // Folders read ahead, files queried one at a time.
-        read_ahead_only,
-        // Folders read ahead, every folder's files queried all at once.
-        batched,
     };
-    Metadata metadata = Metadata::adaptive;
+    Metadata metadata = Metadata::read_ahead;
     // Called with a folder's path after each read of its listing, before
     // its entries are queried.
     std::function<void(const std::string& folder)> after_listing;

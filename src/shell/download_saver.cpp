@@ -41,11 +41,6 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string folder_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // Flushes the finished file, gives it the chosen name and flushes that
 // rename: replacing only what the user agreed to replace. 0 or an errno.
 int place_file(const std::string& temp, const std::string& target, bool replace) {
@@ -59,11 +54,7 @@ int place_file(const std::string& temp, const std::string& target, bool replace)
     else
         err = platform::rename_no_replace(temp, target);
     if (err) return err;
-    int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    platform::sync_folder_of(target);
     return 0;
 }
 

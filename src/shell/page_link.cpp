@@ -12,6 +12,7 @@
 
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
+#include "platform/fs_ops.hpp"
 
 namespace larkhold::shell {
 
@@ -23,37 +24,6 @@ void append_valid_utf8(std::string& out, std::string_view text) {
         out += text;
     else
         append_utf8_lossy(out, text);
-}
-
-// Length of the valid UTF-8 sequence starting with the byte >= 0x80 at
-// `p[0]` (Unicode's table of well-formed sequences), and its code point; 0
-// when the bytes there are not one.
-int decode_sequence(const unsigned char* p, std::size_t left, char32_t& cp) {
-    unsigned char lead = p[0];
-    int n;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (left < static_cast<std::size_t>(n) || p[1] < lo || p[1] > hi) return 0;
-    for (int k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    return n;
 }
 
 // Hands `text` to `out` in pieces, with every character beyond ASCII as an
@@ -88,7 +58,7 @@ bool write_ascii(std::string_view text, Out&& out) {
             continue;
         }
         char32_t cp = 0;
-        int n = decode_sequence(p + i, size - i, cp);
+        int n = decode_utf8_at(text, i, cp);
         if (n == 0) return false;
         out(text.substr(run, i - run));
         i += static_cast<std::size_t>(n);
@@ -107,16 +77,6 @@ bool write_ascii(std::string_view text, Out&& out) {
     return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes the ASCII form of `json` and a NUL to `fd`; false on a write
 // failure. `repaired` tells whether `json` had to be made valid UTF-8 first.
 bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length, bool& repaired) {
@@ -129,11 +89,11 @@ bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length, bool
         length += piece.size();
         if (!ok) return;
         if (buffer.size() + piece.size() > kBuffer) {
-            ok = write_all(fd, buffer);
+            ok = platform::write_all(fd, buffer);
             buffer.clear();
         }
         if (piece.size() >= kBuffer)
-            ok = ok && write_all(fd, piece);  // long ASCII runs go straight from the text
+            ok = ok && platform::write_all(fd, piece);  // long ASCII runs go straight from the text
         else
             buffer += piece;
     };
@@ -148,7 +108,7 @@ bool write_ascii_file(int fd, std::string_view json, std::uint64_t& length, bool
         write_ascii(valid, sink);
     }
     buffer.push_back('\0');
-    return ok && write_all(fd, buffer);
+    return ok && platform::write_all(fd, buffer);
 }
 
 // ascii_json_memfd, telling whether `json` had to be made valid UTF-8 first.

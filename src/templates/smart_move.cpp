@@ -152,9 +152,8 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
         if (recorder) {
             sources.add(file.path);
             recorder->set_roots(sources.result(), dest_root);
-            recorder->add(UndoEntry{file.path, *destination, file.category});
+            recorder->add(UndoEntry{file.path, std::move(*destination), file.category});
         }
-        result.moved_pairs.emplace_back(file.path, std::move(*destination));
     }
     return result;
 }
@@ -168,7 +167,6 @@ SmartMoveResult smart_move_task(const std::string& data_dir, const std::vector<M
                                [](std::size_t n) { return "Smart move — " + std::to_string(n) + " files"; });
     SmartMoveResult result = apply_move_rules(*cached, rules, false, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
-    result.moved_pairs.clear();
     return result;
 }
 

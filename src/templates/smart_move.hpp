@@ -38,7 +38,6 @@ struct SmartMoveResult {
     bool dry_run = false;
     std::vector<MovePreviewItem> preview;
     std::vector<std::string> errors;
-    std::vector<std::pair<std::string, std::string>> moved_pairs;  // (src, dst), never sent
 
     std::string to_json() const;
 };

@@ -242,9 +242,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
             ++result.skipped;
             return;
         }
-        if (!move_files) return;
-        if (recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
-        result.moved_pairs.emplace_back(path, *destination);
+        if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
     });
     return result;
 }
@@ -259,7 +257,6 @@ TemplateApplyResult apply_template_task(const std::string& data_dir, const std::
     });
     TemplateApplyResult result = apply_template(base, source, folders, true, false, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
-    result.moved_pairs.clear();
     return result;
 }
 

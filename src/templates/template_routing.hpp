@@ -50,7 +50,6 @@ struct TemplateApplyResult {
     std::vector<RoutedFile> routed;
     std::uint64_t skipped = 0;
     std::vector<std::string> route_errors;
-    std::vector<std::pair<std::string, std::string>> moved_pairs;  // (src, dst), never sent
 
     std::string to_json() const;
 };

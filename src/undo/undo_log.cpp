@@ -315,23 +315,4 @@ std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {
     return entries;
 }
 
-std::vector<UndoEntry> undo_entries_from_routed(const PathPairs& pairs) {
-    std::vector<UndoEntry> entries;
-    entries.reserve(pairs.size());
-    for (const auto& [src, dst] : pairs) entries.push_back(UndoEntry{src, dst, std::nullopt});
-    return entries;
-}
-
-std::vector<UndoEntry> undo_entries_with_category(const PathPairs& pairs,
-                                                  const std::unordered_map<std::string, std::string>& category_by_path) {
-    std::vector<UndoEntry> entries;
-    entries.reserve(pairs.size());
-    for (const auto& [src, dst] : pairs) {
-        UndoEntry e{src, dst, std::nullopt};
-        if (auto it = category_by_path.find(src); it != category_by_path.end()) e.category = it->second;
-        entries.push_back(std::move(e));
-    }
-    return entries;
-}
-
 }  // namespace larkhold

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,12 +103,8 @@ private:
     std::chrono::steady_clock::time_point cost_gate_{};  // no rewrite before this
 };
 
-// Entry builders, one entry per (src, dst) pair in order.
+// One entry per (src, dst) pair in order.
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs);
-std::vector<UndoEntry> undo_entries_from_routed(const PathPairs& pairs);
-// `category` is the map's value for the pair's exact `src` text, if any.
-std::vector<UndoEntry> undo_entries_with_category(const PathPairs& pairs,
-                                                  const std::unordered_map<std::string, std::string>& category_by_path);
 
 // "YYYYMMDDTHHMMSS-xxxxx" from the clock and the process id; not unique
 // within one second.

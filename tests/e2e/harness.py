@@ -20,6 +20,11 @@ CHOOSER = os.path.join(HERE, "chooser.py")
 # pyatspi lives in the system interpreter's packages.
 SYSTEM_PYTHON = "/usr/bin/python3"
 
+# The data folder's name under $XDG_DATA_HOME.
+DATA_FOLDER = "com.fernwood.larkhold"
+# The scan options the Home page starts with.
+DEFAULT_SCAN_OPTS = {"skip_system": True, "skip_hidden": True, "skip_temp": True, "extra_exclude": []}
+
 # WebDriver key codes (the "Keys" of the WebDriver specification).
 KEY = {
     "Delete": "\ue017",
@@ -41,8 +46,48 @@ def write_file(path, data=b""):
     return path
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def set_mtime(path, seconds):
     os.utime(path, (seconds, seconds))
+
+
+def record_url_handlers(home, schemes_by_handler):
+    """Makes the desktop open the URLs of the given schemes with recording
+    stand-ins, one per handler name ({"files": ("trash",)}), so "open with
+    the system" is observable without a desktop session. Answers each
+    handler's log of the URLs it was given, by name."""
+    apps = os.path.join(home, ".local/share/applications")
+    os.makedirs(apps, exist_ok=True)
+    logs, defaults = {}, []
+    for name, schemes in schemes_by_handler.items():
+        log = os.path.join(home, f"opened-by-{name}.txt")
+        script = os.path.join(home, f"record-{name}")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\necho "$1" >> "{log}"\n')
+        os.chmod(script, 0o755)
+        entry = f"larkhold-test-{name}.desktop"
+        with open(os.path.join(apps, entry), "w") as f:
+            mime = "".join(f"x-scheme-handler/{s};" for s in schemes)
+            f.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={script} %u\nMimeType={mime}\n")
+        defaults += [f"x-scheme-handler/{s}={entry}\n" for s in schemes]
+        logs[name] = log
+    config = os.path.join(home, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + "".join(defaults))
+    return logs
+
+
+def write_user_dirs(home):
+    """The desktop's record of the user's folders, as a session has it."""
+    config = os.path.join(home, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
 
 
 class AppTestCase(unittest.TestCase):
@@ -108,6 +153,10 @@ class AppTestCase(unittest.TestCase):
     def page_text(self):
         return self.app.execute("return document.body.innerText;")
 
+    def main_text(self):
+        """The text of the page's own part, without the frame around it."""
+        return self.app.execute("return document.querySelector('main').innerText;")
+
     def wait_for_text(self, text, timeout=20):
         return self.app.wait_for("return document.body.innerText.includes(arguments[0]);", timeout, text)
 
@@ -139,9 +188,9 @@ class AppTestCase(unittest.TestCase):
         return subprocess.run([SYSTEM_PYTHON, CHOOSER, "--none", str(seconds)], timeout=90 + seconds).returncode == 0
 
     # Journeys
-    def scan_from_home(self, folder):
-        """Scans `folder` as a user does: Home's "Pick Folder", the real
-        chooser, then the Dashboard the scan leads to."""
+    def pick_folder_on_home(self, folder):
+        """Home's "Pick Folder", answered in the real chooser with `folder`:
+        the scan starts."""
         self.go_to("/")
         self.click_text("Pick Folder")
         try:
@@ -150,6 +199,11 @@ class AppTestCase(unittest.TestCase):
             # The accessibility client can die on a very busy machine; the
             # dialog is still open then, and a second try answers it.
             self.answer_chooser(folder)
+
+    def scan_from_home(self, folder):
+        """Scans `folder` as a user does: Home's "Pick Folder", the real
+        chooser, then the Dashboard the scan leads to."""
+        self.pick_folder_on_home(folder)
         self.app.wait_for("return location.hash === '#/dashboard';", 60)
 
     # Files
@@ -158,8 +212,12 @@ class AppTestCase(unittest.TestCase):
         folder = os.path.join(self.data_home, "Trash", "files")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
+    def data_file(self, name):
+        """A file in the application's data folder."""
+        return os.path.join(self.data_home, DATA_FOLDER, name)
+
     def undo_log(self):
-        path = os.path.join(self.data_home, "com.fernwood.larkhold", "undo.jsonl")
+        path = self.data_file("undo.jsonl")
         if not os.path.exists(path):
             return ""
         with open(path, encoding="utf-8") as f:
@@ -177,5 +235,5 @@ def wait_until(fn, timeout=20, what="a condition"):
         time.sleep(0.1)
 
 
-__all__ = ["APP", "AppTestCase", "Driver", "KEY", "WebDriverError", "set_mtime", "start_app", "wait_until",
-           "write_file"]
+__all__ = ["APP", "AppTestCase", "DATA_FOLDER", "DEFAULT_SCAN_OPTS", "Driver", "KEY", "WebDriverError", "read_bytes",
+           "record_url_handlers", "set_mtime", "start_app", "wait_until", "write_file", "write_user_dirs"]

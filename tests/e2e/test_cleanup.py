@@ -4,7 +4,6 @@ folders and stale files moved to the trash. Every scan goes through Home
 and the native folder chooser, as a user's does."""
 
 import os
-import subprocess
 import time
 
 from harness import AppTestCase, WebDriverError, set_mtime, wait_until, write_file
@@ -30,14 +29,8 @@ class CleanupTest(AppTestCase):
 
     # Helpers
     def scan(self, folder):
-        """Home's "Pick Folder", answered in the real chooser; waits for the Dashboard."""
-        self.click_text("Pick Folder")
-        try:
-            self.answer_chooser(folder)
-        except subprocess.CalledProcessError:
-            # The accessibility client can die on a very busy machine; the
-            # dialog is still open then, and a second try answers it.
-            self.answer_chooser(folder)
+        """Scans `folder` from Home and waits for the Dashboard to show it."""
+        self.scan_from_home(folder)
         self.wait_for_text("Analysis Report", 60)
 
     def check(self, label):
@@ -52,9 +45,6 @@ class CleanupTest(AppTestCase):
         click anywhere else would, so the keys reach the page's shortcuts."""
         heading = self.app.find("main h1")
         self.app.click(heading)
-
-    def main_text(self):
-        return self.app.execute("return document.querySelector('main').innerText;")
 
     def newly_trashed(self):
         return sorted(set(self.trashed_names()) - self.trashed_before)

@@ -120,13 +120,6 @@ class OrganiseTest(AppTestCase):
         self.click_nth(text, index)
         self.answer_chooser(folder)
 
-    def scan_from_home(self, folder):
-        """Scans `folder` the way a user does: Home, Pick Folder, the chooser."""
-        self.go_to("/")
-        self.click_text("Pick Folder")
-        self.answer_chooser(folder)
-        self.app.wait_for("return location.hash === '#/dashboard';", 60)
-
     def choose_option(self, combobox_label, option):
         """Picks `option` in the select whose label is `combobox_label`."""
         find_box = (

@@ -5,10 +5,8 @@ its revert from History, Inbox Mode's triage, and profiles."""
 import json
 import os
 
-from harness import AppTestCase, set_mtime, wait_until, write_file
+from harness import DEFAULT_SCAN_OPTS, AppTestCase, read_bytes, set_mtime, wait_until, write_file, write_user_dirs
 
-DEFAULT_OPTS = {"skip_system": True, "skip_hidden": True, "skip_temp": True, "extra_exclude": []}
-DATA_FOLDER = "com.fernwood.larkhold"
 
 # The page's date text ("formatDate"), asked of the web view for each time.
 FORMAT_DATES = """
@@ -25,11 +23,6 @@ def listing(folder):
     return sorted(os.listdir(folder))
 
 
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def read_json(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)
@@ -38,14 +31,7 @@ def read_json(path):
 class ReviewTest(AppTestCase):
     @classmethod
     def prepare_home(cls):
-        # The desktop's record of the user's folders, as a session has it.
-        config = os.path.join(cls.home, ".config")
-        os.makedirs(config, exist_ok=True)
-        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
-            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
-
-    def data_file(self, name):
-        return os.path.join(self.data_home, DATA_FOLDER, name)
+        write_user_dirs(cls.home)
 
     def undo_ops(self):
         return [json.loads(line) for line in self.undo_log().splitlines() if line.strip()]
@@ -95,7 +81,7 @@ class ReviewTest(AppTestCase):
         wait_until(lambda: os.path.exists(target), 30, "the saved report")
 
         # The same folder scanned again answers the same files in the same order.
-        answer = self.app.invoke("scan_directory", {"path": root, "opts": DEFAULT_OPTS})["ok"]
+        answer = self.app.invoke("scan_directory", {"path": root, "opts": DEFAULT_SCAN_OPTS})["ok"]
         self.assertEqual(answer["total_files"], len(files))
         dates = self.app.execute(FORMAT_DATES, [f["modified"] for f in answer["files"]])
         records = ['"Name","Path","Size (bytes)","Category","Extension","Modified"']

@@ -4,12 +4,9 @@ undo from the toast and use the keyboard shortcuts."""
 
 import math
 import os
-import subprocess
 import time
 
-from harness import AppTestCase, wait_until, write_file
-
-DEFAULT_OPTS = {"skip_system": True, "skip_hidden": True, "skip_temp": True, "extra_exclude": []}
+from harness import DEFAULT_SCAN_OPTS, AppTestCase, record_url_handlers, wait_until, write_file
 
 # Collects the page's window events, to see what the shortcuts send.
 RECORD_EVENTS = """
@@ -44,40 +41,11 @@ def format_bytes(n):
     return f"{value:g} {units[i]}"
 
 
-def pick_and_scan(case, folder):
-    """Home's "Pick Folder", answered in the real chooser with `folder`."""
-    case.go_to("/")
-    case.wait_for_text("Choose a drive")
-    case.click_text("Pick Folder")
-    try:
-        case.answer_chooser(folder)
-    except subprocess.CalledProcessError:
-        # The accessibility client can die on a very busy machine; the
-        # dialog is still open then, and a second try answers it.
-        case.answer_chooser(folder)
-
-
 class ScanJourneyTest(AppTestCase):
     @classmethod
     def prepare_home(cls):
         # A file manager stand-in that records the location it is asked to show.
-        cls.trash_log = os.path.join(cls.home, "shown-by-files.txt")
-        script = os.path.join(cls.home, "record-files")
-        with open(script, "w") as f:
-            f.write(f'#!/bin/sh\necho "$1" >> "{cls.trash_log}"\n')
-        os.chmod(script, 0o755)
-        apps = os.path.join(cls.data_home, "applications")
-        os.makedirs(apps, exist_ok=True)
-        with open(os.path.join(apps, "larkhold-test-files.desktop"), "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Files\nExec={script} %u\n"
-                    "MimeType=x-scheme-handler/trash;\n")
-        os.makedirs(os.path.join(cls.home, ".config"), exist_ok=True)
-        with open(os.path.join(cls.home, ".config", "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/trash=larkhold-test-files.desktop\n")
-
-
-    def main_text(self):
-        return self.app.execute("return document.querySelector('main').innerText;")
+        cls.trash_log = record_url_handlers(cls.home, {"files": ("trash",)})["files"]
 
     def page_count(self, n):
         """A count as the page writes it (its locale's grouping)."""
@@ -98,7 +66,7 @@ class ScanJourneyTest(AppTestCase):
         os.makedirs(os.path.join(root, "empty", "nested"))
         made = 12 + 1 + 2 + 1 + 1
 
-        pick_and_scan(self, root)
+        self.pick_folder_on_home(root)
         self.wait_for_text("Analysis Report", 60)
         self.assertEqual(self.app.execute("return location.hash;"), "#/dashboard")
         text = self.main_text()
@@ -106,7 +74,7 @@ class ScanJourneyTest(AppTestCase):
         self.assertNotIn("Partial scan", text)
 
         # The totals are those of the scan's own answer.
-        answer = self.app.invoke("scan_directory", {"path": root, "opts": DEFAULT_OPTS})["ok"]
+        answer = self.app.invoke("scan_directory", {"path": root, "opts": DEFAULT_SCAN_OPTS})["ok"]
         self.assertEqual(answer["total_files"], made)
         tiles = self.app.execute(
             "return [...document.querySelectorAll('main button')].map(b => b.innerText.split('\\n')[0]);"
@@ -238,10 +206,10 @@ class CancelScanTest(AppTestCase):
         self.wait_for_text("Choose a drive")
 
         self.app.execute(CANCEL_ON_SIGHT)
-        pick_and_scan(self, self.tree)
+        self.pick_folder_on_home(self.tree)
         self.wait_for_text("Analysis Report", 120)
         self.assertTrue(self.app.execute("return window.__cancelClicked;"))
-        text = self.app.execute("return document.querySelector('main').innerText;")
+        text = self.main_text()
         self.assertIn("Partial scan", text)
         scanned = int(self.app.execute(
             "return [...document.querySelectorAll('main button')][2].innerText.split('\\n')[0].replace(/\\D/g, '');"
@@ -254,11 +222,11 @@ class CancelScanTest(AppTestCase):
         write_file(os.path.join(small, "one.txt"), "1")
         self.click_text("New Scan")
         self.wait_for_text("Choose a drive")
-        pick_and_scan(self, small)
+        self.pick_folder_on_home(small)
         self.app.wait_for(
             "const m = document.querySelector('main');"
             "return location.hash === '#/dashboard' && m && m.innerText.includes(arguments[0]);",
             60,
             small,
         )
-        self.assertNotIn("Partial scan", self.app.execute("return document.querySelector('main').innerText;"))
+        self.assertNotIn("Partial scan", self.main_text())

@@ -7,7 +7,7 @@ import os
 import time
 import unittest
 
-from harness import AppTestCase, wait_until
+from harness import AppTestCase, read_bytes, wait_until, write_user_dirs
 
 # Starts a download the way the Report page does: a link with a download
 # name on an object URL of the bytes, clicked, then the URL revoked at once.
@@ -33,19 +33,10 @@ CSV = (
 ).encode()
 
 
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 class DownloadTest(AppTestCase):
     @classmethod
     def prepare_home(cls):
-        # The desktop's record of the user's folders, as a session has it.
-        config = os.path.join(cls.home, ".config")
-        os.makedirs(config, exist_ok=True)
-        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
-            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        write_user_dirs(cls.home)
         cls.downloads = os.path.join(cls.home, "Downloads")
 
     def start_download(self, data, name=REPORT, href=None):

@@ -55,35 +55,6 @@ def read(path):
         return ""
 
 
-def open_with_stub(home):
-    """Registers recording handlers for https: links and for the trash, so
-    "open with the system" is observable without a desktop session. Answers
-    the logs of the two: (links, trash)."""
-    apps = os.path.join(home, ".local/share/applications")
-    os.makedirs(apps, exist_ok=True)
-    logs = []
-    for name, schemes in (("browser", ("https", "http")), ("files", ("trash",))):
-        log = os.path.join(home, f"opened-by-{name}.txt")
-        script = os.path.join(home, f"record-{name}")
-        with open(script, "w") as f:
-            f.write(f'#!/bin/sh\necho "$1" >> "{log}"\n')
-        os.chmod(script, 0o755)
-        with open(os.path.join(apps, f"larkhold-test-{name}.desktop"), "w") as f:
-            mime = "".join(f"x-scheme-handler/{s};" for s in schemes)
-            f.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={script} %u\nMimeType={mime}\n")
-        logs.append(log)
-    config = os.path.join(home, ".config")
-    os.makedirs(config, exist_ok=True)
-    with open(os.path.join(config, "mimeapps.list"), "w") as f:
-        f.write(
-            "[Default Applications]\n"
-            "x-scheme-handler/https=larkhold-test-browser.desktop\n"
-            "x-scheme-handler/http=larkhold-test-browser.desktop\n"
-            "x-scheme-handler/trash=larkhold-test-files.desktop\n"
-        )
-    return logs
-
-
 def wait_for_line(path, timeout=15):
     deadline = time.monotonic() + timeout
     while not read(path).endswith("\n"):
@@ -97,7 +68,9 @@ class WindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="larkhold-e2e-")
-        cls.opened_log, cls.trash_log = open_with_stub(cls.home)
+        # Links and the trash go to recording stand-ins of the browser and the file manager.
+        logs = harness.record_url_handlers(cls.home, {"browser": ("https", "http"), "files": ("trash",)})
+        cls.opened_log, cls.trash_log = logs["browser"], logs["files"]
         cls.driver = Driver(environment_for(cls.home))
         cls.app = start_app(cls.driver, os.path.abspath(APP))
         cls.app.wait_for("return document.readyState === 'complete' && !!document.querySelector('#root > *')")

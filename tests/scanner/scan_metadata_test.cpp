@@ -1,10 +1,9 @@
-// The ways a scan asks for metadata (one query at a time, folders read
-// ahead, files queried in batches through io_uring) give the same answer,
-// also when the folder changes between its listing and the queries.
+// A scan with its folders read ahead through io_uring gives the answer of
+// one without, also when a folder changes between its listing and the
+// queries of its entries.
 #include <filesystem>
 #include <map>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 
 #include "lib/headless_app.hpp"
 #include "lib/utf8.hpp"
-#include "scanner/dir_listing.hpp"
 #include "scanner/metadata_ring.hpp"
 #include "scanner/scanner.hpp"
 #include "support/temp_dir.hpp"
@@ -25,18 +23,9 @@ using namespace larkhold::testing;
 namespace {
 
 using Metadata = ScanTuning::Metadata;
-const Metadata kEveryWay[] = {Metadata::synchronous, Metadata::read_ahead_only, Metadata::batched,
-                              Metadata::adaptive};
+const Metadata kEveryWay[] = {Metadata::synchronous, Metadata::read_ahead};
 
-const char* way_name(Metadata m) {
-    switch (m) {
-        case Metadata::synchronous: return "synchronous";
-        case Metadata::read_ahead_only: return "read-ahead";
-        case Metadata::batched: return "batched";
-        case Metadata::adaptive: return "adaptive";
-    }
-    return "?";
-}
+const char* way_name(Metadata m) { return m == Metadata::synchronous ? "synchronous" : "read-ahead"; }
 
 Json scan(const std::string& root, const ScanTuning& tuning) {
     HeadlessApp app;
@@ -59,8 +48,8 @@ std::size_t open_descriptors() {
 
 }  // namespace
 
-// Folders big enough to be read in several blocks and queried in several
-// submissions, beside the awkward cases: every way gives the one-thread
+// Folders big enough to be read in several blocks, and many folders to
+// read ahead, beside the awkward cases: both ways give the one-thread
 // walk's answer, record for record.
 TEST(ScanMetadata, EveryWayGivesTheSameAnswer) {
     TempDir tmp;
@@ -118,45 +107,6 @@ TEST(ScanMetadata, FolderChangedBetweenListingAndQueries) {
                                                                {t.path("churn/sub/inner.txt"), 3}}));
         EXPECT_EQ(r["total_files"], r["files"].size());
     }
-}
-
-TEST(MetadataRing, BatchedQueriesAnswerAsOneAtATime) {
-    auto ring = MetadataRing::open();
-    if (!ring) GTEST_SKIP() << "io_uring is not available here (kernel or sandbox)";
-    TempDir tmp;
-    TreeBuilder t(tmp.path());
-    std::vector<std::string> names;
-    // More names than the ring has slots: several submissions.
-    for (int i = 0; i < 600; ++i) {
-        names.push_back("f" + std::to_string(i));
-        t.file(names.back(), i);
-    }
-    t.folder("a_folder").link("a_link", "f1");
-    ASSERT_EQ(::mkfifo(t.path("a_fifo").c_str(), 0644), 0);
-    for (const char* other : {"a_folder", "a_link", "a_fifo", "missing", "f1/not_a_folder"}) names.push_back(other);
-    names.insert(names.begin() + 300, "missing_in_the_middle");
-
-    int dir = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(dir, 0);
-    std::vector<std::string_view> views(names.begin(), names.end());
-    std::vector<std::optional<EntryStat>> got;
-    ring->stat_all(dir, views, got);
-    ASSERT_EQ(got.size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        SCOPED_TRACE(names[i]);
-        auto want = stat_at(dir, names[i].c_str(), /*follow_link=*/false);
-        ASSERT_EQ(got[i].has_value(), want.has_value());
-        if (!want) continue;
-        EXPECT_EQ(got[i]->kind, want->kind);
-        EXPECT_EQ(got[i]->data.size, want->data.size);
-        EXPECT_EQ(got[i]->data.modified, want->data.modified);
-        EXPECT_EQ(got[i]->data.created, want->data.created);
-    }
-    EXPECT_EQ(got[names.size() - 4]->kind, EntryKind::link);  // not followed
-    EXPECT_FALSE(got[names.size() - 2]);
-    EXPECT_FALSE(got[300]);
-    EXPECT_TRUE(ring->usable());
-    ::close(dir);
 }
 
 // Read-ahead only looks names up: it opens nothing that stays open, follows

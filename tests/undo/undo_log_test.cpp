@@ -206,19 +206,6 @@ TEST(UndoLogRecording, KeepsTheNewestHundredRecords) {
     EXPECT_EQ(parse_undo_line(lines.back())->label, "Organize images — 1 files");
 }
 
-TEST(UndoLogRecording, EntryBuildersKeepOrderAndMatchCategoriesExactly) {
-    PathPairs pairs = {{"/in/B.jpg", "/out/B.jpg"}, {"/in/a.txt", "/out/a.txt"}, {"/in/c", "/out/c"}};
-    std::unordered_map<std::string, std::string> categories = {{"/in/b.jpg", "Images"}, {"/in/a.txt", "Documents"}};
-    auto with = undo_entries_with_category(pairs, categories);
-    EXPECT_EQ(with, (std::vector<UndoEntry>{{"/in/B.jpg", "/out/B.jpg", std::nullopt},
-                                            {"/in/a.txt", "/out/a.txt", "Documents"},
-                                            {"/in/c", "/out/c", std::nullopt}}));
-    auto routed = undo_entries_from_routed(pairs);
-    EXPECT_EQ(routed.size(), 3u);
-    EXPECT_EQ(routed[1].src, "/in/a.txt");
-    EXPECT_EQ(pairs[1].first, "/in/a.txt") << "the routed list is the caller's";
-}
-
 TEST(UndoLogIds, SameSecondGivesSameIdOfTheDocumentedShape) {
     const std::regex shape("[0-9]{8}T[0-9]{6}-[0-9a-f]{5}");
     for (int attempt = 0; attempt < 5; ++attempt) {

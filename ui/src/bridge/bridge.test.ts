@@ -1,23 +1,16 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { invoke, listen } from './index';
-import { createFakeBridge, type FakeBridge } from './fake';
+import { useFakeBridge } from '../test/fakeBridgeSetup';
 
-let bridge: FakeBridge;
-beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
-});
+const bridge = useFakeBridge();
 
 describe('invoke', () => {
   it('sends the arguments and resolves with the answer', async () => {
-    bridge.handle('find_large_files', (args) => [{ n: args.n }]);
-    bridge.handle('list_drives', () => null);
+    bridge().handle('find_large_files', (args) => [{ n: args.n }]);
+    bridge().handle('list_drives', () => null);
     await expect(invoke('find_large_files', { n: 5 })).resolves.toEqual([{ n: 5 }]);
     await expect(invoke('list_drives')).resolves.toBeNull();
-    expect(bridge.calls.map((c) => c.args)).toEqual([{ n: 5 }, {}]);
+    expect(bridge().calls.map((c) => c.args)).toEqual([{ n: 5 }, {}]);
   });
 
   it('checks command names and argument keys against the command table', () => {
@@ -48,23 +41,23 @@ describe('listen', () => {
   it('delivers payloads until unsubscribed, then drops the subscription', async () => {
     const seen: unknown[] = [];
     const unlisten = await listen('scan_progress', (m) => seen.push(m.payload));
-    bridge.emit('scan_progress', { scanned: 1 });
-    bridge.emit('undo_changed', null);
+    bridge().emit('scan_progress', { scanned: 1 });
+    bridge().emit('undo_changed', null);
     expect(seen).toEqual([{ scanned: 1 }]);
-    expect(bridge.listenerCount('scan_progress')).toBe(1);
+    expect(bridge().listenerCount('scan_progress')).toBe(1);
 
     await unlisten();
-    bridge.emit('scan_progress', { scanned: 2 });
+    bridge().emit('scan_progress', { scanned: 2 });
     expect(seen).toEqual([{ scanned: 1 }]);
-    expect(bridge.listenerCount('scan_progress')).toBe(0);
-    expect(bridge.calls.at(-1)).toEqual({
+    expect(bridge().listenerCount('scan_progress')).toBe(0);
+    expect(bridge().calls.at(-1)).toEqual({
       cmd: 'plugin:event|unlisten',
       args: { event: 'scan_progress', eventId: 1 },
     });
   });
 
   it('passes the refusal on when the shell rejects the subscription', async () => {
-    bridge.handle('plugin:event|listen', () => {
+    bridge().handle('plugin:event|listen', () => {
       throw 'Command plugin:event|listen not allowed by ACL';
     });
     await expect(listen('undo_changed', () => {})).rejects.toBe(

@@ -1,15 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, configure, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderThemed } from '../test/withTheme';
 import type { UndoOp, UndoResult } from '../types/native';
 import UndoToast from './UndoToast';
-
-// Whole pages render here; a busy machine (or CI's two cores) needs time.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20_000 });
 
 const op = (label: string, n = 1): UndoOp => ({
   id: `id-${label}`,
@@ -19,21 +15,14 @@ const op = (label: string, n = 1): UndoOp => ({
   entries: Array.from({ length: n }, (_, i) => ({ src: `/a/${i}`, dst: `/b/${i}` })),
 });
 
-let bridge: FakeBridge;
-beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-});
+const bridge = useFakeBridge();
 afterEach(() => {
-  delete window.__LARKHOLD__;
   vi.useRealTimers();
 });
 
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
-
 async function mount() {
   const view = renderThemed(<UndoToast />);
-  await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(1));
+  await waitFor(() => expect(bridge().listenerCount('undo_changed')).toBe(1));
   return view;
 }
 
@@ -44,8 +33,8 @@ function clientBatch(summary: unknown) {
 }
 
 async function nativeChange(history: UndoOp[]) {
-  bridge.handle('list_undo_history', () => history);
-  await act(async () => bridge.emit('undo_changed', null));
+  bridge().handle('list_undo_history', () => history);
+  await act(async () => bridge().emit('undo_changed', null));
 }
 
 describe('undo toast for a logged operation', () => {
@@ -67,25 +56,25 @@ describe('undo toast for a logged operation', () => {
     await nativeChange([op('Renamed 3 files'), op('Older')]);
     expect(await screen.findByText('Renamed 3 files')).toBeTruthy();
 
-    bridge.handle('undo_last', () => {
+    bridge().handle('undo_last', () => {
       if (typeof answer === 'string') throw answer;
       return answer;
     });
     await user.click(screen.getByRole('button', { name: 'Undo' }));
     const alert = await screen.findByText(message);
     expect(alert.closest('.MuiAlert-root')!.className).toContain(kind === 'success' ? 'Success' : 'Error');
-    expect(calls('undo_last')).toHaveLength(1);
-    expect(calls('open_recycle_bin')).toHaveLength(0);
+    expect(callsOf(bridge(), 'undo_last')).toHaveLength(1);
+    expect(callsOf(bridge(), 'open_recycle_bin')).toHaveLength(0);
     await waitFor(() => expect(screen.queryByText('Renamed 3 files')).toBeNull());
   });
 
   it('leaves the toast as it is for an empty or failed history answer', async () => {
     await mount();
     await nativeChange([]);
-    bridge.handle('list_undo_history', () => {
+    bridge().handle('list_undo_history', () => {
       throw 'disk full';
     });
-    await act(async () => bridge.emit('undo_changed', null));
+    await act(async () => bridge().emit('undo_changed', null));
     expect(screen.queryByRole('alert')).toBeNull();
 
     await nativeChange([op('Moved 2 files')]);
@@ -98,34 +87,34 @@ describe('undo toast for a logged operation', () => {
   it('cannot start a second undo while one is running', async () => {
     const user = userEvent.setup();
     const answer = deferred<UndoResult>();
-    bridge.handle('undo_last', () => answer.promise);
+    bridge().handle('undo_last', () => answer.promise);
     await mount();
     await nativeChange([op('Renamed 2 files')]);
     await user.click(await screen.findByRole('button', { name: 'Undo' }));
     expect(screen.getByRole('button', { name: 'Undo' })).toHaveProperty('disabled', true);
     await act(async () => answer.resolve({ reverted: 2, errors: [] }));
     expect(await screen.findByText('Reverted 2 files')).toBeTruthy();
-    expect(calls('undo_last')).toHaveLength(1);
+    expect(callsOf(bridge(), 'undo_last')).toHaveLength(1);
   });
 });
 
 describe('undo toast for a batch sent to the trash', () => {
   it('opens the trash and tells the user to restore from there', async () => {
     const user = userEvent.setup();
-    bridge.handle('open_recycle_bin', () => null);
+    bridge().handle('open_recycle_bin', () => null);
     await mount();
     clientBatch('Moved 2 duplicates to Trash');
     expect(await screen.findByText('Moved 2 duplicates to Trash')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: 'Undo' }));
     const message = await screen.findByText('Open Trash to restore deleted files.');
     expect(message.closest('.MuiAlert-root')!.className).toContain('Success');
-    expect(calls('open_recycle_bin')).toHaveLength(1);
-    expect(calls('undo_last')).toHaveLength(0);
+    expect(callsOf(bridge(), 'open_recycle_bin')).toHaveLength(1);
+    expect(callsOf(bridge(), 'undo_last')).toHaveLength(0);
   });
 
   it('says so when the trash cannot be opened', async () => {
     const user = userEvent.setup();
-    bridge.handle('open_recycle_bin', () => {
+    bridge().handle('open_recycle_bin', () => {
       throw 'Cannot open the Trash: Operation not supported';
     });
     await mount();
@@ -173,7 +162,7 @@ describe('closing', () => {
 
   it('hides the toast after 8 seconds and the result after 3.5', async () => {
     vi.useFakeTimers();
-    bridge.handle('open_recycle_bin', () => null);
+    bridge().handle('open_recycle_bin', () => null);
     renderThemed(<UndoToast />);
     clientBatch('Moved 2 files to Trash');
     act(() => vi.advanceTimersByTime(7900));
@@ -195,12 +184,12 @@ describe('closing', () => {
 
   it('stops listening when it goes away and drops a late history answer', async () => {
     const history = deferred<UndoOp[]>();
-    bridge.handle('list_undo_history', () => history.promise);
+    bridge().handle('list_undo_history', () => history.promise);
     const view = await mount();
-    await act(async () => bridge.emit('undo_changed', null));
+    await act(async () => bridge().emit('undo_changed', null));
     view.unmount();
     await act(async () => history.resolve([op('Late')]));
-    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(0));
+    await waitFor(() => expect(bridge().listenerCount('undo_changed')).toBe(0));
     clientBatch('After unmount');
     expect(screen.queryByText('Late')).toBeNull();
     expect(screen.queryByText('After unmount')).toBeNull();

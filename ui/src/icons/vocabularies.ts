@@ -18,6 +18,9 @@ export interface FluentIconSet {
   icons: FluentIcon[];
 }
 
+/** Where a folder's icon picture comes from: an emoji, a 3D icon or the user's own picture. */
+export type IconSource = 'emoji' | '3d' | 'custom';
+
 export interface ThemeColor {
   label: string;
   color: string;

@@ -1,29 +1,17 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, configure, render, screen, waitFor, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
 import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
 import type { DriveInfo, DuplicateGroup, FileEntry, ImageDateInfo } from '../types/native';
 import type { PieLabelRenderProps } from 'recharts';
 import { PiePercentLabel } from './DashboardPage/StorageChart';
 
-// Whole pages render here; a busy machine (or CI's two cores) needs time.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20_000 });
-
 const MiB = 1024 * 1024;
-const file = (path: string, size: number): FileEntry => ({
-  path,
-  name: path.split('/').pop()!,
-  size,
-  extension: 'bin',
-  category: 'other',
-  modified: 0,
-  created: 0,
-  is_temp: false,
-});
+const file = (path: string, size: number): FileEntry => fileEntry(path, { size, extension: 'bin' });
 const group = (size: number, count: number): DuplicateGroup => ({
   hash: String(size).padStart(64, '0'),
   size,
@@ -41,21 +29,17 @@ const DRIVE: DriveInfo = {
 };
 const RESULT = scanResult({ total_files: 1234, total_size: 5 * MiB, images: 7, images_size: 5 * MiB });
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeAll(async () => {
   await import('./DashboardPage');
 });
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
 });
 afterEach(() => {
-  delete window.__LARKHOLD__;
   vi.useRealTimers();
 });
 
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
 const flags = () => {
   const s = useAppStore.getState();
   return { analyzing: s.analyzing, duplicateScanning: s.duplicateScanning, findingDuplicates: s.findingDuplicates };
@@ -72,9 +56,9 @@ function holdAnalysis() {
   const large = deferred<FileEntry[]>();
   const empty = deferred<string[]>();
   const dups = deferred<DuplicateGroup[]>();
-  bridge.handle('find_large_files', () => large.promise);
-  bridge.handle('find_empty_folders', () => empty.promise);
-  bridge.handle('find_duplicates', () => dups.promise);
+  bridge().handle('find_large_files', () => large.promise);
+  bridge().handle('find_empty_folders', () => empty.promise);
+  bridge().handle('find_duplicates', () => dups.promise);
   return { large, empty, dups };
 }
 
@@ -85,11 +69,11 @@ describe('Analyze All', () => {
     await openDashboard({ selectedDrive: DRIVE });
     await user.click(screen.getByRole('button', { name: 'Analyze All' }));
 
-    expect(calls('find_large_files').map((c) => c.args)).toEqual([{ n: 50 }]);
-    expect(calls('find_empty_folders').map((c) => c.args)).toEqual([
+    expect(callsOf(bridge(), 'find_large_files')).toEqual([{ n: 50 }]);
+    expect(callsOf(bridge(), 'find_empty_folders')).toEqual([
       { path: '/media/me/Data', opts: DEFAULT_SCAN_OPTIONS },
     ]);
-    expect(calls('find_duplicates')).toHaveLength(0);
+    expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(0);
     expect(flags()).toEqual({ ...IDLE, analyzing: true });
     expect(screen.getByRole('button', { name: 'Analyzing…' })).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: 'New Scan' })).toHaveProperty('disabled', true);
@@ -105,7 +89,7 @@ describe('Analyze All', () => {
     expect(useAppStore.getState().largeFiles.map((f) => f.path)).toEqual(['/a', '/b']);
     expect(useAppStore.getState().emptyFolders).toEqual(['/media/me/Data/empty']);
     expect(flags()).toEqual({ analyzing: false, duplicateScanning: true, findingDuplicates: true });
-    expect(calls('find_duplicates')).toHaveLength(1);
+    expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(1);
     expect(screen.getByRole('button', { name: 'Finding duplicates…' })).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: 'New Scan' })).toHaveProperty('disabled', false);
     expect(screen.getByText('Finding duplicates in background…')).toBeTruthy();
@@ -141,10 +125,10 @@ describe('Analyze All', () => {
       expect(flags()).toEqual(IDLE);
       expect(useAppStore.getState().largeFiles).toEqual([]);
       expect(useAppStore.getState().emptyFolders).toEqual([]);
-      expect(calls('find_duplicates')).toHaveLength(0);
+      expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(0);
       expect(screen.getByText('Permission denied (os error 13)')).toBeTruthy();
       expect(screen.queryByText('Analysis complete')).toBeNull();
-      expect(calls('find_empty_folders')[0].args.path).toBe('/');
+      expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/');
     },
   );
 
@@ -153,7 +137,7 @@ describe('Analyze All', () => {
     const { large, empty, dups } = holdAnalysis();
     await openDashboard({ customPath: '/home/me/Photos', duplicates: [group(8, 2)] });
     await user.click(screen.getByRole('button', { name: 'Analyze All' }));
-    expect(calls('find_empty_folders')[0].args.path).toBe('/home/me/Photos');
+    expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/home/me/Photos');
     await act(async () => {
       large.resolve([file('/a', 1)]);
       empty.resolve([]);
@@ -185,11 +169,11 @@ describe('Analyze All', () => {
 describe('cards and tiles', () => {
   it('Review Files stores the 50 largest files, then opens Large & Temp', async () => {
     const user = userEvent.setup();
-    bridge.handle('find_large_files', () => [file('/big', 99)]);
+    bridge().handle('find_large_files', () => [file('/big', 99)]);
     await openDashboard();
     await user.click(screen.getByRole('button', { name: /^Large & Temp Files/ }));
     await waitFor(() => expect(window.location.hash).toBe('#/large-files'));
-    expect(calls('find_large_files')[0].args).toEqual({ n: 50 });
+    expect(callsOf(bridge(), 'find_large_files')[0]).toEqual({ n: 50 });
     expect(useAppStore.getState().largeFiles.map((f) => f.path)).toEqual(['/big']);
   });
 
@@ -200,7 +184,7 @@ describe('cards and tiles', () => {
     [/^Temp Files.*Clean$/, 'find_large_files'],
   ])('%s stays on the Dashboard with the error when %s fails', async (name, cmd) => {
     const user = userEvent.setup();
-    bridge.handle(cmd, () => {
+    bridge().handle(cmd, () => {
       throw 'No such file or directory (os error 2)';
     });
     await openDashboard({ largeFiles: [file('/kept', 1)], emptyFolders: ['/kept'] });
@@ -216,11 +200,11 @@ describe('cards and tiles', () => {
 
   it('Clean Up stores the empty folders of the scanned folder, then opens Empty Folders', async () => {
     const user = userEvent.setup();
-    bridge.handle('find_empty_folders', () => ['/home/me/x/empty']);
+    bridge().handle('find_empty_folders', () => ['/home/me/x/empty']);
     await openDashboard({ customPath: '/home/me/x', scanOptions: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] } });
     await user.click(screen.getByRole('button', { name: /^Empty Folders.*Clean Up/ }));
     await waitFor(() => expect(window.location.hash).toBe('#/cleanup'));
-    expect(calls('find_empty_folders')[0].args).toEqual({
+    expect(callsOf(bridge(), 'find_empty_folders')[0]).toEqual({
       path: '/home/me/x',
       opts: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] },
     });
@@ -230,7 +214,7 @@ describe('cards and tiles', () => {
   it('Find Duplicates opens the Duplicates page at once and fills it when the search answers', async () => {
     const user = userEvent.setup();
     const dups = deferred<DuplicateGroup[]>();
-    bridge.handle('find_duplicates', () => dups.promise);
+    bridge().handle('find_duplicates', () => dups.promise);
     await openDashboard();
     await user.click(screen.getByRole('button', { name: /^Duplicate Files/ }));
     expect(window.location.hash).toBe('#/duplicates');
@@ -242,7 +226,7 @@ describe('cards and tiles', () => {
 
   it('a failed duplicate search from the card leaves the groups and clears the flag', async () => {
     const user = userEvent.setup();
-    bridge.handle('find_duplicates', () => {
+    bridge().handle('find_duplicates', () => {
       throw 'boom';
     });
     await openDashboard({ duplicates: [group(4, 2)] });
@@ -256,7 +240,7 @@ describe('cards and tiles', () => {
     async (name) => {
       const user = userEvent.setup();
       const dates = deferred<ImageDateInfo[]>();
-      bridge.handle('get_image_dates', () => dates.promise);
+      bridge().handle('get_image_dates', () => dates.promise);
       renderApp('/dashboard', { scanResult: { ...RESULT, images: 40 } });
       await screen.findByRole('heading', { name: 'Analysis Report' });
       const target =
@@ -288,7 +272,7 @@ describe('cards and tiles', () => {
 
   it('New Scan goes back Home', async () => {
     const user = userEvent.setup();
-    bridge.handle('list_drives', () => []);
+    bridge().handle('list_drives', () => []);
     await openDashboard();
     await user.click(screen.getByRole('button', { name: 'New Scan' }));
     expect(window.location.hash).toBe('#/');
@@ -298,7 +282,7 @@ describe('cards and tiles', () => {
 describe('what the page shows', () => {
   it('invites a scan when there is no result', async () => {
     const user = userEvent.setup();
-    bridge.handle('list_drives', () => []);
+    bridge().handle('list_drives', () => []);
     renderApp('/dashboard');
     expect(await screen.findByText('No scan results yet')).toBeTruthy();
     const main = within(screen.getByRole('main'));

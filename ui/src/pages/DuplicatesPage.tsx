@@ -8,7 +8,6 @@ import LinearProgress from '@mui/material/LinearProgress';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
 import { alpha } from '@mui/material/styles';
-import { invoke } from '../bridge';
 import ConfirmDialog from '../components/ConfirmDialog';
 import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
@@ -19,6 +18,7 @@ import { useSelection } from '../hooks/useSelection';
 import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { useSlicedRunner } from '../hooks/useSlicedRunner';
 import { filterJob } from '../lib/fileList';
+import { searchDuplicates } from '../lib/findings';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { DuplicateGroup } from '../types/native';
@@ -42,7 +42,6 @@ export default function DuplicatesPage() {
   const findingDuplicates = useAppStore((s) => s.findingDuplicates);
   const scanResult = useAppStore((s) => s.scanResult);
   const setDuplicates = useAppStore((s) => s.setDuplicates);
-  const setFindingDuplicates = useAppStore((s) => s.setFindingDuplicates);
 
   const selection = useSelection();
   // The user's keeper per group hash, by path.
@@ -84,17 +83,6 @@ export default function DuplicatesPage() {
       return next;
     });
   }, []);
-
-  const findDuplicates = async () => {
-    setFindingDuplicates(true);
-    try {
-      setDuplicates(await invoke('find_duplicates'));
-    } catch {
-      // The groups stay as they were.
-    } finally {
-      setFindingDuplicates(false);
-    }
-  };
 
   const deletePaths = async (paths: string[]) => {
     const gone = await deletion.run(paths);
@@ -161,7 +149,7 @@ export default function DuplicatesPage() {
             title="No duplicate analysis yet"
             description="Find exact file copies across your scanned drive. Hashing can take a few minutes for very large drives."
             actionLabel="Find duplicates"
-            onAction={findDuplicates}
+            onAction={() => void searchDuplicates()}
           />
         </>
       ) : (

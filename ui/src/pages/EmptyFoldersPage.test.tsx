@@ -1,5 +1,5 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
@@ -8,7 +8,6 @@ import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { lastPathPiece } from './EmptyFoldersPage';
 
 // Whole pages render here; on a busy machine that takes a while.
-vi.setConfig({ testTimeout: 30_000 });
 configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();

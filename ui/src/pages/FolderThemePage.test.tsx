@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp } from '../test/renderApp';
 
 // The canvas drawing runs in the real web view (end-to-end tests); here the
@@ -15,22 +15,13 @@ vi.mock('../icons/renderers', () => ({
   }),
 }));
 
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-  bridge.handle('pick_folder', () => '/home/me/Projects');
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
+  bridge().handle('pick_folder', () => '/home/me/Projects');
 });
 
-const themeCalls = () => bridge.calls.filter((c) => c.cmd === 'apply_folder_theme').map((c) => c.args);
+const themeCalls = () => callsOf(bridge(), 'apply_folder_theme');
 
 async function openWithFolder() {
   renderApp('/folder-theme');
@@ -43,7 +34,7 @@ async function openWithFolder() {
 
 describe('Folder Theme page', () => {
   it('applies a colour folder without an emoji', async () => {
-    bridge.handle('apply_folder_theme', () => null);
+    bridge().handle('apply_folder_theme', () => null);
     await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: 'Color' }));
     await userEvent.click(screen.getByRole('button', { name: 'Teal' }));
@@ -54,7 +45,7 @@ describe('Folder Theme page', () => {
   });
 
   it('applies a folder icon with the chosen emoji', async () => {
-    bridge.handle('apply_folder_theme', () => null);
+    bridge().handle('apply_folder_theme', () => null);
     await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: 'Folder Icon' }));
     await userEvent.click(screen.getByRole('button', { name: '📂' }));
@@ -64,7 +55,7 @@ describe('Folder Theme page', () => {
   });
 
   it('shows the native error instead of success when nothing could be written', async () => {
-    bridge.handle('apply_folder_theme', () => {
+    bridge().handle('apply_folder_theme', () => {
       throw '/home/me/Projects/.folder_icon.ico: Permission denied (os error 13)';
     });
     await openWithFolder();
@@ -75,7 +66,7 @@ describe('Folder Theme page', () => {
   });
 
   it('shows a failed 3D icon fetch as an error and sends nothing', async () => {
-    bridge.handle('apply_folder_theme', () => null);
+    bridge().handle('apply_folder_theme', () => null);
     await openWithFolder();
     await userEvent.click(screen.getByRole('button', { name: /3D Premium/ }));
     expect(screen.getByText('Pick a 3D icon')).toBeTruthy();

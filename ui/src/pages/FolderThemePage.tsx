@@ -13,14 +13,15 @@ import Typography from '@mui/material/Typography';
 import ColorLens from '@mui/icons-material/ColorLens';
 import EmojiEmotions from '@mui/icons-material/EmojiEmotions';
 import FolderOpen from '@mui/icons-material/FolderOpen';
-import ImageOutlined from '@mui/icons-material/ImageOutlined';
 import Palette from '@mui/icons-material/Palette';
 import { invoke } from '../bridge';
+import { chooseFolder } from '../lib/chooseFolder';
 import EmojiPicker from '../components/EmojiPicker';
 import FluentIconPicker from '../components/FluentIconPicker';
+import IconSourceToggle from '../components/IconSourceToggle';
 import UploadBox from '../components/UploadBox';
 import { findEmojiCollection } from '../icons/emojiCollections';
-import { DEFAULT_EMOJI_COLLECTION, type FluentIcon } from '../icons/vocabularies';
+import { DEFAULT_EMOJI_COLLECTION, type FluentIcon, type IconSource } from '../icons/vocabularies';
 import { useObjectUrl } from '../lib/useObjectUrl';
 import ColorSwatches from './FolderThemePage/ColorSwatches';
 import ThemePreview from './FolderThemePage/ThemePreview';
@@ -29,7 +30,6 @@ import {
   colorLabel,
   failureText,
   themePicture,
-  type IconSource,
   type ThemeChoice,
   type ThemeStyle,
 } from './FolderThemePage/themeChoice';
@@ -62,14 +62,12 @@ export default function FolderThemePage() {
   const choice: ThemeChoice = { style, source, color, emoji, image, fluentIcon };
 
   const pickFolder = () => {
-    invoke('pick_folder')
-      .then((path) => {
-        if (path === null) return;
-        setFolder(path);
-        setApplied(false);
-        setError('');
-      })
-      .catch(() => {});
+    void chooseFolder().then((path) => {
+      if (path === null) return;
+      setFolder(path);
+      setApplied(false);
+      setError('');
+    });
   };
 
   const chooseEmoji = (next: string) => {
@@ -190,20 +188,7 @@ export default function FolderThemePage() {
 
               {style === 'emoji-only' && (
                 <Box>
-                  <ToggleButtonGroup
-                    exclusive
-                    size="small"
-                    value={source}
-                    onChange={(_, v: IconSource | null) => v && setSource(v)}
-                    sx={{ mb: 1.5 }}
-                  >
-                    <ToggleButton value="emoji">😀&nbsp;Emoji</ToggleButton>
-                    <ToggleButton value="3d">✨&nbsp;3D Premium</ToggleButton>
-                    <ToggleButton value="custom">
-                      <ImageOutlined sx={{ fontSize: 18, mr: 0.75 }} />
-                      Custom
-                    </ToggleButton>
-                  </ToggleButtonGroup>
+                  <IconSourceToggle value={source} onChange={setSource} sx={{ mb: 1.5 }} />
                   {source === 'emoji' && (
                     <>
                       <Typography sx={{ fontSize: 12, color: 'text.secondary', mb: 1 }}>

@@ -1,7 +1,7 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
 import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
@@ -25,29 +25,18 @@ const STICK: DriveInfo = {
   used_bytes: 0,
 };
 
-// Whole pages render here; a busy machine (or CI's two cores) needs time.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 // The pages a scan moves through load lazily; load them once up front.
 beforeAll(async () => {
   await Promise.all([import('./HomePage'), import('./ScanningPage'), import('./DashboardPage')]);
 });
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-  bridge.handle('list_drives', () => [ROOT, STICK]);
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
+  bridge().handle('list_drives', () => [ROOT, STICK]);
 });
 
 const mainButton = () => screen.getByRole('button', { name: /^(Select a drive|Scan |Scanning…)/ });
 const card = (label: string) => screen.getByRole('button', { name: label });
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
-
 describe('drives', () => {
   it('lists the drives with their usage and selects one card at a time', async () => {
     const user = userEvent.setup();
@@ -82,24 +71,24 @@ describe('drives', () => {
   it('shows the loading state, then an empty list with a Refresh that asks again', async () => {
     const user = userEvent.setup();
     const first = deferred<DriveInfo[]>();
-    bridge.handle('list_drives', () => first.promise);
+    bridge().handle('list_drives', () => first.promise);
     renderApp('/');
     expect(await screen.findByText('Detecting drives…')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Refresh drive list' })).toHaveProperty('disabled', true);
     await act(async () => first.resolve([]));
     expect(await screen.findByText('No drives detected.')).toBeTruthy();
 
-    bridge.handle('list_drives', () => [ROOT]);
+    bridge().handle('list_drives', () => [ROOT]);
     await user.click(screen.getByRole('button', { name: 'Refresh' }));
     expect(await screen.findByText('Local Disk (/)')).toBeTruthy();
-    expect(calls('list_drives')).toHaveLength(2);
+    expect(callsOf(bridge(), 'list_drives')).toHaveLength(2);
   });
 
   it('keeps the previous list when a refresh fails', async () => {
     const user = userEvent.setup();
     renderApp('/');
     await screen.findByText('Local Disk (/)');
-    bridge.handle('list_drives', () => {
+    bridge().handle('list_drives', () => {
       throw 'no mounts';
     });
     await user.click(screen.getByRole('button', { name: 'Refresh drive list' }));
@@ -155,7 +144,7 @@ describe('scanning', () => {
   it('scans the selected drive: Scanning page while it runs, then the Dashboard', async () => {
     const user = userEvent.setup();
     const scan = deferred<ScanResult>();
-    bridge.handle('scan_directory', () => scan.promise);
+    bridge().handle('scan_directory', () => scan.promise);
     renderApp('/', {
       customPath: '/old/folder',
       scanResult: scanResult(),
@@ -175,9 +164,9 @@ describe('scanning', () => {
     const s = useAppStore.getState();
     expect([s.scanning, s.scanResult, s.customPath, s.lastScanPath]).toEqual([true, null, null, '/']);
     expect([s.duplicates, s.largeFiles, s.emptyFolders, s.imageDates]).toEqual([[], [], [], []]);
-    expect(calls('scan_directory')[0].args).toEqual({ path: '/', opts: DEFAULT_SCAN_OPTIONS });
+    expect(callsOf(bridge(), 'scan_directory')[0]).toEqual({ path: '/', opts: DEFAULT_SCAN_OPTIONS });
 
-    bridge.emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b' });
+    bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b' });
     await act(async () => scan.resolve(answer));
     expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
     expect(window.location.hash).toBe('#/dashboard');
@@ -187,32 +176,32 @@ describe('scanning', () => {
 
   it('scans a picked folder at once, forgetting the selected drive', async () => {
     const user = userEvent.setup();
-    bridge.handle('pick_folder', () => '/home/me/Photos');
-    bridge.handle('scan_directory', () => answer);
+    bridge().handle('pick_folder', () => '/home/me/Photos');
+    bridge().handle('scan_directory', () => answer);
     renderApp('/', { selectedDrive: ROOT });
     await user.click(await screen.findByRole('button', { name: 'Pick Folder' }));
     expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
     expect(screen.getAllByText('/home/me/Photos').length).toBeGreaterThan(0);
     const s = useAppStore.getState();
     expect([s.selectedDrive, s.customPath, s.lastScanPath]).toEqual([null, '/home/me/Photos', '/home/me/Photos']);
-    expect(calls('scan_directory')[0].args.path).toBe('/home/me/Photos');
+    expect(callsOf(bridge(), 'scan_directory')[0].path).toBe('/home/me/Photos');
   });
 
   it('starts nothing when the folder picker is dismissed', async () => {
     const user = userEvent.setup();
-    bridge.handle('pick_folder', () => null);
+    bridge().handle('pick_folder', () => null);
     renderApp('/', { selectedDrive: ROOT });
     await user.click(await screen.findByRole('button', { name: 'Pick Folder' }));
-    await waitFor(() => expect(calls('pick_folder')).toHaveLength(1));
-    expect(calls('scan_directory')).toHaveLength(0);
+    await waitFor(() => expect(callsOf(bridge(), 'pick_folder')).toHaveLength(1));
+    expect(callsOf(bridge(), 'scan_directory')).toHaveLength(0);
     expect(useAppStore.getState().selectedDrive).toEqual(ROOT);
     expect(window.location.hash).toBe('#/');
   });
 
   it('returns to Home with the reason when the scan call is rejected', async () => {
     const user = userEvent.setup();
-    bridge.handle('pick_folder', () => '/home/me');
-    bridge.handle('scan_directory', () => {
+    bridge().handle('pick_folder', () => '/home/me');
+    bridge().handle('scan_directory', () => {
       throw 'missing field `skip_temp`';
     });
     renderApp('/');

@@ -1,22 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, fireEvent, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import type { ImageDateInfo } from '../types/native';
 
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
 });
 
 const image = (i: number, exif: string | null): ImageDateInfo => ({
@@ -39,7 +30,7 @@ describe('Image Organizer page', () => {
 
   it('sends the chosen images and options and reports the result', async () => {
     const images = [image(1, '2019:07:14 10:22:05'), image(2, null), ...Array.from({ length: 22 }, (_, i) => image(i + 3, '2021:12:31 23:59:59'))];
-    bridge.handle('organize_images', () => ({ moved: 22, skipped: 1, errors: ['No date for: IMG_3.jpg'] }));
+    bridge().handle('organize_images', () => ({ moved: 22, skipped: 1, errors: ['No date for: IMG_3.jpg'] }));
     renderApp('/organizer', { scanResult: scanResult(), imageDates: images });
     expect(await screen.findByText('24 images total', {}, { timeout: 15_000 })).toBeTruthy();
     expect(screen.getByText('23 with EXIF date')).toBeTruthy();
@@ -59,7 +50,7 @@ describe('Image Organizer page', () => {
     expect(await screen.findByText('22 images moved successfully.')).toBeTruthy();
     expect(screen.getByText('1 skipped.')).toBeTruthy();
     expect(screen.getByText('No date for: IMG_3.jpg')).toBeTruthy();
-    const call = bridge.calls.find((c) => c.cmd === 'organize_images')!;
+    const call = bridge().calls.find((c) => c.cmd === 'organize_images')!;
     expect((call.args.images as ImageDateInfo[]).map((i) => i.name)).not.toContain('IMG_2.jpg');
     expect(call.args.opts).toEqual({ destination: '/home/me/Photos', mode: 'move', structure: 'YYYY/MM/DD' });
 

@@ -22,6 +22,7 @@ import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import { invoke } from '../bridge';
+import { chooseFolder } from '../lib/chooseFolder';
 import BusyDialog from '../components/BusyDialog';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
@@ -44,9 +45,7 @@ export default function ImageOrganizerPage() {
   const withoutExif = imageDates.length - withExif;
 
   const browse = () => {
-    invoke('pick_folder')
-      .then((path) => path !== null && setDestination(path))
-      .catch(() => {});
+    void chooseFolder().then((path) => path !== null && setDestination(path));
   };
 
   const run = async () => {

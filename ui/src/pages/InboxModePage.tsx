@@ -9,6 +9,7 @@ import LinearProgress from '@mui/material/LinearProgress';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
+import { chooseFolder } from '../lib/chooseFolder';
 import { formatCount } from '../lib/format';
 import type { FileEntry } from '../types/native';
 import FileCard from './InboxModePage/FileCard';
@@ -118,16 +119,8 @@ export default function InboxModePage() {
     }
   };
 
-  const pickFolder = async () => {
-    try {
-      return await invoke('pick_folder');
-    } catch {
-      return null;
-    }
-  };
-
   const browse = async () => {
-    const chosen = await pickFolder();
+    const chosen = await chooseFolder();
     if (chosen && mounted.current) openFolder(chosen);
   };
 
@@ -240,7 +233,7 @@ export default function InboxModePage() {
 
       <MoveDialog
         file={moving}
-        onBrowse={pickFolder}
+        onBrowse={chooseFolder}
         onCancel={() => setMoving(null)}
         onMove={(destination) => {
           const file = moving!;

@@ -27,11 +27,11 @@ import { useFileView } from '../hooks/useFileView';
 import { useSelection } from '../hooks/useSelection';
 import { useShortcutEvents } from '../hooks/useShortcutEvents';
 import { clickedSort, type FileSort, type SortKey } from '../lib/fileList';
+import { LARGE_FILES_COUNT } from '../lib/findings';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import { tempFiles } from './LargeTempPage/tempFiles';
 
-const LARGE_FILES_COUNT = 50;
 
 const COLUMNS = [
   indexColumn(),

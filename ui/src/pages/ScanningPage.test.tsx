@@ -1,31 +1,22 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, configure, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { useAppStore } from '../store/useAppStore';
 
-// Whole pages render here; a busy machine (or CI's two cores) needs time.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeEach(() => {
-  bridge = createFakeBridge();
-  bridge.handle('cancel_scan', () => null);
-  window.__LARKHOLD__ = bridge;
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
+  bridge().handle('cancel_scan', () => null);
 });
 
 const progress = (scanned: number, skipped_dirs: number, current_path: string) =>
-  act(() => bridge.emit('scan_progress', { scanned, skipped_dirs, current_path }));
+  act(() => bridge().emit('scan_progress', { scanned, skipped_dirs, current_path }));
 
 async function openScanning() {
   renderApp('/scanning', { scanning: true });
   await screen.findByRole('heading', { name: 'Scanning…' });
-  await waitFor(() => expect(bridge.listenerCount('scan_progress')).toBe(1));
+  await waitFor(() => expect(bridge().listenerCount('scan_progress')).toBe(1));
 }
 
 describe('Scanning page', () => {
@@ -46,7 +37,7 @@ describe('Scanning page', () => {
     const user = userEvent.setup();
     await openScanning();
     await user.click(screen.getByRole('button', { name: 'Cancel Scan' }));
-    expect(bridge.calls.filter((c) => c.cmd === 'cancel_scan')).toHaveLength(1);
+    expect(callsOf(bridge(), 'cancel_scan')).toHaveLength(1);
     expect(screen.getByRole('heading', { name: 'Cancelling…' })).toBeTruthy();
     expect(screen.getByText('Finishing current file, then stopping…')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Cancel Scan' })).toBeNull();
@@ -68,9 +59,9 @@ describe('Scanning page', () => {
     act(() => useAppStore.getState().setScanResult(scanResult({ total_files: 4 })));
     expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
     expect(window.location.hash).toBe('#/dashboard');
-    await waitFor(() => expect(bridge.listenerCount('scan_progress')).toBe(0));
+    await waitFor(() => expect(bridge().listenerCount('scan_progress')).toBe(0));
     // An event still in flight no longer reaches the store.
-    bridge.emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done' });
+    bridge().emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done' });
     expect(useAppStore.getState().scanProgress).toBeNull();
   });
 });

@@ -1,35 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
 });
 
-const entry = (name: string, category = 'document', size = 100): FileEntry => ({
-  path: `/home/me/Inbox/${name}`,
-  name,
-  size,
-  extension: name.split('.').pop()!.toLowerCase(),
-  category,
-  modified: 0,
-  created: 0,
-  is_temp: false,
-});
+const entry = (name: string, category = 'document', size = 100): FileEntry =>
+  fileEntry(`/home/me/Inbox/${name}`, { category, size });
 const folder = (id: string, name: string, extensions: string[]) => ({
   id,
   name,
@@ -54,14 +38,12 @@ const mixed: FolderTemplate = {
   is_builtin: false,
   folders: [folder('pdf', 'PDFs', ['pdf']), folder('mp3', 'Music', ['mp3'])],
 };
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
-
 describe('Smart Organizer wizard', () => {
   it('reads the source, picks the best template and applies it', async () => {
     const files = [entry('a.pdf'), entry('b.pdf'), entry('c.pdf'), entry('d.mp3', 'audio'), entry('e.zip', 'archive')];
-    bridge.handle('pick_folder', () => '/home/me/Inbox');
-    bridge.handle('list_folder_files', () => files);
-    bridge.handle('apply_template_with_routing', () => ({
+    bridge().handle('pick_folder', () => '/home/me/Inbox');
+    bridge().handle('list_folder_files', () => files);
+    bridge().handle('apply_template_with_routing', () => ({
       folders_created: ['/home/me/Inbox/PDFs', '/home/me/Inbox/Music'],
       folder_errors: [],
       routed: [
@@ -79,7 +61,7 @@ describe('Smart Organizer wizard', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Browse' }));
     expect(await screen.findByText('files · 500 B')).toBeTruthy();
     expect(screen.getByText('3 document')).toBeTruthy();
-    expect(calls('list_folder_files')[0].args).toEqual({ folder: '/home/me/Inbox' });
+    expect(callsOf(bridge(), 'list_folder_files')[0]).toEqual({ folder: '/home/me/Inbox' });
 
     await userEvent.click(screen.getByRole('button', { name: 'Next: Pick Template' }));
     const cards = screen.getAllByRole('button', { pressed: true });
@@ -101,7 +83,7 @@ describe('Smart Organizer wizard', () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(screen.getByText('2 folders created · 3 files organized · 1 skipped')).toBeTruthy();
     expect(screen.getByText('2 .pdf')).toBeTruthy();
-    expect(calls('apply_template_with_routing')[0].args).toEqual({
+    expect(callsOf(bridge(), 'apply_template_with_routing')[0]).toEqual({
       base: '/home/me/Inbox',
       source: '/home/me/Inbox',
       folders: mixed.folders,
@@ -114,10 +96,10 @@ describe('Smart Organizer wizard', () => {
   });
 
   it('stays on the preview without a message when the apply is rejected, and shows errors as such', async () => {
-    bridge.handle('pick_folder', () => '/home/me/Inbox');
-    bridge.handle('list_folder_files', () => [entry('a.pdf')]);
+    bridge().handle('pick_folder', () => '/home/me/Inbox');
+    bridge().handle('list_folder_files', () => [entry('a.pdf')]);
     let reject = true;
-    bridge.handle('apply_template_with_routing', () => {
+    bridge().handle('apply_template_with_routing', () => {
       if (reject) throw 'invalid args';
       return { folders_created: [], folder_errors: ['Task panicked'], routed: [], skipped: 0, route_errors: [] };
     });
@@ -153,9 +135,9 @@ describe('Quick Move', () => {
 
   it('builds rules from the mapping and runs a dry run, then a real move', async () => {
     const files = [entry('a.pdf'), entry('p.jpg', 'image'), entry('q.jpg', 'image')];
-    bridge.handle('pick_folder', () => '/home/me/Sorted');
+    bridge().handle('pick_folder', () => '/home/me/Sorted');
     const preview = Array.from({ length: 52 }, (_, i) => ({ src: `/s/${i}`, dst: `/home/me/Sorted/PDFs/${i}.pdf`, name: `${i}.pdf`, size: 10 }));
-    bridge.handle('smart_move', (args) =>
+    bridge().handle('smart_move', (args) =>
       args.dryRun
         ? result({ skipped: 2, preview })
         : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
@@ -175,7 +157,7 @@ describe('Quick Move', () => {
 
     expect(await screen.findByText('Preview: 52 files · 2 skipped')).toBeTruthy();
     expect(screen.getByText('… and 2 more')).toBeTruthy();
-    expect(calls('smart_move')[0].args).toEqual({
+    expect(callsOf(bridge(), 'smart_move')[0]).toEqual({
       rules: [
         { category: 'document', extensions: [], destination: '/home/me/Sorted/PDFs', preserve_structure: 'full', source_root: '/home/me' },
       ],
@@ -185,7 +167,7 @@ describe('Quick Move', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Move Files' }));
     expect(await screen.findByText('Done: 51 files · 3 skipped')).toBeTruthy();
     expect(screen.getByText('9.pdf: Permission denied (os error 13)')).toBeTruthy();
-    expect(calls('smart_move')[1].args.dryRun).toBe(false);
+    expect(callsOf(bridge(), 'smart_move')[1].dryRun).toBe(false);
   });
 
   it('disables full mirroring without a scanned location', async () => {

@@ -8,6 +8,7 @@ import Tabs from '@mui/material/Tabs';
 import Typography from '@mui/material/Typography';
 import AutoFixHigh from '@mui/icons-material/AutoFixHigh';
 import { invoke } from '../bridge';
+import { chooseFolder } from '../lib/chooseFolder';
 import BusyDialog from '../components/BusyDialog';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
@@ -66,9 +67,7 @@ export default function SmartOrganizerPage() {
   }, [files, templates]);
 
   const pick = (set: (path: string) => void) => {
-    invoke('pick_folder')
-      .then((path) => path !== null && set(path))
-      .catch(() => {});
+    void chooseFolder().then((path) => path !== null && set(path));
   };
 
   const apply = async () => {

@@ -1,25 +1,16 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { configure, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../bridge/fake';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-// Whole pages in jsdom are slow on a busy machine.
-vi.setConfig({ testTimeout: 60_000 });
-configure({ asyncUtilTimeout: 10_000 });
-
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 beforeEach(() => {
   localStorage.clear();
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
 });
 
 const applyResult = (over: Partial<TemplateApplyResult> = {}): TemplateApplyResult => ({
@@ -49,8 +40,6 @@ const small: FolderTemplate = {
   ],
 };
 
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd);
-
 describe('Templates page', () => {
   it('fills an empty list with the built-in templates and leaves a filled one alone', async () => {
     renderApp('/templates');
@@ -71,23 +60,23 @@ describe('Templates page', () => {
   });
 
   it('reads statistics of a row only with a base folder, for the base joined with the names', async () => {
-    bridge.handle('get_folder_stats', () => [3, 2048]);
+    bridge().handle('get_folder_stats', () => [3, 2048]);
     renderApp('/templates', { templates: [small] });
     await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
     await userEvent.click(screen.getByText('Docs'));
-    expect(calls('get_folder_stats')).toHaveLength(0);
+    expect(callsOf(bridge(), 'get_folder_stats')).toHaveLength(0);
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), {
       target: { value: '/home/me/Files' },
     });
     await userEvent.click(screen.getByText('Docs'));
     expect(await screen.findByText('3 files · 2 KB')).toBeTruthy();
-    expect(calls('get_folder_stats')[0].args).toEqual({ path: '/home/me/Files/Docs' });
+    expect(callsOf(bridge(), 'get_folder_stats')[0]).toEqual({ path: '/home/me/Files/Docs' });
     await userEvent.click(screen.getByText('Docs'));
-    expect(calls('get_folder_stats')).toHaveLength(1); // not read again
+    expect(callsOf(bridge(), 'get_folder_stats')).toHaveLength(1); // not read again
   });
 
   it('creates and routes, shows the result and themes the created folders', async () => {
-    bridge.handle('apply_template_with_routing', () =>
+    bridge().handle('apply_template_with_routing', () =>
       applyResult({
         folders_created: ['/base/Docs', '/base/Docs/Old'],
         routed: [{ src: '/src/a.pdf', dst: '/base/Docs/a.pdf', name: 'a.pdf', size: 1, extension: 'pdf' }],
@@ -105,7 +94,7 @@ describe('Templates page', () => {
     expect(await screen.findByText('2 folders created · 1 files routed · 2 skipped')).toBeTruthy();
     expect(screen.getByText('.pdf → a.pdf')).toBeTruthy();
     expect(screen.getByText('b.pdf: Permission denied (os error 13)')).toBeTruthy();
-    expect(calls('apply_template_with_routing')[0].args).toEqual({
+    expect(callsOf(bridge(), 'apply_template_with_routing')[0]).toEqual({
       base: '/base',
       source: '/src',
       folders: small.folders,
@@ -118,7 +107,7 @@ describe('Templates page', () => {
 
   it('previews without theming and keeps the last result when a call is rejected', async () => {
     let answer: unknown = applyResult({ folders_created: ['/base/Docs'] });
-    bridge.handle('apply_template_with_routing', () => {
+    bridge().handle('apply_template_with_routing', () => {
       if (answer instanceof Error) throw 'bad folders';
       return answer;
     });
@@ -128,11 +117,11 @@ describe('Templates page', () => {
     fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
     expect(await screen.findByText('1 folders created')).toBeTruthy();
-    expect(calls('apply_template_with_routing')[0].args.dryRun).toBe(true);
+    expect(callsOf(bridge(), 'apply_template_with_routing')[0].dryRun).toBe(true);
 
     answer = new Error();
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
-    await waitFor(() => expect(calls('apply_template_with_routing')).toHaveLength(2));
+    await waitFor(() => expect(callsOf(bridge(), 'apply_template_with_routing')).toHaveLength(2));
     expect(screen.getByText('1 folders created')).toBeTruthy();
   });
 

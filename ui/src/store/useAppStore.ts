@@ -185,14 +185,7 @@ export const useAppStore = create<AppStore>()(
       name: STORE_KEY,
       version: STORE_VERSION,
       storage: createJSONStorage(() => tolerantLocalStorage),
-      partialize: (s): KeptState => ({
-        scanOptions: s.scanOptions,
-        activeProfile: s.activeProfile,
-        templates: s.templates,
-        customPath: s.customPath,
-        themeMode: s.themeMode,
-        lastScanPath: s.lastScanPath,
-      }),
+      partialize: (s): KeptState => Object.fromEntries(KEPT_FIELDS.map((field) => [field, s[field]])) as KeptState,
       // Only the kept fields come back: a record that also holds a scan
       // result or a busy flag (hand-edited, or written by another build)
       // must not bring them back at launch.

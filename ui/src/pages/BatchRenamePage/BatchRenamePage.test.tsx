@@ -1,23 +1,15 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry, RenameRule } from '../../types/native';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 
 function file(i: number, category: string): FileEntry {
-  return {
-    path: `/home/me/${category}/My File ${i}.x`,
-    name: `My File ${i}.x`,
-    size: 1,
-    extension: 'x',
-    category,
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/home/me/${category}/My File ${i}.x`, { size: 1, category });
 }
 
 // Renames like the native side does for the rules these tests use.
@@ -35,15 +27,10 @@ function preview(files: FileEntry[], rule: RenameRule) {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../BatchRenamePage'), 30_000);
+beforeAll(() => import('../BatchRenamePage'));
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-  bridge.handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
+  bridge().handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
 });
 
 const files = [
@@ -51,14 +38,14 @@ const files = [
   file(0, 'audio'),
 ];
 
-const previewCalls = () => bridge.calls.filter((c) => c.cmd === 'preview_batch_rename');
+const previewCalls = () => callsOf(bridge(), 'preview_batch_rename');
 
-describe('Batch Rename page', { timeout: 60_000 }, () => {
+describe('Batch Rename page', () => {
   it('asks for the first 500 images, lists 100 and selects all 500', async () => {
     const user = userEvent.setup();
     renderApp('/rename', { scanResult: scanResult({ files }) });
     expect(await screen.findByText('500 files · 500 will change')).toBeTruthy();
-    expect((previewCalls()[0].args.files as FileEntry[]).map((f) => f.path)).toEqual(
+    expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(
       files.slice(0, 500).map((f) => f.path),
     );
     expect(screen.getAllByRole('row')).toHaveLength(101);
@@ -80,13 +67,13 @@ describe('Batch Rename page', { timeout: 60_000 }, () => {
     expect(sw('Sequential (001, 002…)').checked).toBe(false);
     expect(screen.getAllByLabelText('Prefix')).toHaveLength(1);
     await waitFor(() =>
-      expect(previewCalls().at(-1)!.args.rule).toMatchObject({ lowercase: true, sequential: false, add_date_prefix: false }),
+      expect(previewCalls().at(-1)!.rule).toMatchObject({ lowercase: true, sequential: false, add_date_prefix: false }),
     );
   });
 
   it('renames only selected rows that change and keeps showing the planned names', async () => {
     const user = userEvent.setup();
-    bridge.handle('apply_batch_rename', (args) => ({ done: (args.previews as unknown[]).length, errors: ['x: taken'] }));
+    bridge().handle('apply_batch_rename', (args) => ({ done: (args.previews as unknown[]).length, errors: ['x: taken'] }));
     renderApp('/rename', { scanResult: scanResult({ files: files.slice(0, 3) }) });
     await screen.findByText('3 files · 3 will change');
     // With "Replace spaces" off no name changes, so a selected row sends nothing.
@@ -94,14 +81,14 @@ describe('Batch Rename page', { timeout: 60_000 }, () => {
     await screen.findByText('3 files · 0 will change');
     await user.click(screen.getByRole('checkbox', { name: 'My File 1.x' }));
     await user.click(screen.getByRole('button', { name: 'Rename 1' }));
-    expect(bridge.calls.some((c) => c.cmd === 'apply_batch_rename')).toBe(false);
+    expect(bridge().calls.some((c) => c.cmd === 'apply_batch_rename')).toBe(false);
 
     await user.click(screen.getByRole('switch', { name: 'Replace spaces with _' }));
     await screen.findByText('3 files · 3 will change');
     await user.click(screen.getByRole('checkbox', { name: 'My File 2.x' }));
     await user.click(screen.getByRole('button', { name: 'Rename 2' }));
     expect(await screen.findByText('Renamed 2 files. 1 errors.')).toBeTruthy();
-    const sent = bridge.calls.find((c) => c.cmd === 'apply_batch_rename')!.args.previews as { path: string }[];
+    const sent = bridge().calls.find((c) => c.cmd === 'apply_batch_rename')!.args.previews as { path: string }[];
     expect(sent.map((p) => p.path)).toEqual([files[1].path, files[2].path]);
     expect(screen.getByRole('button', { name: 'Rename 0' })).toBeTruthy();
     expect(screen.getByText('My_File_1.x')).toBeTruthy();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FileEntry, RenamePreviewItem } from '../../types/native';
+import { fileEntry } from '../../test/files';
 import {
   allSelected,
   DEFAULT_RENAME_RULE,
@@ -43,16 +44,7 @@ describe('rule switches', () => {
 });
 
 function file(i: number, category: string): FileEntry {
-  return {
-    path: `/p/${category}${i}`,
-    name: `${category}${i}`,
-    size: 1,
-    extension: '',
-    category,
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/p/${category}${i}`, { size: 1, category });
 }
 
 describe('files by category', () => {

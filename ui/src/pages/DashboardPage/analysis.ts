@@ -1,11 +1,9 @@
 import type { NavigateFunction } from 'react-router-dom';
 import { invoke } from '../../bridge';
 import { useAppStore } from '../../store/useAppStore';
+import { LARGE_FILES_COUNT, searchDuplicates } from '../../lib/findings';
 import type { AnalysisSummary } from './dashboardModel';
 import { searchPath } from './dashboardModel';
-
-/** How many of the largest files the Large & Temp page gets. */
-export const LARGE_FILES_COUNT = 50;
 
 const store = () => useAppStore.getState();
 
@@ -60,15 +58,9 @@ export async function analyzeAll(): Promise<AnalyzeAllOutcome> {
 
 /** The Duplicates page shows the search running; it owns any error from here on. */
 export async function findDuplicates(navigate: NavigateFunction): Promise<void> {
-  store().setFindingDuplicates(true);
+  const search = searchDuplicates();
   navigate('/duplicates');
-  try {
-    store().setDuplicates(await invoke('find_duplicates'));
-  } catch {
-    // The groups already shown stay; the Duplicates page can search again.
-  } finally {
-    store().setFindingDuplicates(false);
-  }
+  await search;
 }
 
 /** Rejects with the error text; the page stays and the store is unchanged. */

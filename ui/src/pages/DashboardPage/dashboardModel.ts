@@ -1,5 +1,6 @@
 import type { DriveInfo, ScanResult } from '../../types/native';
 import { categoryColor, formatBytes, formatCount } from '../../lib/format';
+import { SCAN_CATEGORIES, type CategoryTotals } from '../../lib/scanCategories';
 
 const MiB = 1024 * 1024;
 /** Temp junk above this is worth a mention on the Large & Temp card. */
@@ -9,33 +10,6 @@ export const TEMP_ALARM_BYTES = 50 * MiB;
 /** Slices below this share carry no label. */
 export const PIE_LABEL_MIN_SHARE = 0.04;
 
-type CountKey = 'images' | 'videos' | 'audio' | 'documents' | 'archives' | 'others' | 'temp_files';
-type SizeKey =
-  | 'images_size'
-  | 'videos_size'
-  | 'audio_size'
-  | 'documents_size'
-  | 'archives_size'
-  | 'others_size'
-  | 'temp_size';
-
-export interface CategoryTotals {
-  name: string;
-  category: string;
-  count: CountKey;
-  size: SizeKey;
-}
-
-/** The chart's categories, in the order of its slices. */
-export const CHART_CATEGORIES: CategoryTotals[] = [
-  { name: 'Images', category: 'image', count: 'images', size: 'images_size' },
-  { name: 'Videos', category: 'video', count: 'videos', size: 'videos_size' },
-  { name: 'Audio', category: 'audio', count: 'audio', size: 'audio_size' },
-  { name: 'Documents', category: 'document', count: 'documents', size: 'documents_size' },
-  { name: 'Archives', category: 'archive', count: 'archives', size: 'archives_size' },
-  { name: 'Others', category: 'other', count: 'others', size: 'others_size' },
-];
-
 export type RowAction = 'organize' | 'review' | 'clean';
 
 export interface CategoryRow extends CategoryTotals {
@@ -44,11 +18,11 @@ export interface CategoryRow extends CategoryTotals {
 
 /** The category rows beside the chart; temporary files are coloured as "other". */
 export const CATEGORY_ROWS: CategoryRow[] = [
-  { ...CHART_CATEGORIES[0], action: { label: 'Organize', kind: 'organize' } },
-  { ...CHART_CATEGORIES[1], action: { label: 'Review', kind: 'review' } },
-  CHART_CATEGORIES[2],
-  CHART_CATEGORIES[3],
-  CHART_CATEGORIES[4],
+  { ...SCAN_CATEGORIES[0], action: { label: 'Organize', kind: 'organize' } },
+  { ...SCAN_CATEGORIES[1], action: { label: 'Review', kind: 'review' } },
+  SCAN_CATEGORIES[2],
+  SCAN_CATEGORIES[3],
+  SCAN_CATEGORIES[4],
   {
     name: 'Temp Files',
     category: 'other',
@@ -67,7 +41,7 @@ export interface Slice {
 
 /** One slice per category holding any bytes, read from the result's totals. */
 export function storageSlices(result: ScanResult): Slice[] {
-  return CHART_CATEGORIES.filter((c) => result[c.size] > 0).map((c) => ({
+  return SCAN_CATEGORIES.filter((c) => result[c.size] > 0).map((c) => ({
     name: c.name,
     category: c.category,
     value: result[c.size],

@@ -1,9 +1,8 @@
 // What the Folder Theme page sends for each style: the picture and the emoji.
 import { fetchIconPng, fitImagePng, renderEmojiPng, renderFolderPng } from '../../icons/renderers';
-import { THEME_COLORS, type FluentIcon } from '../../icons/vocabularies';
+import { THEME_COLORS, type FluentIcon, type IconSource } from '../../icons/vocabularies';
 
 export type ThemeStyle = 'color' | 'icon' | 'emoji-only';
-export type IconSource = 'emoji' | '3d' | 'custom';
 
 export interface ThemeChoice {
   style: ThemeStyle;

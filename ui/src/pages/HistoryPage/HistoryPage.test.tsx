@@ -1,11 +1,11 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp } from '../../test/renderApp';
 import type { UndoOp } from '../../types/native';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 let log: UndoOp[];
 
 function op(id: string, label: string, entries = 2): UndoOp {
@@ -19,21 +19,16 @@ function op(id: string, label: string, entries = 2): UndoOp {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../HistoryPage'), 30_000);
+beforeAll(() => import('../HistoryPage'));
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
   log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
-  bridge.handle('list_undo_history', () => log);
-});
-afterEach(() => {
-  delete window.__LARKHOLD__;
+  bridge().handle('list_undo_history', () => log);
 });
 
-const commands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+const commands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
 
-describe('History page', { timeout: 60_000 }, () => {
+describe('History page', () => {
   it('lists batches newest first and refreshes on undo_changed', async () => {
     renderApp('/history');
     expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();
@@ -42,8 +37,8 @@ describe('History page', { timeout: 60_000 }, () => {
 
     log = [];
     // The page and the frame's undo toast both listen.
-    await waitFor(() => expect(bridge.listenerCount('undo_changed')).toBe(2));
-    bridge.emit('undo_changed', null);
+    await waitFor(() => expect(bridge().listenerCount('undo_changed')).toBe(2));
+    bridge().emit('undo_changed', null);
     expect(await screen.findByText('No history yet')).toBeTruthy();
     expect(screen.queryByPlaceholderText(/Filter by file path/)).toBeNull();
     expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
@@ -51,7 +46,7 @@ describe('History page', { timeout: 60_000 }, () => {
 
   it('asks before a revert; Cancel calls nothing, OK reverts and reports', async () => {
     const user = userEvent.setup();
-    bridge.handle('undo_by_id', (args) => {
+    bridge().handle('undo_by_id', (args) => {
       log = log.filter((b) => b.id !== args.id);
       return { reverted: 1, errors: ['missing: /home/me/b/g0'] };
     });
@@ -68,13 +63,13 @@ describe('History page', { timeout: 60_000 }, () => {
     await user.click(undo[0]);
     await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
     expect(await screen.findByText('Reverted 1 · 1 errors')).toBeTruthy();
-    expect(bridge.calls.find((c) => c.cmd === 'undo_by_id')?.args).toEqual({ id: 'b' });
+    expect(bridge().calls.find((c) => c.cmd === 'undo_by_id')?.args).toEqual({ id: 'b' });
     expect(await screen.findByText(/^1 batch — newest first\./)).toBeTruthy();
   });
 
   it('shows a refused revert and keeps the list', async () => {
     const user = userEvent.setup();
-    bridge.handle('undo_by_id', () => {
+    bridge().handle('undo_by_id', () => {
       throw 'the log is locked';
     });
     renderApp('/history');
@@ -86,7 +81,7 @@ describe('History page', { timeout: 60_000 }, () => {
 
   it('clears after confirmation and shows the empty view', async () => {
     const user = userEvent.setup();
-    bridge.handle('clear_undo_history', () => {
+    bridge().handle('clear_undo_history', () => {
       log = [];
       return null;
     });

@@ -1,42 +1,27 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 
 function file(name: string, category = 'document'): FileEntry {
-  return {
-    path: `/home/me/Downloads/${name}`,
-    name,
-    size: 2048,
-    extension: '',
-    category,
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/home/me/Downloads/${name}`, { size: 2048, extension: '', category });
 }
 
 const listing = [file('a.png', 'image'), file('b.pdf'), file('c.zip', 'archive')];
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../InboxModePage'), 30_000);
+beforeAll(() => import('../InboxModePage'));
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
-  bridge.handle('plugin:path|resolve_directory', () => '/home/me');
-  bridge.handle('list_folder_files', () => listing);
-  bridge.handle('get_thumbnail', (args) => (args.path === listing[0].path ? 'data:image/jpeg;base64,AAAA' : null));
+  bridge().handle('plugin:path|resolve_directory', () => '/home/me');
+  bridge().handle('list_folder_files', () => listing);
+  bridge().handle('get_thumbnail', (args) => (args.path === listing[0].path ? 'data:image/jpeg;base64,AAAA' : null));
 });
-afterEach(() => {
-  delete window.__LARKHOLD__;
-});
-
-const calls = (cmd: string) => bridge.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
 
 async function openDownloads(user: ReturnType<typeof userEvent.setup>) {
   renderApp('/inbox');
@@ -44,12 +29,12 @@ async function openDownloads(user: ReturnType<typeof userEvent.setup>) {
   await screen.findByText('a.png', { selector: 'p' });
 }
 
-describe('Inbox Mode page', { timeout: 60_000 }, () => {
+describe('Inbox Mode page', () => {
   it('opens a home shortcut and shows the first file with its thumbnail', async () => {
     const user = userEvent.setup();
     await openDownloads(user);
-    expect(calls('list_folder_files')).toEqual([{ folder: '/home/me/Downloads' }]);
-    expect(calls('get_thumbnail')).toEqual([{ path: '/home/me/Downloads/a.png', maxPx: 300 }]);
+    expect(callsOf(bridge(), 'list_folder_files')).toEqual([{ folder: '/home/me/Downloads' }]);
+    expect(callsOf(bridge(), 'get_thumbnail')).toEqual([{ path: '/home/me/Downloads/a.png', maxPx: 300 }]);
     await waitFor(() => expect(document.querySelector('img')?.getAttribute('src')).toBe('data:image/jpeg;base64,AAAA'));
     expect(screen.getByText('3 files')).toBeTruthy();
     expect(screen.getByText('2 more after this')).toBeTruthy();
@@ -58,16 +43,16 @@ describe('Inbox Mode page', { timeout: 60_000 }, () => {
   it('keeps, renames, fails a move, deletes and reaches inbox zero', async () => {
     const user = userEvent.setup();
     let moveFails = true;
-    bridge.handle('rename_files', () =>
+    bridge().handle('rename_files', () =>
       moveFails ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] } : { done: 1, errors: [] },
     );
-    bridge.handle('delete_files', () => ({ deleted: 0, errors: ['/home/me/Downloads/c.zip: gone'] }));
+    bridge().handle('delete_files', () => ({ deleted: 0, errors: ['/home/me/Downloads/c.zip: gone'] }));
     await openDownloads(user);
 
     await user.click(screen.getByRole('button', { name: 'Keep' }));
     expect(screen.getByText('Kept: a.png')).toBeTruthy();
     // No thumbnail request for a file that is not an image.
-    expect(calls('get_thumbnail')).toHaveLength(1);
+    expect(callsOf(bridge(), 'get_thumbnail')).toHaveLength(1);
 
     await user.click(screen.getByRole('button', { name: 'Move to…' }));
     const move = await screen.findByRole('dialog');
@@ -78,7 +63,7 @@ describe('Inbox Mode page', { timeout: 60_000 }, () => {
     await user.type(destination, '/home/me/Work/');
     await user.click(within(move).getByRole('button', { name: 'Move' }));
     expect(await screen.findByText('Move failed: /home/me/Downloads/b.pdf: File exists (os error 17)')).toBeTruthy();
-    expect(calls('rename_files')[0]).toEqual({
+    expect(callsOf(bridge(), 'rename_files')[0]).toEqual({
       renames: [{ src: '/home/me/Downloads/b.pdf', dst: '/home/me/Work/b.pdf' }],
     });
     // The file stays current.
@@ -94,7 +79,7 @@ describe('Inbox Mode page', { timeout: 60_000 }, () => {
     await user.type(name, 'b 2024.pdf');
     await user.click(submit);
     expect(await screen.findByText('Renamed to: b 2024.pdf')).toBeTruthy();
-    expect(calls('rename_files')[1]).toEqual({
+    expect(callsOf(bridge(), 'rename_files')[1]).toEqual({
       renames: [{ src: '/home/me/Downloads/b.pdf', dst: '/home/me/Downloads/b 2024.pdf' }],
     });
 
@@ -110,8 +95,8 @@ describe('Inbox Mode page', { timeout: 60_000 }, () => {
 
   it('browses with the folder picker and shows an empty folder without a card', async () => {
     const user = userEvent.setup();
-    bridge.handle('pick_folder', () => '/srv/empty');
-    bridge.handle('list_folder_files', () => []);
+    bridge().handle('pick_folder', () => '/srv/empty');
+    bridge().handle('list_folder_files', () => []);
     renderApp('/inbox');
     await user.click(await screen.findByRole('button', { name: 'Browse folder…' }));
     expect(await screen.findByText('0 files')).toBeTruthy();
@@ -124,7 +109,7 @@ describe('Inbox Mode page', { timeout: 60_000 }, () => {
   });
 
   it('offers no shortcuts when the home folder is unknown', async () => {
-    bridge.handle('plugin:path|resolve_directory', () => {
+    bridge().handle('plugin:path|resolve_directory', () => {
       throw 'no home';
     });
     renderApp('/inbox');

@@ -1,35 +1,30 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { useAppStore } from '../../store/useAppStore';
 import { renderApp } from '../../test/renderApp';
 import type { ProfileStore } from '../../types/native';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 let saved: ProfileStore | null;
 let failSaves: boolean;
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../ProfilesPage'), 30_000);
+beforeAll(() => import('../ProfilesPage'));
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
   saved = null;
   failSaves = false;
-  bridge.handle('load_profiles', () => ({ profiles: [], active_id: null }));
-  bridge.handle('save_profiles', (args) => {
+  bridge().handle('load_profiles', () => ({ profiles: [], active_id: null }));
+  bridge().handle('save_profiles', (args) => {
     if (failSaves) throw 'Permission denied (os error 13)';
     saved = args.store as ProfileStore;
     return null;
   });
 });
-afterEach(() => {
-  delete window.__LARKHOLD__;
-});
 
-describe('Profiles page', { timeout: 60_000 }, () => {
+describe('Profiles page', () => {
   it('quick-adds a preset, then offers the other presets', async () => {
     const user = userEvent.setup();
     renderApp('/profiles');
@@ -55,7 +50,7 @@ describe('Profiles page', { timeout: 60_000 }, () => {
 
     failSaves = true;
     await user.click(create);
-    await waitFor(() => expect(bridge.calls.filter((c) => c.cmd === 'save_profiles')).toHaveLength(1));
+    await waitFor(() => expect(callsOf(bridge(), 'save_profiles')).toHaveLength(1));
     expect(screen.getByRole('dialog')).toBeTruthy();
     expect(screen.queryByText('Quick Add')).toBeNull();
 
@@ -68,7 +63,7 @@ describe('Profiles page', { timeout: 60_000 }, () => {
 
   it('selects a profile: saves active_id, puts its template first and goes Home', async () => {
     const user = userEvent.setup();
-    bridge.handle('load_profiles', () => ({
+    bridge().handle('load_profiles', () => ({
       profiles: [
         { id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: 'student', scan_history: [] },
       ],
@@ -86,20 +81,20 @@ describe('Profiles page', { timeout: 60_000 }, () => {
   it('stays and changes nothing in the store when the selection cannot be saved', async () => {
     const user = userEvent.setup();
     failSaves = true;
-    bridge.handle('load_profiles', () => ({
+    bridge().handle('load_profiles', () => ({
       profiles: [{ id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] }],
       active_id: null,
     }));
     renderApp('/profiles');
     await user.click(await screen.findByText('Sam'));
-    await waitFor(() => expect(bridge.calls.filter((c) => c.cmd === 'save_profiles')).toHaveLength(1));
+    await waitFor(() => expect(callsOf(bridge(), 'save_profiles')).toHaveLength(1));
     expect(window.location.hash).toBe('#/profiles');
     expect(useAppStore.getState().activeProfile).toBeNull();
   });
 
   it('deletes without asking and clears active_id for the active profile', async () => {
     const user = userEvent.setup();
-    bridge.handle('load_profiles', () => ({
+    bridge().handle('load_profiles', () => ({
       profiles: [
         { id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] },
         { id: 'p2', name: 'Kim', emoji: '🎨', color: '#ab47bc', created_at: 2, template_id: null, scan_history: [] },
@@ -115,7 +110,7 @@ describe('Profiles page', { timeout: 60_000 }, () => {
 
   it('saves quick changes one after another, each on top of the last', async () => {
     const user = userEvent.setup();
-    bridge.handle('load_profiles', () => ({
+    bridge().handle('load_profiles', () => ({
       profiles: [{ id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] }],
       active_id: null,
     }));

@@ -1,6 +1,7 @@
 import { Bar, BarChart, CartesianGrid, Cell, Legend, Tooltip, XAxis, YAxis } from 'recharts';
 import { useTheme } from '@mui/material/styles';
 import { categoryColor, formatCount } from '../../lib/format';
+import { SCAN_CATEGORIES } from '../../lib/scanCategories';
 import type { ScanResult } from '../../types/native';
 import { chartStyle } from './chartStyle';
 
@@ -12,14 +13,7 @@ export interface CategoryRow {
 }
 
 export function categoryRows(r: ScanResult): CategoryRow[] {
-  return [
-    { name: 'Images', count: r.images, size: r.images_size, category: 'image' },
-    { name: 'Videos', count: r.videos, size: r.videos_size, category: 'video' },
-    { name: 'Audio', count: r.audio, size: r.audio_size, category: 'audio' },
-    { name: 'Documents', count: r.documents, size: r.documents_size, category: 'document' },
-    { name: 'Archives', count: r.archives, size: r.archives_size, category: 'archive' },
-    { name: 'Others', count: r.others, size: r.others_size, category: 'other' },
-  ];
+  return SCAN_CATEGORIES.map((c) => ({ name: c.name, count: r[c.count], size: r[c.size], category: c.category }));
 }
 
 export default function CategoryChart({ rows }: { rows: CategoryRow[] }) {

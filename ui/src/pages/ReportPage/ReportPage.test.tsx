@@ -1,47 +1,36 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createFakeBridge, type FakeBridge } from '../../bridge/fake';
+import { useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry, TimelineEntry } from '../../types/native';
 import { reportCsv } from './reportCsv';
 
-let bridge: FakeBridge;
+const bridge = useFakeBridge();
 let timeline: TimelineEntry[];
 
 function file(i: number): FileEntry {
-  return {
-    path: `/data/f${i}.e${i % 20}`,
-    name: `f${i}.e${i % 20}`,
-    size: 1000 + i,
-    extension: i % 20 === 19 ? '' : `e${i % 20}`,
-    category: 'other',
-    modified: 0,
-    created: 0,
-    is_temp: false,
-  };
+  return fileEntry(`/data/f${i}.e${i % 20}`, { size: 1000 + i, extension: i % 20 === 19 ? '' : `e${i % 20}` });
 }
 
 const files = Array.from({ length: 100 }, (_, i) => file(i));
 const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_files: 3, temp_size: 2048 });
 
-beforeAll(() => import('../ReportPage'), 30_000);
+beforeAll(() => import('../ReportPage'));
 
 beforeEach(() => {
-  bridge = createFakeBridge();
-  window.__LARKHOLD__ = bridge;
   timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];
-  bridge.handle('get_storage_timeline', () => timeline);
+  bridge().handle('get_storage_timeline', () => timeline);
 });
 afterEach(() => {
-  delete window.__LARKHOLD__;
   vi.restoreAllMocks();
 });
 
 // The frame's own listeners (the undo toast) subscribe through plugin calls.
-const pageCommands = () => bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+const pageCommands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
 
-describe('Report page', { timeout: 60_000 }, () => {
+describe('Report page', () => {
   it('shows only a message without a scan', async () => {
     renderApp('/report');
     expect(await screen.findByText('No scan data. Run a scan first.')).toBeTruthy();

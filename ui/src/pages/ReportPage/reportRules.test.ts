@@ -3,19 +3,10 @@ import type { FileEntry } from '../../types/native';
 import { averageSize, extensionStats, NO_EXTENSION, topExtensions } from './extensionStats';
 import { DATE_LOCALE, DATE_OPTIONS } from '../../lib/format';
 import { buildReportCsvBlob, csvField, dayCachedFormatDate, reportCsv } from './reportCsv';
+import { fileEntry } from '../../test/files';
 
 function file(over: Partial<FileEntry>): FileEntry {
-  return {
-    path: '/home/me/a.txt',
-    name: 'a.txt',
-    size: 1,
-    extension: 'txt',
-    category: 'document',
-    modified: 0,
-    created: 0,
-    is_temp: false,
-    ...over,
-  };
+  return fileEntry('/home/me/a.txt', { size: 1, category: 'document', ...over });
 }
 
 describe('extension statistics', () => {

@@ -22,6 +22,7 @@ import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import { invoke } from '../../bridge';
+import { chooseFolder } from '../../lib/chooseFolder';
 import { categoryColor, formatBytes } from '../../lib/format';
 import { useAppStore } from '../../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../../templates/defaultTemplates';
@@ -71,9 +72,7 @@ export default function QuickMovePanel() {
   if (!scanResult) return <Alert severity="info">Run a drive scan first to use Quick Move.</Alert>;
 
   const pickDestination = () => {
-    invoke('pick_folder')
-      .then((path) => path !== null && setDestination(path))
-      .catch(() => {});
+    void chooseFolder().then((path) => path !== null && setDestination(path));
   };
 
   const run = async (dryRun: boolean) => {

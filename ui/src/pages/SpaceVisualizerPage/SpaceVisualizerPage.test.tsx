@@ -1,19 +1,20 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { screen } from '@testing-library/react';
 import { renderApp, scanResult } from '../../test/renderApp';
+import { fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
 function file(path: string, size: number): FileEntry {
-  return { path, name: '', size, extension: '', category: 'other', modified: 0, created: 0, is_temp: false };
+  return fileEntry(path, { name: '', size, extension: '' });
 }
 
-beforeAll(() => import('../SpaceVisualizerPage'), 30_000);
+beforeAll(() => import('../SpaceVisualizerPage'));
 
 afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-describe('Space Visualizer page', { timeout: 60_000 }, () => {
+describe('Space Visualizer page', () => {
   it('asks for a scan first', async () => {
     renderApp('/space');
     expect(await screen.findByText('Run a scan first to use Space Visualizer.')).toBeTruthy();

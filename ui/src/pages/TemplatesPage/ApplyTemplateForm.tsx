@@ -11,6 +11,7 @@ import FolderOpen from '@mui/icons-material/FolderOpen';
 import PlayArrow from '@mui/icons-material/PlayArrow';
 import Visibility from '@mui/icons-material/Visibility';
 import { invoke } from '../../bridge';
+import { chooseFolder } from '../../lib/chooseFolder';
 import { themeCreatedFolders } from '../../icons/folderThemes';
 import type { TemplateApplyResult } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
@@ -40,9 +41,7 @@ export default function ApplyTemplateForm({
   const [result, setResult] = useState<TemplateApplyResult | null>(null);
 
   const browse = (set: (path: string) => void) => {
-    invoke('pick_folder')
-      .then((path) => path !== null && set(path))
-      .catch(() => {});
+    void chooseFolder().then((path) => path !== null && set(path));
   };
 
   const apply = async (dryRun: boolean) => {

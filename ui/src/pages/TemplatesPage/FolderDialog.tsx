@@ -10,19 +10,18 @@ import TextField from '@mui/material/TextField';
 import ToggleButton from '@mui/material/ToggleButton';
 import ToggleButtonGroup from '@mui/material/ToggleButtonGroup';
 import Typography from '@mui/material/Typography';
-import ImageOutlined from '@mui/icons-material/ImageOutlined';
 import EmojiPicker from '../../components/EmojiPicker';
 import FluentIconPicker from '../../components/FluentIconPicker';
+import IconSourceToggle from '../../components/IconSourceToggle';
 import FolderIcon from '../../components/FolderIcon';
 import UploadBox from '../../components/UploadBox';
 import { findEmojiCollection } from '../../icons/emojiCollections';
 import { useObjectUrl } from '../../lib/useObjectUrl';
-import { DEFAULT_EMOJI_COLLECTION, type FluentIcon } from '../../icons/vocabularies';
+import { DEFAULT_EMOJI_COLLECTION, type FluentIcon, type IconSource } from '../../icons/vocabularies';
 import type { TemplateFolderNode } from '../../types/templates';
 import { EXTENSION_PRESETS, FOLDER_COLORS, addExtension, addPreset } from './folderTree';
 
 export type FolderStyle = 'emoji' | 'color' | 'icon-only';
-export type IconSource = 'emoji' | '3d' | 'custom';
 
 export interface FolderForm {
   name: string;
@@ -185,14 +184,7 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
         </ToggleButtonGroup>
 
         {iconOnly && (
-          <ToggleButtonGroup exclusive size="small" value={source} onChange={(_, v: IconSource | null) => v && setSource(v)}>
-            <ToggleButton value="emoji">😀&nbsp;Emoji</ToggleButton>
-            <ToggleButton value="3d">✨&nbsp;3D Premium</ToggleButton>
-            <ToggleButton value="custom">
-              <ImageOutlined sx={{ fontSize: 18, mr: 0.5 }} />
-              Custom
-            </ToggleButton>
-          </ToggleButtonGroup>
+          <IconSourceToggle value={source} onChange={setSource} />
         )}
 
         {showEmojiPicker && (
