@@ -26,13 +26,25 @@ void append_valid_utf8(std::string& out, std::string_view text) {
         append_utf8_lossy(out, text);
 }
 
+// Offset of the first byte from `i` on that is beyond ASCII; the size when
+// there is none.
+std::size_t next_non_ascii(std::string_view text, std::size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    // Most of a file list is ASCII: skip blocks of eight such bytes.
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, p + i, 8);
+        if (block & 0x8080808080808080ULL) break;
+    }
+    while (i < text.size() && p[i] < 0x80) ++i;
+    return i;
+}
+
 // Hands `text` to `out` in pieces, with every character beyond ASCII as an
 // escape. False (after handing over part of it) when `text` is not valid UTF-8.
 template <class Out>
 bool write_ascii(std::string_view text, Out&& out) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
     std::size_t run = 0, i = 0;
     char escape[12];
     auto unit = [&](char* at, unsigned u) {
@@ -43,20 +55,7 @@ bool write_ascii(std::string_view text, Out&& out) {
         at[4] = kHex[(u >> 4) & 0xF];
         at[5] = kHex[u & 0xF];
     };
-    while (i < size) {
-        // Most of a file list is ASCII: skip blocks of eight such bytes.
-        if (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, p + i, 8);
-            if (!(block & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
+    while ((i = next_non_ascii(text, i)) < text.size()) {
         char32_t cp = 0;
         int n = decode_utf8_at(text, i, cp);
         if (n == 0) return false;
@@ -129,23 +128,14 @@ int ascii_memfd(std::string_view json, std::uint64_t& length, bool& repaired) {
 // How many bytes ascii_json adds to valid UTF-8 `text`: a sequence of two
 // bytes becomes six, of three six, of four twelve.
 std::size_t ascii_growth(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t growth = 0;
-    for (std::size_t i = 0, size = text.size(); i < size;) {
-        if (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, p + i, 8);
-            if (!(block & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        unsigned char b = p[i++];
-        if (b >= 0xF0)
+    for (std::size_t i = next_non_ascii(text, 0); i < text.size(); i = next_non_ascii(text, i + 1)) {
+        auto lead = static_cast<unsigned char>(text[i]);  // or a byte that continues a sequence: nothing
+        if (lead >= 0xF0)
             growth += 8;
-        else if (b >= 0xE0)
+        else if (lead >= 0xE0)
             growth += 3;
-        else if (b >= 0xC0)
+        else if (lead >= 0xC0)
             growth += 4;
     }
     return growth;
