@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "lib/answer.hpp"
-#include "shell/answer_slices.hpp"
 #include "lib/utf8.hpp"
+#include "shell/answer_slices.hpp"
 
 namespace larkhold::shell {
 
