@@ -25,7 +25,7 @@ DATA_FOLDER = "com.fernwood.larkhold"
 # The scan options the Home page starts with.
 DEFAULT_SCAN_OPTS = {"skip_system": True, "skip_hidden": True, "skip_temp": True, "extra_exclude": []}
 
-# WebDriver key codes (the "Keys" of the WebDriver specification).
+# WebDriver key codes (the protocol's table of special keys).
 KEY = {
     "Delete": "\ue017",
     "Escape": "\ue00c",
