@@ -67,8 +67,12 @@ void place_measured_items(std::string& out, const ListLayout& layout, const Item
         std::size_t begin = i * kChunk, end = std::min(layout.count, begin + kChunk);
         char* at = out.data() + offsets[i];
         char* limit = out.data() + offsets[i + 1];
-        if (i > 0 && at < limit) *at++ = ',';
-        if (at == limit || place(at, limit, begin, end) != limit) mismatch.store(true, std::memory_order_relaxed);
+        bool fits = true;
+        if (i > 0) {
+            fits = at < limit;
+            if (fits) *at++ = ',';
+        }
+        if (!fits || place(at, limit, begin, end) != limit) mismatch.store(true, std::memory_order_relaxed);
     };
     if (layout.count < 4 * kChunk)
         for (std::size_t i = 0; i < chunks; ++i) place_chunk(i);
