@@ -39,51 +39,63 @@ void populate_in_parallel(char* begin, char* end) {
 ListLayout measure_list_items(std::size_t count, const ItemsLength& length_of) {
     ListLayout layout;
     layout.count = count;
-    if (count < 4 * kChunk) {
-        // Short lists are written in one go; measured all the same, for
-        // what the measuring learns.
-        if (count > 0) length_of(0, count);
-        return layout;
-    }
+    if (count == 0) return layout;
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
     layout.lengths.resize(chunks);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
+    auto measure = [&](std::size_t i) {
         std::size_t begin = i * kChunk, end = std::min(count, begin + kChunk);
         layout.lengths[i] = length_of(begin, end) + (end - begin - 1) + (i > 0 ? 1 : 0);  // the commas
-    });
+    };
+    if (count < 4 * kChunk)
+        for (std::size_t i = 0; i < chunks; ++i) measure(i);
+    else
+        tbb::parallel_for(std::size_t{0}, chunks, measure);
     return layout;
 }
 
-void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write) {
-    if (layout.lengths.empty()) {
-        write(out, 0, layout.count);
-        return;
-    }
+void place_measured_items(std::string& out, const ListLayout& layout, const ItemsPlacer& place) {
     const std::size_t chunks = layout.lengths.size();
     std::vector<std::size_t> offsets(chunks + 1);
     offsets[0] = out.size();
     for (std::size_t i = 0; i < chunks; ++i) offsets[i + 1] = offsets[i] + layout.lengths[i];
 
-    const std::size_t start = out.size();
     out.reserve(offsets.back() + 2);  // room for closing brackets too
-    populate_in_parallel(out.data() + start, out.data() + offsets.back());
+    populate_in_parallel(out.data() + offsets[0], out.data() + offsets.back());
     out.resize(offsets.back());
     std::atomic<bool> mismatch{false};
-    tbb::enumerable_thread_specific<std::string> scratch;
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
+    auto place_chunk = [&](std::size_t i) {
         std::size_t begin = i * kChunk, end = std::min(layout.count, begin + kChunk);
-        std::string& part = scratch.local();
-        part.clear();
-        if (i > 0) part.push_back(',');
-        write(part, begin, end);
-        if (part.size() == offsets[i + 1] - offsets[i])
-            part.copy(out.data() + offsets[i], part.size());
-        else
-            mismatch.store(true, std::memory_order_relaxed);
-    });
+        char* at = out.data() + offsets[i];
+        char* limit = out.data() + offsets[i + 1];
+        bool fits = true;
+        if (i > 0) {
+            fits = at < limit;
+            if (fits) *at++ = ',';
+        }
+        if (!fits || place(at, limit, begin, end) != limit) mismatch.store(true, std::memory_order_relaxed);
+    };
+    if (layout.count < 4 * kChunk)
+        for (std::size_t i = 0; i < chunks; ++i) place_chunk(i);
+    else
+        tbb::parallel_for(std::size_t{0}, chunks, place_chunk);
     // A length that disagrees with the writing would leave a hole or cut a
     // record: never answer such a text.
     if (mismatch.load()) throw std::logic_error("JSON list: an item's length was miscounted");
+}
+
+void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write) {
+    if (layout.count < 4 * kChunk) {
+        write(out, 0, layout.count);
+        return;
+    }
+    tbb::enumerable_thread_specific<std::string> scratch;
+    place_measured_items(out, layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) -> char* {
+        std::string& part = scratch.local();
+        part.clear();
+        write(part, begin, end);
+        if (part.size() > static_cast<std::size_t>(limit - at)) return nullptr;
+        return at + part.copy(at, part.size());
+    });
 }
 
 void append_list_items_joined(std::string& out, std::size_t count, const ItemsWriter& write) {

@@ -26,12 +26,19 @@ void append_list_items_joined(std::string& out, std::size_t count, const ItemsWr
 
 // The same in two steps, for writers that learn something while measuring
 // that must be written before the list: where each chunk of the items goes,
-// then the items appended.
+// then the items written.
 struct ListLayout {
     std::size_t count = 0;
-    std::vector<std::size_t> lengths;  // per chunk, commas included; empty for a short list
+    std::vector<std::size_t> lengths;  // per chunk, commas included
 };
 ListLayout measure_list_items(std::size_t count, const ItemsLength& length_of);
 void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write);
+
+// Writes items [begin, end), comma-separated, into [at, limit), which has
+// exactly the room they were measured to take; answers where the writing
+// ended, or nullptr when an item would not have fitted.
+using ItemsPlacer = std::function<char*(char* at, char* limit, std::size_t begin, std::size_t end)>;
+// Appends the items written straight into their place in `out`.
+void place_measured_items(std::string& out, const ListLayout& layout, const ItemsPlacer& place);
 
 }  // namespace larkhold

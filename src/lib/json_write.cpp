@@ -1,6 +1,5 @@
 #include "lib/json_write.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +19,8 @@ bool block_needs_escape(std::uint64_t v) {
     std::uint64_t has_backslash = (backslash - kOnes) & ~backslash;
     return ((below_space | has_quote | has_backslash) & kHigh) != 0;
 }
+
+bool block_has_non_ascii(std::uint64_t v) { return (v & 0x8080808080808080ULL) != 0; }
 
 // Where the next byte at or after `i` that needs an escape is, or the end.
 // Names and paths rarely need escapes: clean blocks of eight are skipped.
@@ -41,6 +42,22 @@ std::size_t next_to_escape(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+bool is_json_verbatim(std::string_view text) { return next_to_escape(text, 0) == text.size(); }
+
+bool is_json_verbatim_ascii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        if (block_needs_escape(block) || block_has_non_ascii(block)) return false;
+    }
+    for (; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
 
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -82,15 +99,13 @@ std::size_t json_string_length(std::string_view text) {
 void JsonWriter::value(std::uint64_t n) {
     separator();
     char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, res.ptr);
+    out_.append(buf, write_decimal(buf, n));
 }
 
 void JsonWriter::value(std::int64_t n) {
     separator();
     char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out_.append(buf, res.ptr);
+    out_.append(buf, write_decimal(buf, n));
 }
 
 }  // namespace larkhold

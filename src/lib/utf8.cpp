@@ -1,5 +1,8 @@
 #include "lib/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
@@ -41,13 +44,21 @@ int sequence_at(std::string_view text, std::size_t i) {
     return len;
 }
 
+// Where the ASCII run from `i` ends: names are nearly all ASCII, checked
+// eight bytes at a time.
+std::size_t ascii_run_end(std::string_view text, std::size_t i) {
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        if (block & 0x8080808080808080ULL) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
-bool is_ascii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
+bool is_ascii(std::string_view text) { return ascii_run_end(text, 0) == text.size(); }
 
 int decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) {
     const int n = sequence_at(text, i);
@@ -59,7 +70,7 @@ int decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = ascii_run_end(bytes, 0); i < bytes.size();) {
         int n = sequence_at(bytes, i);
         if (n < 0) return false;
         i += static_cast<std::size_t>(n);

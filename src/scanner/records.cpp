@@ -1,7 +1,7 @@
 #include "scanner/records.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "lib/json_list.hpp"
 
@@ -44,19 +44,6 @@ CountAndSize& pair_for(ScanTotals& t, const std::string& category) {
     return t.others;
 }
 
-template <class Int>
-void append_integer(std::string& out, Int n) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, res.ptr);
-}
-
-template <class Int>
-std::size_t decimal_length(Int n) {
-    char buf[24];
-    return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf);
-}
-
 void add_pair(CountAndSize& into, const CountAndSize& from) {
     into.count += from.count;
     into.size += from.size;
@@ -97,24 +84,73 @@ FileEntryView FileEntryView::of(const FileEntry& e) {
     return {e.path, e.name, e.size, e.extension, e.category, e.modified, e.created, e.is_temp};
 }
 
-// File lists run to a million records, so a record is appended with its
-// keys as fixed text instead of going through the writer key by key.
+namespace {
+
+// A record's fixed text: everything but its values, quotes included.
+constexpr std::string_view kPathKey = "{\"path\":\"", kNameKey = "\",\"name\":\"", kSizeKey = "\",\"size\":",
+                           kExtensionKey = ",\"extension\":\"", kCategoryKey = "\",\"category\":\"",
+                           kModifiedKey = "\",\"modified\":", kCreatedKey = ",\"created\":", kTempKey = ",\"is_temp\":",
+                           kEnd = "}";
+constexpr std::size_t kFixedLength = kPathKey.size() + kNameKey.size() + kSizeKey.size() + kExtensionKey.size() +
+                                     kCategoryKey.size() + kModifiedKey.size() + kCreatedKey.size() +
+                                     kTempKey.size() + kEnd.size();
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+std::size_t numbers_length(const FileEntryView& e) {
+    return decimal_length(e.size) + decimal_length(e.modified) + decimal_length(e.created) + (e.is_temp ? 4 : 5);
+}
+
+bool texts_verbatim(const FileEntryView& e) {
+    return is_json_verbatim(e.path) && is_json_verbatim(e.name) && is_json_verbatim(e.extension) &&
+           is_json_verbatim(e.category);
+}
+
+}  // namespace
+
+std::size_t verbatim_file_entry_length(const FileEntryView& e) {
+    return kFixedLength + e.path.size() + e.name.size() + e.extension.size() + e.category.size() + numbers_length(e);
+}
+
+char* write_verbatim_file_entry(char* at, const FileEntryView& e) {
+    at = put(at, kPathKey);
+    at = put(at, e.path);
+    at = put(at, kNameKey);
+    at = put(at, e.name);
+    at = put(at, kSizeKey);
+    at = write_decimal(at, e.size);
+    at = put(at, kExtensionKey);
+    at = put(at, e.extension);
+    at = put(at, kCategoryKey);
+    at = put(at, e.category);
+    at = put(at, kModifiedKey);
+    at = write_decimal(at, e.modified);
+    at = put(at, kCreatedKey);
+    at = write_decimal(at, e.created);
+    at = put(at, kTempKey);
+    at = put(at, e.is_temp ? "true" : "false");
+    return put(at, kEnd);
+}
+
+// File lists run to a million records, so a record is written with its
+// keys as fixed text, in one piece. The few texts that need escapes are
+// escaped first.
 void write_file_entry(std::string& out, const FileEntryView& e) {
-    out += "{\"path\":";
-    append_json_string(out, e.path);
-    out += ",\"name\":";
-    append_json_string(out, e.name);
-    out += ",\"size\":";
-    append_integer(out, e.size);
-    out += ",\"extension\":";
-    append_json_string(out, e.extension);
-    out += ",\"category\":";
-    append_json_string(out, e.category);
-    out += ",\"modified\":";
-    append_integer(out, e.modified);
-    out += ",\"created\":";
-    append_integer(out, e.created);
-    out += e.is_temp ? ",\"is_temp\":true}" : ",\"is_temp\":false}";
+    FileEntryView as_written = e;
+    std::string quoted[4];
+    if (!texts_verbatim(e)) {
+        std::string_view* texts[4] = {&as_written.path, &as_written.name, &as_written.extension, &as_written.category};
+        for (std::size_t k = 0; k < 4; ++k) {
+            append_json_string(quoted[k], *texts[k]);
+            *texts[k] = std::string_view(quoted[k]).substr(1, quoted[k].size() - 2);
+        }
+    }
+    std::size_t at = out.size();
+    out.resize(at + verbatim_file_entry_length(as_written));
+    write_verbatim_file_entry(out.data() + at, as_written);
 }
 
 void write_file_entry(JsonWriter& w, const FileEntry& e) {
@@ -123,15 +159,9 @@ void write_file_entry(JsonWriter& w, const FileEntry& e) {
 }
 
 std::size_t file_entry_json_length(const FileEntryView& e) {
-    // The fixed text, measured once from the writer itself.
-    static const std::size_t fixed = [] {
-        std::string empty;
-        write_file_entry(empty, FileEntryView{});
-        return empty.size() - 4 * json_string_length("") - 3 * decimal_length(0) - std::string_view("false").size();
-    }();
-    return fixed + json_string_length(e.path) + json_string_length(e.name) + json_string_length(e.extension) +
-           json_string_length(e.category) + decimal_length(e.size) + decimal_length(e.modified) +
-           decimal_length(e.created) + (e.is_temp ? 4 : 5);
+    // Each text's quotes are part of the fixed text.
+    return kFixedLength + json_string_length(e.path) + json_string_length(e.name) + json_string_length(e.extension) +
+           json_string_length(e.category) - 8 + numbers_length(e);
 }
 
 namespace {

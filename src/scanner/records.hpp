@@ -88,6 +88,12 @@ struct FileEntryView {
 void write_file_entry(std::string& out, const FileEntryView& e);
 // Exactly how many bytes that appends.
 std::size_t file_entry_json_length(const FileEntryView& e);
+// The same object for a record whose texts are written as they are: texts
+// that need no escape (is_json_verbatim) or that are escaped already.
+// Writes exactly verbatim_file_entry_length(e) bytes at `at` and answers
+// their end.
+char* write_verbatim_file_entry(char* at, const FileEntryView& e);
+std::size_t verbatim_file_entry_length(const FileEntryView& e);
 // A JSON array of FileEntry objects.
 std::string file_entries_json(const std::vector<FileEntry>& files);
 // The same for the records of `files` at the positions `order`, in that order.

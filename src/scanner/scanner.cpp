@@ -47,6 +47,7 @@ struct ScannedFile {
     std::uint8_t category = 0;  // position in kCategories, once classified
     std::uint8_t valid_name : 1 = 0;
     std::uint8_t is_temp : 1 = 0;
+    std::uint8_t verbatim_name : 1 = 0;  // ASCII that JSON holds as it is
 };
 static_assert(sizeof(ScannedFile) == 32);
 
@@ -102,28 +103,44 @@ void for_each_in_walk_order(DirNode& top, OnFile&& on_file) {
     }
 }
 
+// The JSON text of a folder's path followed by "/", as a record's path
+// begins with it; remade when the next file is in another folder.
+struct FolderPrefix {
+    const DirNode* node = nullptr;
+    std::string json;  // escaped, without quotes
+
+    void select(const DirNode& folder) {
+        if (node == &folder) return;
+        node = &folder;
+        json.clear();
+        append_json_string(json, folder.path);
+        json.pop_back();  // the quotes
+        json.erase(0, 1);
+        if (folder.path.empty() || folder.path.back() != '/') json += '/';
+    }
+};
+
 // A file's record as the answer writes it; `path` and `extension` hold the
 // texts it points to.
 struct RecordTexts {
+    FolderPrefix measured;  // the folder last measured
+    FolderPrefix written;   // the folder last written
     std::string path;
     std::string extension;
-    const DirNode* node = nullptr;  // the folder whose path is measured in `folder_length`
-    std::size_t folder_length = 0;  // the JSON length of its path and the "/" after it, without quotes
+    std::string record;  // a record that needs escapes, before it is placed
 
     // Classifies the file by its name (kept in `f`, for writing) and
-    // answers the exact length view() then write_file_entry give, without
-    // building the path: the folder's part is measured once per folder.
+    // answers the exact length of its record, without building the path.
+    // A name that JSON holds as it is (nearly all) is measured without
+    // looking at it again.
     std::size_t classify_and_measure(const DirNode& folder, ScannedFile& f, ScanTotals& totals) {
-        if (node != &folder) {
-            node = &folder;
-            bool slash = folder.path.empty() || folder.path.back() != '/';
-            folder_length = json_string_length(folder.path) - 2 + (slash ? 1 : 0);
-        }
+        measured.select(folder);
         std::string_view name = folder.name_of(f);
         NameFacts facts = name_facts(name);
         f.category = facts.category;
         f.valid_name = facts.valid_name;
         f.is_temp = facts.is_temp;
+        f.verbatim_name = is_json_verbatim_ascii(name);
         totals.add(f.category, f.is_temp, f.size);
         std::string_view lossy_name = name;
         if (!f.valid_name) {
@@ -131,9 +148,33 @@ struct RecordTexts {
             append_utf8_lossy(path, name);
             lossy_name = path;
         }
+        // The path's folder part is measured once per folder, so the view
+        // holds the name alone in its place.
         FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, facts.extension,
                         kCategories[f.category], f.modified, f.created, static_cast<bool>(f.is_temp)};
-        return file_entry_json_length(v) + folder_length;
+        std::size_t length = f.verbatim_name ? verbatim_file_entry_length(v) : file_entry_json_length(v);
+        return length + measured.json.size();
+    }
+
+    // Writes the record of a classified file at `at`; nullptr when it
+    // would pass `limit`.
+    char* place(char* at, char* limit, const DirNode& folder, const ScannedFile& f) {
+        if (!f.verbatim_name) {
+            record.clear();
+            write_file_entry(record, view(folder, f));
+            if (record.size() > static_cast<std::size_t>(limit - at)) return nullptr;
+            return at + record.copy(at, record.size());
+        }
+        written.select(folder);
+        std::string_view name = folder.name_of(f);
+        path.assign(written.json);
+        path.append(name);
+        extension.clear();
+        if (auto ext = extension_of(name)) append_ascii_lower(extension, *ext);
+        FileEntryView v{path, name, f.size, extension, kCategories[f.category], f.modified, f.created,
+                        static_cast<bool>(f.is_temp)};
+        if (verbatim_file_entry_length(v) > static_cast<std::size_t>(limit - at)) return nullptr;
+        return write_verbatim_file_entry(at, v);
     }
 
     // The record of a classified file.
@@ -147,16 +188,17 @@ struct RecordTexts {
             append_utf8_lossy(path, name);
         extension.clear();
         if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) {
-            if (is_ascii(*ext)) {
-                extension.assign(*ext);
-                for (char& c : extension)
-                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            } else {
+            if (is_ascii(*ext))
+                append_ascii_lower(extension, *ext);
+            else
                 extension = to_lower_unicode(*ext);
-            }
         }
         return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
                 f.modified, f.created, static_cast<bool>(f.is_temp)};
+    }
+
+    static void append_ascii_lower(std::string& out, std::string_view text) {
+        for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
 };
 
@@ -197,9 +239,12 @@ std::string ScanOutcome::json() {
     tbb::enumerable_thread_specific<ScanTotals> totals;
     ListLayout layout = measure_list_items(order.size(), [&](std::size_t begin, std::size_t end) {
         RecordTexts& t = texts.local();
-        ScanTotals& sum = totals.local();
+        // Summed here and added once per chunk: the threads' totals may
+        // share a cache line.
+        ScanTotals sum;
         std::size_t n = 0;
         for (std::size_t i = begin; i < end; ++i) n += t.classify_and_measure(*order[i].node, file(i), sum);
+        totals.local().merge(sum);
         return n;
     });
     ScanTotals all;
@@ -211,12 +256,16 @@ std::string ScanOutcome::json() {
     write_scan_result_counts(w, order.size(), all, cancelled_);
     w.key("files");
     w.begin_array();
-    append_measured_items(out, layout, [&](std::string& part, std::size_t begin, std::size_t end) {
+    place_measured_items(out, layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) -> char* {
         RecordTexts& t = texts.local();
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin) part.push_back(',');
-            write_file_entry(part, t.view(*order[i].node, file(i)));
+        for (std::size_t i = begin; i < end && at; ++i) {
+            if (i > begin) {
+                if (at == limit) return nullptr;
+                *at++ = ',';
+            }
+            at = t.place(at, limit, *order[i].node, file(i));
         }
+        return at;
     });
     w.end_array();
     w.end_object();

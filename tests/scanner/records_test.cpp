@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "scanner/classify.hpp"
@@ -33,6 +34,40 @@ std::vector<FileEntry> plain_files(std::size_t n) {
 }
 
 }  // namespace
+
+TEST(FileEntriesJson, RecordsMatchTheReferenceSerialiser) {
+    // Each text clean, needing escapes or empty; numbers at every length
+    // and at their limits.
+    auto entry = [](std::string path, std::string name, std::uint64_t size, std::int64_t modified,
+                    std::int64_t created) {
+        return FileEntry{std::move(path), std::move(name), size, "jpg", "image", modified, created, size % 2 == 1};
+    };
+    std::vector<FileEntry> cases = {
+        entry("/home/me/a.jpg", "a.jpg", 0, 0, 0),
+        entry("", "", 1, -1, 9),
+        entry("/q\"uote/back\\slash", "tab\there\n", 10, 1'700'000'000, 99),
+        entry("/ctl\x01\x1f/del\x7f/ü/🚀", "é", 123'456'789, std::numeric_limits<std::int64_t>::max(),
+              std::numeric_limits<std::int64_t>::min()),
+        entry("/x", "x", std::numeric_limits<std::uint64_t>::max(), 100, 1000),
+    };
+    FileEntry odd_texts = entry("/p", "p", 5, 5, 5);
+    odd_texts.extension = "\"";
+    odd_texts.category = "\\";
+    cases.push_back(odd_texts);
+    for (std::uint64_t n = 1, k = 0; k < 20; n *= 10, ++k) {
+        cases.push_back(entry("/n", "n", n - 1, static_cast<std::int64_t>(n - 1), -static_cast<std::int64_t>(n)));
+        cases.push_back(entry("/n", "n", n, static_cast<std::int64_t>(n / 2), static_cast<std::int64_t>(n)));
+    }
+    for (const auto& e : cases) {
+        Json reference{{"path", e.path},           {"name", e.name},         {"size", e.size},
+                       {"extension", e.extension}, {"category", e.category}, {"modified", e.modified},
+                       {"created", e.created},     {"is_temp", e.is_temp}};
+        std::string out = "[";
+        write_file_entry(out, FileEntryView::of(e));
+        EXPECT_EQ(out.substr(1), reference.dump()) << e.path;
+        EXPECT_EQ(file_entry_json_length(FileEntryView::of(e)), out.size() - 1) << e.path;
+    }
+}
 
 TEST(FileEntriesJson, EveryWayOfWritingMatchesOneByOne) {
     // Lists below and above the size written in parallel, clean ones (their

@@ -1,11 +1,13 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "lib/utf8.hpp"
+#include "scanner/classify.hpp"
 #include "scanner/records.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
@@ -92,6 +94,51 @@ TEST(ScanDirectory, OrderMatchesAOneThreadDepthFirstWalk) {
 
     // The same tree again gives the same answer, whatever the threads did.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(h.invoke_ok("scan_directory", scan_args(tmp.path())), r);
+}
+
+// What the listing reports for a file, read on its own: the data a record
+// of it must carry.
+ListedData listed_data(const std::string& path) {
+    struct statx sx{};
+    EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx), 0);
+    auto seconds = [](const struct statx_timestamp& t) { return t.tv_sec < 0 ? std::int64_t{0} : std::int64_t{t.tv_sec}; };
+    return {sx.stx_size, seconds(sx.stx_mtime), (sx.stx_mask & STATX_BTIME) ? seconds(sx.stx_btime) : 0};
+}
+
+TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
+    // Names and folders of every kind (texts that need escapes, other
+    // scripts, invalid UTF-8, upper-case and long extensions, temporary
+    // names), enough files for the answer to be written in parallel pieces.
+    const std::string names[] = {"plain.txt",  "Photo.JPG",   "q\"uote.png", "back\\slash.md", "tab\tx.TXT",
+                                 "\x01ctl",    "café.Jpeg",   kBadName,       ".hidden",          "noext",
+                                 "trail.",     "~$lock.docx", "x.TMP",        "Thumbs.db",        "a.LongExtension",
+                                 "del\x7f.gz", "İSTANBUL.İMG"};
+    const std::string folders[] = {"plain", "q\"dir", "back\\dir", "ümlaut", "bad\xfe", "ctl\x02/sub", "plain/deeper"};
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    for (std::size_t i = 0; i < 5000; ++i) {
+        std::string folder = i % 9 == 0 ? "" : folders[i % std::size(folders)] + "/";
+        t.file_at(folder + std::to_string(i) + names[i % std::size(names)], i % 7, i % 11 == 0 ? -5 : 1'700'000'000 + i);
+    }
+
+    std::vector<std::string> walk = reference_walk(tmp.path());
+    ASSERT_EQ(walk.size(), 5000u);
+    Json expected = Json::array();
+    for (const auto& path : walk) {
+        FileEntry e = make_file_entry(utf8_lossy(path), path.substr(path.rfind('/') + 1), listed_data(path));
+        expected.push_back(Json{{"path", e.path},           {"name", e.name},         {"size", e.size},
+                                {"extension", e.extension}, {"category", e.category}, {"modified", e.modified},
+                                {"created", e.created},     {"is_temp", e.is_temp}});
+    }
+
+    Harness h;
+    Answer answer = h.invoke("scan_directory", scan_args(tmp.path()));
+    ASSERT_TRUE(answer.ok) << answer.text;
+    const std::string files_key = "\"files\":";
+    std::size_t files_at = answer.text.find(files_key);
+    ASSERT_NE(files_at, std::string::npos);
+    EXPECT_EQ(answer.text.substr(files_at + files_key.size()), expected.dump() + "}");
+    expect_totals_match_files(Json::parse(answer.text));
 }
 
 TEST(ScanDirectory, AwkwardEntries) {
