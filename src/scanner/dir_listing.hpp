@@ -57,10 +57,12 @@ public:
     // The next entry other than "." and ".."; false at the end or on error.
     // The entry is valid until the next call.
     bool next(Entry& out);
-    // Replaces `out` with the entries of the next read of the listing (all
-    // of a small folder), "." and ".." left out; false at the end or on
-    // error. The entries are valid until the next read. Not to be mixed
-    // with next().
+    // Replaces `out` with the entries of the next read of the listing, "."
+    // and ".." left out; false at the end or on error. A read usually holds
+    // all of a small folder, but the kernel may end one early: a pending
+    // io_uring completion of this thread (a read-ahead answered by a kernel
+    // worker) stops it after the first entry. The entries are valid until
+    // the next read. Not to be mixed with next().
     bool next_block(std::vector<Entry>& out);
 
 private:

@@ -409,7 +409,7 @@ private:
         ThreadState& t = threads_.local();
         std::size_t uncounted = 0;  // the first file not yet counted in the progress
         while (!cancelled() && dir.next_block(t.entries)) {
-            if (tuning_.after_listing) tuning_.after_listing(node.path);
+            if (tuning_.after_listing) tuning_.after_listing(node.path, t.entries);
             reserve_for_files(node, t.entries);
             read_ahead_kept_folders(dir.fd(), node, t);
             for (std::size_t i = 0; i < t.entries.size(); ++i) {

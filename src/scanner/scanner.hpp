@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lib/app_handle.hpp"
+#include "scanner/dir_listing.hpp"
 #include "scanner/records.hpp"
 
 namespace larkhold {
@@ -62,9 +64,11 @@ struct ScanTuning {
         synchronous,
     };
     Metadata metadata = Metadata::read_ahead;
-    // Called with a folder's path after each read of its listing, before
-    // its entries are queried.
-    std::function<void(const std::string& folder)> after_listing;
+    // Called after each read of a folder's listing with the folder's path
+    // and the entries that read gave, before they are queried; on the
+    // walk's threads, for several folders at once. Even a small folder may
+    // take several reads (see DirListing::next_block).
+    std::function<void(const std::string& folder, std::span<const DirListing::Entry> listed)> after_listing;
 };
 
 // Walks `root`: the files directly in it first (listing order), then the

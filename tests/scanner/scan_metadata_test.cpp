@@ -2,7 +2,10 @@
 // one without, also when a folder changes between its listing and the
 // queries of its entries.
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,39 +76,85 @@ TEST(ScanMetadata, EveryWayGivesTheSameAnswer) {
     }
 }
 
-// A folder changed after its listing was read: a file gone, files replaced
-// by a folder and by a FIFO, a file replaced by another of a new size. The
-// listing's types no longer hold; the queries decide.
+// A folder changed after a read of its listing: a file gone, files
+// replaced by a folder and by a FIFO, a file replaced by another of a new
+// size. The listing's types no longer hold; the queries decide. Each entry
+// is changed right after the read that listed it: a folder may take
+// several reads, a big one always, a small one when the kernel ends a read
+// early.
 TEST(ScanMetadata, FolderChangedBetweenListingAndQueries) {
-    for (Metadata way : kEveryWay) {
-        SCOPED_TRACE(way_name(way));
-        TempDir tmp;
-        TreeBuilder t(tmp.path());
-        for (const char* name : {"gone.txt", "now_folder.txt", "now_fifo.txt", "rewritten.txt", "kept.txt"})
-            t.file(std::string("churn/") + name, 10);
-        t.file("churn/sub/inner.txt", 3);
-        ScanTuning tuning{way, {}};
-        bool changed = false;
-        tuning.after_listing = [&](const std::string& folder) {
-            if (changed || folder != t.path("churn")) return;
-            changed = true;
-            ::unlink(t.path("churn/gone.txt").c_str());
-            ::unlink(t.path("churn/now_folder.txt").c_str());
-            t.file("churn/now_folder.txt/hidden_inside.txt", 5);
-            ::unlink(t.path("churn/now_fifo.txt").c_str());
-            ::mkfifo(t.path("churn/now_fifo.txt").c_str(), 0644);
-            std::string tmp_name = t.path("churn/rewritten.new");
-            write_file(tmp_name, std::string(77, 'x'));
-            ::rename(tmp_name.c_str(), t.path("churn/rewritten.txt").c_str());
-        };
-        Json r = scan(tmp.path(), tuning);
-        ASSERT_TRUE(changed);
-        std::map<std::string, std::uint64_t> found;
-        for (const auto& f : r["files"]) found[f["path"]] = f["size"];
-        EXPECT_EQ(found, (std::map<std::string, std::uint64_t>{{t.path("churn/rewritten.txt"), 77},
-                                                               {t.path("churn/kept.txt"), 10},
-                                                               {t.path("churn/sub/inner.txt"), 3}}));
-        EXPECT_EQ(r["total_files"], r["files"].size());
+    struct Case {
+        const char* name;
+        int fillers;  // more files in the folder, to spread its listing over several reads
+    };
+    for (const Case& c : {Case{"one read", 0}, Case{"several reads", 2000}}) {
+        for (Metadata way : kEveryWay) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way_name(way));
+            TempDir tmp;
+            TreeBuilder t(tmp.path());
+            for (const char* name : {"gone.txt", "now_folder.txt", "now_fifo.txt", "rewritten.txt", "kept.txt"})
+                t.file(std::string("churn/") + name, 10);
+            t.file("churn/sub/inner.txt", 3);
+            std::map<std::string, std::uint64_t> expected{{t.path("churn/rewritten.txt"), 77},
+                                                          {t.path("churn/kept.txt"), 10},
+                                                          {t.path("churn/sub/inner.txt"), 3}};
+            for (int i = 0; i < c.fillers; ++i) {
+                std::string filler = "churn/filler_with_a_longish_name_" + std::to_string(i) + ".txt";
+                t.file(filler, 1);
+                expected[t.path(filler)] = 1;
+            }
+
+            std::map<std::string, std::function<void()>> change{
+                {"gone.txt", [&] { ::unlink(t.path("churn/gone.txt").c_str()); }},
+                {"now_folder.txt",
+                 [&] {
+                     ::unlink(t.path("churn/now_folder.txt").c_str());
+                     t.file("churn/now_folder.txt/hidden_inside.txt", 5);
+                 }},
+                {"now_fifo.txt",
+                 [&] {
+                     ::unlink(t.path("churn/now_fifo.txt").c_str());
+                     ::mkfifo(t.path("churn/now_fifo.txt").c_str(), 0644);
+                 }},
+                {"rewritten.txt",
+                 [&] {
+                     std::string tmp_name = t.path("churn/rewritten.new");
+                     write_file(tmp_name, std::string(77, 'x'));
+                     ::rename(tmp_name.c_str(), t.path("churn/rewritten.txt").c_str());
+                 }},
+            };
+            int reads = 0;
+            std::set<std::string> changed;
+            bool folder_listed_again = false;
+            ScanTuning tuning{way, {}};
+            // Other folders are walked on other threads meanwhile: only "churn"'s
+            // calls touch the state here, all on the one thread walking it.
+            tuning.after_listing = [&](const std::string& folder, std::span<const DirListing::Entry> listed) {
+                if (folder != t.path("churn")) return;
+                ++reads;
+                for (const auto& e : listed) {
+                    std::string name(e.name);
+                    if (changed.contains(name)) folder_listed_again |= name == "now_folder.txt";
+                    auto it = change.find(name);
+                    if (it == change.end()) continue;
+                    it->second();
+                    change.erase(it);
+                    changed.insert(name);
+                }
+            };
+            Json r = scan(tmp.path(), tuning);
+            EXPECT_TRUE(change.empty()) << "some entries to change were never listed";
+            if (c.fillers > 0) {
+                EXPECT_GE(reads, 2);
+            }
+            // Some file systems list a name made anew after a read again in a
+            // later one; that listing shows the new folder, which is walked.
+            if (folder_listed_again) expected[t.path("churn/now_folder.txt/hidden_inside.txt")] = 5;
+            std::map<std::string, std::uint64_t> found;
+            for (const auto& f : r["files"]) found[f["path"]] = f["size"];
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(r["total_files"], r["files"].size());
+        }
     }
 }
 
