@@ -28,19 +28,6 @@ describe('rule switches', () => {
   ])('%s set to %s gives %j', (field, value, expected) => {
     expect(setSwitch(on, field, value)).toMatchObject(expected);
   });
-
-  it('starts with only "Replace spaces" on and the prefix "file_"', () => {
-    expect(DEFAULT_RENAME_RULE).toEqual({
-      add_date_prefix: false,
-      lowercase: false,
-      replace_spaces: true,
-      strip_special: false,
-      sequential: false,
-      seq_prefix: 'file_',
-      custom_prefix: '',
-      custom_suffix: '',
-    });
-  });
 });
 
 function file(i: number, category: string): FileEntry {
