@@ -63,18 +63,40 @@ std::unique_ptr<tbb::task_arena> build_pool(unsigned threads) {
 
 namespace {
 
-void write_group(std::string& out, const DuplicateGroup& g) {
-    JsonWriter w(out);
-    w.begin_object();
-    w.key("hash"), w.value(g.hash);
-    w.key("size"), w.value(g.size);
-    w.key("count"), w.value(g.count);
-    w.key("files");
-    w.begin_array();
-    for (const FileEntry* e : g.files) write_file_entry(w, *e);
-    w.end_array();
-    w.key("wasted_bytes"), w.value(g.wasted_bytes);
-    w.end_object();
+// A group's text around its records, quotes included.
+constexpr std::string_view kHashKey = "{\"hash\":\"", kSizeKey = "\",\"size\":", kCountKey = ",\"count\":",
+                           kFilesKey = ",\"files\":[", kWastedKey = "],\"wasted_bytes\":", kGroupEnd = "}";
+constexpr std::size_t kGroupFixedLength = kHashKey.size() + kSizeKey.size() + kCountKey.size() + kFilesKey.size() +
+                                          kWastedKey.size() + kGroupEnd.size();
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+std::size_t group_json_length(const DuplicateGroup& g) {
+    std::size_t n = kGroupFixedLength + json_string_length(g.hash) - 2 + decimal_length(g.size) +
+                    decimal_length(g.count) + decimal_length(g.wasted_bytes);
+    for (const FileEntry* e : g.files) n += file_entry_json_length(FileEntryView::of(*e));
+    return n + (g.files.empty() ? 0 : g.files.size() - 1);
+}
+
+// Writes exactly group_json_length(g) bytes.
+char* place_group(char* at, const DuplicateGroup& g) {
+    at = put(at, kHashKey);
+    at = put(at, g.hash);  // hexadecimal digits: nothing to escape
+    at = put(at, kSizeKey);
+    at = write_decimal(at, g.size);
+    at = put(at, kCountKey);
+    at = write_decimal(at, g.count);
+    at = put(at, kFilesKey);
+    for (std::size_t m = 0; m < g.files.size(); ++m) {
+        if (m > 0) *at++ = ',';
+        at = place_file_entry(at, FileEntryView::of(*g.files[m]));
+    }
+    at = put(at, kWastedKey);
+    at = write_decimal(at, g.wasted_bytes);
+    return put(at, kGroupEnd);
 }
 
 }  // namespace
@@ -83,13 +105,24 @@ std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
     std::string out;
     JsonWriter w(out);
     w.begin_array();
-    // Members lie anywhere in the searched list: each is read once, the
-    // groups written in pieces on every core and then joined.
-    append_list_items_joined(out, groups.size(), [&](std::string& part, std::size_t begin, std::size_t end) {
+    // Measured first, then each group written straight into its place, on
+    // every core: a group's members lie anywhere in the searched list.
+    std::vector<std::size_t> lengths(groups.size());
+    ListLayout layout = measure_list_items(groups.size(), [&](std::size_t begin, std::size_t end) {
+        std::size_t n = 0;
+        for (std::size_t i = begin; i < end; ++i) n += lengths[i] = group_json_length(groups[i]);
+        return n;
+    });
+    place_measured_items(out, layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) -> char* {
         for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin) part.push_back(',');
-            write_group(part, groups[i]);
+            if (i > begin) {
+                if (at == limit) return nullptr;
+                *at++ = ',';
+            }
+            if (static_cast<std::size_t>(limit - at) < lengths[i]) return nullptr;
+            at = place_group(at, groups[i]);
         }
+        return at;
     });
     w.end_array();
     return out;
@@ -118,54 +151,104 @@ std::vector<std::uint32_t> collect_size_candidates(const SizeMap& sizes) {
     return out;
 }
 
+namespace {
+
+// Digests are evenly spread, so their first bits cut the candidates into
+// buckets of about equal size that are grouped each on its own.
+constexpr unsigned kBucketBits = 12;
+constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+constexpr std::size_t kBucketingChunk = 16384;
+
+std::size_t bucket_of(const Digest& d) { return (std::size_t{d[0]} << 8 | d[1]) >> (16 - kBucketBits); }
+
+// The positions of the hashed candidates, bucket after bucket, each
+// bucket's in candidate order; `begins` gets where each bucket starts (and
+// one past the last).
+std::vector<std::uint32_t> bucket_by_digest(const std::vector<std::optional<Digest>>& digests,
+                                            std::vector<std::size_t>& begins) {
+    const std::size_t chunks = (digests.size() + kBucketingChunk - 1) / kBucketingChunk;
+    auto chunk_range = [&](std::size_t c) {
+        return std::pair(c * kBucketingChunk, std::min(digests.size(), (c + 1) * kBucketingChunk));
+    };
+    // How many of each chunk fall in each bucket, then where they go: bucket
+    // by bucket, chunk after chunk within a bucket.
+    std::vector<std::size_t> at(chunks * kBuckets);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        auto [begin, end] = chunk_range(c);
+        for (std::size_t k = begin; k < end; ++k)
+            if (digests[k]) ++at[c * kBuckets + bucket_of(*digests[k])];
+    });
+    begins.assign(kBuckets + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        begins[b] = total;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            std::size_t n = at[c * kBuckets + b];
+            at[c * kBuckets + b] = total;
+            total += n;
+        }
+    }
+    begins[kBuckets] = total;
+    std::vector<std::uint32_t> bucketed(total);
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        auto [begin, end] = chunk_range(c);
+        for (std::size_t k = begin; k < end; ++k)
+            if (digests[k]) bucketed[at[c * kBuckets + bucket_of(*digests[k])]++] = static_cast<std::uint32_t>(k);
+    });
+    return bucketed;
+}
+
+// Candidates [lo, hi) of the bucketed list hold one content.
+struct Run {
+    std::uint64_t wasted;
+    std::uint32_t first;  // the first member's position in the candidates
+    std::uint32_t lo, hi;
+};
+
+}  // namespace
+
 std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>& files,
                                                    const std::vector<std::uint32_t>& candidates,
                                                    const std::vector<std::optional<Digest>>& digests) {
-    // Sorted by (digest, candidate position), equal digests lie side by side
-    // with their members in candidate order: no map of lists to build.
-    struct Hashed {
-        std::uint64_t prefix;  // the digest's first bytes
-        const Digest* digest;
-        std::uint32_t k;  // position in `candidates`
-    };
-    std::vector<Hashed> hashed;
-    hashed.reserve(candidates.size());
-    for (std::uint32_t k = 0; k < candidates.size(); ++k)
-        if (digests[k]) {
-            Hashed& h = hashed.emplace_back(Hashed{0, &*digests[k], k});
-            std::memcpy(&h.prefix, digests[k]->data(), sizeof h.prefix);
-        }
-    auto by_digest = [](const Hashed& a, const Hashed& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;  // nearly always decides
-        int c = std::memcmp(a.digest->data(), b.digest->data(), a.digest->size());
-        return c != 0 ? c < 0 : a.k < b.k;
-    };
-    if (hashed.size() > 4096)
-        tbb::parallel_sort(hashed.begin(), hashed.end(), by_digest);
-    else
-        std::sort(hashed.begin(), hashed.end(), by_digest);
+    std::vector<std::size_t> begins;
+    std::vector<std::uint32_t> hashed = bucket_by_digest(digests, begins);
 
-    // Runs of two or more, in the order of their first member.
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    auto same = [&](const Hashed& a, const Hashed& b) { return a.prefix == b.prefix && *a.digest == *b.digest; };
-    for (std::size_t lo = 0; lo < hashed.size();) {
-        std::size_t hi = lo + 1;
-        while (hi < hashed.size() && same(hashed[hi], hashed[lo])) ++hi;
-        if (hi - lo > 1) runs.emplace_back(lo, hi);
-        lo = hi;
-    }
-    std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return hashed[a.first].k < hashed[b.first].k; });
+    // Within each bucket equal digests brought side by side, each run's
+    // members staying in candidate order; runs of two or more kept.
+    std::vector<std::vector<Run>> runs_of(kBuckets);
+    tbb::parallel_for(std::size_t{0}, kBuckets, [&](std::size_t b) {
+        auto first = hashed.begin() + static_cast<std::ptrdiff_t>(begins[b]);
+        auto last = hashed.begin() + static_cast<std::ptrdiff_t>(begins[b + 1]);
+        std::stable_sort(first, last, [&](std::uint32_t x, std::uint32_t y) { return *digests[x] < *digests[y]; });
+        for (std::size_t lo = begins[b]; lo < begins[b + 1];) {
+            std::size_t hi = lo + 1;
+            while (hi < begins[b + 1] && *digests[hashed[hi]] == *digests[hashed[lo]]) ++hi;
+            if (hi - lo > 1) {
+                std::uint64_t size = files[candidates[hashed[lo]]].size;
+                runs_of[b].push_back({(hi - lo - 1) * size, hashed[lo], static_cast<std::uint32_t>(lo),
+                                      static_cast<std::uint32_t>(hi)});
+            }
+            lo = hi;
+        }
+    });
+    std::vector<Run> runs;
+    for (const auto& r : runs_of) runs.insert(runs.end(), r.begin(), r.end());
+    auto shown_before = [](const Run& a, const Run& b) { return a.wasted != b.wasted ? a.wasted > b.wasted : a.first < b.first; };
+    if (runs.size() > 4096)
+        tbb::parallel_sort(runs.begin(), runs.end(), shown_before);
+    else
+        std::sort(runs.begin(), runs.end(), shown_before);
 
     std::vector<DuplicateGroup> groups(runs.size());
     tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
-        auto [lo, hi] = runs[r];
+        const Run& run = runs[r];
         DuplicateGroup& g = groups[r];
-        g.hash = digest_hex(*hashed[lo].digest);
-        g.size = files[candidates[hashed[lo].k]].size;
-        g.count = hi - lo;
-        g.files.reserve(hi - lo);
-        for (std::size_t m = lo; m < hi; ++m) g.files.push_back(&files[candidates[hashed[m].k]]);
-        g.wasted_bytes = (g.count - 1) * g.size;
+        g.hash = digest_hex(*digests[hashed[run.lo]]);
+        g.size = files[candidates[hashed[run.lo]]].size;
+        g.count = run.hi - run.lo;
+        g.files.reserve(g.count);
+        for (std::size_t m = run.lo; m < run.hi; ++m) g.files.push_back(&files[candidates[hashed[m]]]);
+        g.wasted_bytes = run.wasted;
     });
     return groups;
 }
@@ -195,11 +278,7 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     pool->execute([&] { digests = digest_candidates(paths, settled); });
     pool.reset();
 
-    std::vector<DuplicateGroup> groups = build_duplicate_groups(files, candidates, digests);
-
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const auto& a, const auto& b) { return a.wasted_bytes > b.wasted_bytes; });
-    return groups;
+    return build_duplicate_groups(files, candidates, digests);
 }
 
 }  // namespace larkhold

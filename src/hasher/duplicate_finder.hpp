@@ -40,8 +40,8 @@ SizeMap build_size_map(const std::vector<FileEntry>& files);
 std::vector<std::uint32_t> collect_size_candidates(const SizeMap& sizes);
 
 // Candidates grouped by digest (in candidate order) -> groups of two or
-// more, each group's files in candidate order, groups in order of their
-// first file.
+// more, each group's files in candidate order; the groups wasting the most
+// bytes first, groups that waste as much in order of their first file.
 std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>& files,
                                                    const std::vector<std::uint32_t>& candidates,
                                                    const std::vector<std::optional<Digest>>& digests);
@@ -49,9 +49,9 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
 // How many threads hash: half the logical processors, at least 2.
 unsigned duplicate_search_threads();
 
-// The whole search on a copy of the cached list: candidates by size, their
-// content compared on a pool of its own, groups sorted by wasted bytes,
-// largest first. Sends duplicates_progress while candidates are settled.
+// The whole search on the cached list: candidates by size, their content
+// compared on a pool of its own, groups as build_duplicate_groups orders
+// them. Sends duplicates_progress while candidates are settled.
 std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& files, AppHandle& app);
 
 }  // namespace larkhold

@@ -153,6 +153,13 @@ void write_file_entry(std::string& out, const FileEntryView& e) {
     write_verbatim_file_entry(out.data() + at, as_written);
 }
 
+char* place_file_entry(char* at, const FileEntryView& e) {
+    if (texts_verbatim(e)) return write_verbatim_file_entry(at, e);
+    std::string record;
+    write_file_entry(record, e);
+    return at + record.copy(at, record.size());
+}
+
 void write_file_entry(JsonWriter& w, const FileEntry& e) {
     w.raw({});  // the separator before this value
     write_file_entry(w.out(), FileEntryView::of(e));

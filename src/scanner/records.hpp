@@ -94,6 +94,9 @@ std::size_t file_entry_json_length(const FileEntryView& e);
 // their end.
 char* write_verbatim_file_entry(char* at, const FileEntryView& e);
 std::size_t verbatim_file_entry_length(const FileEntryView& e);
+// Writes the object write_file_entry appends, exactly
+// file_entry_json_length(e) bytes, at `at` and answers their end.
+char* place_file_entry(char* at, const FileEntryView& e);
 // A JSON array of FileEntry objects.
 std::string file_entries_json(const std::vector<FileEntry>& files);
 // The same for the records of `files` at the positions `order`, in that order.

@@ -52,8 +52,8 @@ void write_sparse(const std::string& path, std::uint64_t size, const std::map<st
     ::close(fd);
 }
 
-// The plain search: every candidate hashed whole, grouped by digest in
-// candidate order. The answers must match it exactly.
+// The plain search: every candidate hashed whole, then grouped. The
+// answers must match it exactly.
 std::vector<DuplicateGroup> whole_file_reference(const std::vector<FileEntry>& files) {
     std::vector<std::uint32_t> candidates = collect_size_candidates(build_size_map(files));
     std::vector<std::optional<Digest>> digests;
@@ -67,9 +67,7 @@ std::vector<DuplicateGroup> whole_file_reference(const std::vector<FileEntry>& f
         for (std::size_t b = 0; b < d.size(); ++b) d[b] = static_cast<unsigned char>(std::stoi(hex->substr(2 * b, 2), nullptr, 16));
         digests.emplace_back(d);
     }
-    auto groups = build_duplicate_groups(files, candidates, digests);
-    std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.wasted_bytes > b.wasted_bytes; });
-    return groups;
+    return build_duplicate_groups(files, candidates, digests);
 }
 
 // Groups with equal wasted bytes may come in any order: compare them
@@ -110,7 +108,7 @@ Search search(const std::vector<FileEntry>& files) {
 void expect_same_as_whole_file_hashing(const std::vector<FileEntry>& files) {
     Search s = search(files);
     Json expected = Json::parse(duplicate_groups_json(whole_file_reference(files)));
-    EXPECT_EQ(canonical(s.groups), canonical(expected));
+    EXPECT_EQ(s.groups, expected);
     ASSERT_EQ(s.done.size(), 1u);
     EXPECT_EQ(s.done[0], std::to_string(expected.size()));
 }
@@ -139,20 +137,66 @@ TEST(HashFile, GivesTheWholeContentsDigestOrNothing) {
     EXPECT_EQ(hash_file(dir / "fifo"), std::nullopt);  // neither blocks nor reads as empty
 }
 
+// Digests alike in their first bytes are grouped side by side: only the
+// whole digest may decide. Groups wasting as much come in the order of
+// their first candidate.
+TEST(BuildDuplicateGroups, GroupsByWholeDigestLargestWasteFirstTiesInCandidateOrder) {
+    auto digest = [](unsigned char first, unsigned char last) {
+        Digest d{};
+        d[0] = first;
+        d[1] = 0x34;
+        d[31] = last;
+        return d;
+    };
+    const Digest a = digest(0x12, 1), b = digest(0x12, 2), c = digest(0x01, 3), d = digest(0xff, 4);
+    struct Candidate {
+        std::uint64_t size;
+        std::optional<Digest> digest;
+    };
+    const std::vector<Candidate> table = {
+        {10, a}, {10, b}, {10, a}, {10, std::nullopt}, {10, b}, {10, digest(0x12, 9)},
+        {20, c}, {20, c}, {5, d}, {5, d}, {5, d},
+    };
+    std::vector<FileEntry> files;
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::optional<Digest>> digests;
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        files.push_back(entry("/f" + std::to_string(i), table[i].size));
+        candidates.push_back(i);
+        digests.push_back(table[i].digest);
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> got;
+    for (const DuplicateGroup& g : build_duplicate_groups(files, candidates, digests)) {
+        std::vector<std::string> names;
+        for (const FileEntry* f : g.files) names.push_back(f->name);
+        EXPECT_EQ(g.wasted_bytes, (g.count - 1) * g.size);
+        got.emplace_back(g.hash, names);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                       {digest_hex(c), {"f6", "f7"}},
+                       {digest_hex(a), {"f0", "f2"}},
+                       {digest_hex(b), {"f1", "f4"}},
+                       {digest_hex(d), {"f8", "f9", "f10"}},
+                   }));
+}
+
 TEST(FindDuplicates, AnswersGroupsWithFullRecordsLargestWasteFirst) {
     TempDir dir;
     std::vector<FileEntry> files;
-    for (int i = 0; i < 4; ++i) write_file(dir / ("k" + std::to_string(i)), std::string(1000, 'k'));
+    // One copy's name needs escapes in JSON.
+    const std::string awkward = "k2 \"quoted\"\\\n\x01";
+    for (const std::string n : {"k0", "k1", awkward.c_str(), "k3"}) write_file(dir / n, std::string(1000, 'k'));
     for (int i = 0; i < 2; ++i) write_file(dir / ("m" + std::to_string(i)), std::string(2000, 'm'));
     for (int i = 0; i < 3; ++i) write_file(dir / ("z" + std::to_string(i)), "");
     write_file(dir / "lone", std::string(1000, 'x'));  // same size as the k files, other content
-    for (const char* n : {"z0", "k0", "m0", "k1", "lone", "z1", "k2", "m1", "z2", "k3"}) files.push_back(scanned(dir / n));
+    for (const std::string n : {"z0", "k0", "m0", "k1", "lone", "z1", awkward.c_str(), "m1", "z2", "k3"})
+        files.push_back(scanned(dir / n));
     files[1].modified = 1700000000;
     files[1].extension = "txt";
 
     Search s = search(files);
     EXPECT_EQ(names_per_group(s.groups),
-              (std::vector<std::set<std::string>>{{"k0", "k1", "k2", "k3"}, {"m0", "m1"}, {"z0", "z1", "z2"}}));
+              (std::vector<std::set<std::string>>{{"k0", "k1", awkward, "k3"}, {"m0", "m1"}, {"z0", "z1", "z2"}}));
     const Json& k = s.groups[0];
     EXPECT_EQ(k["count"], 4);
     EXPECT_EQ(k["size"], 1000);
@@ -164,6 +208,7 @@ TEST(FindDuplicates, AnswersGroupsWithFullRecordsLargestWasteFirst) {
     // Full copies of the cached records, in the order of the cached list.
     EXPECT_EQ(k["files"][0], Json::parse(file_entries_json({files[1]}))[0]);
     EXPECT_EQ(k["files"][1]["name"], "k1");
+    EXPECT_EQ(k["files"][2], Json::parse(file_entries_json({files[6]}))[0]);
     EXPECT_EQ(k["files"][3]["name"], "k3");
     std::vector<std::string> keys;
     for (auto it = k.begin(); it != k.end(); ++it) keys.push_back(it.key());
@@ -421,7 +466,8 @@ TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
         if (members.empty()) first_seen.push_back(bytes);
         members.push_back(&f);
     }
-    // Largest waste first, as the answer is sorted.
+    // Largest waste first; groups that waste as much in the order their
+    // first file comes in the list.
     std::stable_sort(first_seen.begin(), first_seen.end(),
                      [&](const auto& a, const auto& b) { return by_content[a].size() > by_content[b].size(); });
     Json expected = Json::array();
@@ -438,7 +484,7 @@ TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
     }
     ASSERT_GT(expected.size(), 4096u);
     Search s = search(files);
-    EXPECT_EQ(canonical(s.groups), canonical(expected));
+    EXPECT_EQ(s.groups, expected);
     // Events may arrive out of order; the total is among them, once.
     EXPECT_EQ(std::count(s.progress.begin(), s.progress.end(), std::pair<std::uint64_t, std::uint64_t>(files.size(), files.size())), 1);
 }
@@ -457,12 +503,12 @@ TEST(FindDuplicates, SearchesRunningAtOnceEachAnswerInFull) {
     for (auto& answer : answers)
         ASSERT_TRUE(h.dispatcher.dispatch_command({"find_duplicates", "{}", false},
                                                   [&answer](Answer a) { answer.set_value(std::move(a)); }));
-    Json expected = canonical(Json::parse(duplicate_groups_json(whole_file_reference(files))));
+    Json expected = Json::parse(duplicate_groups_json(whole_file_reference(files)));
     ASSERT_EQ(expected.size(), 6u);
     for (auto& answer : answers) {
         Answer a = answer.get_future().get();
         ASSERT_TRUE(a.ok) << a.text;
-        EXPECT_EQ(canonical(Json::parse(a.text)), expected);
+        EXPECT_EQ(Json::parse(a.text), expected);
     }
     std::multiset<std::uint64_t> finals;
     for (const auto& [name, payload] : h.app.events())
