@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
@@ -45,6 +44,9 @@ constexpr std::size_t kOpenFilesPerSet = 16;
 // Small sets are compared block by block; every member's block is held at
 // once, so the blocks stay small.
 constexpr std::uint64_t kCompareBlock = 128 * 1024;
+// Paths looked at first in chunks of this many: small enough to share the
+// work evenly, large enough that each chunk's folder stays open a while.
+constexpr std::size_t kFirstLookChunk = 2048;
 // Large enough for few system calls, small enough to stay in the core's cache
 // between the copy and the digest.
 constexpr std::size_t kBufferBytes = 256 * 1024;
@@ -134,13 +136,11 @@ private:
         return b;
     }
 
-    // What opening a path showed. Every field is set by look_at (none is
-    // initialised here: a list of them is not filled with zeros first).
-    struct FirstLook {
-        bool readable;
-        bool hashed;  // `key` is the whole content's digest
+    // What the first look learnt of a file larger than its first block.
+    struct Opened {
+        std::uint32_t path;
         ReadOnlyFile::Identity id;
-        Digest key;  // the first block's fingerprint, or the digest of a file that fits in it
+        Digest key;  // the first block's fingerprint
     };
 
     // Opens every path once, side by side: its identity and size on disk,
@@ -150,19 +150,29 @@ private:
     // is keyed by the block's fingerprint; hard links among those are merged
     // into one inode, whose first path is the one read later, and the
     // inodes are grouped by size and key. Unreadable paths are settled here.
+    // Only larger files are remembered past their look: for a set of small
+    // files the look is all the work there is.
     InodeSets first_look() {
-        std::unique_ptr<FirstLook[]> looks(new FirstLook[paths_.size()]);
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, paths_.size()), [&](const auto& range) {
+        // Each chunk's larger files in a list of its own, so that the lists
+        // joined in chunk order keep the paths' order.
+        const std::size_t chunks = (paths_.size() + kFirstLookChunk - 1) / kFirstLookChunk;
+        std::vector<std::vector<Opened>> opened(chunks);
+        tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
             std::span<unsigned char> block = buffer().first(kProbeBlock);
             Sha256& sha = shas_.local();
             FolderHandle folder;
             std::size_t settled = 0;
-            for (std::size_t i = range.begin(); i != range.end(); ++i) {
+            const std::size_t end = std::min(paths_.size(), (c + 1) * kFirstLookChunk);
+            for (std::size_t i = c * kFirstLookChunk; i != end; ++i) {
                 auto [dir_fd, name] = folder.of(*paths_[i]);
-                FirstLook& look = looks[i];
-                look = look_at(ReadOnlyFile::open_at(dir_fd, name, ReadOnlyFile::Pattern::Sparse), block, sha);
-                if (look.hashed) digests_[i] = look.key;
-                settled += !look.readable || look.hashed;
+                auto file = ReadOnlyFile::open_at(dir_fd, name, ReadOnlyFile::Pattern::Sparse);
+                Digest key;
+                Look look = look_at(file, block, sha, key);
+                if (look == Look::Keyed)
+                    opened[c].push_back({static_cast<std::uint32_t>(i), file->identity(), key});
+                else
+                    ++settled;
+                if (look == Look::Hashed) digests_[i] = key;
             }
             if (settled) settled_(settled);
         });
@@ -170,23 +180,23 @@ private:
         // A file with one name is its own inode; only files with several
         // names (hard links) need looking up among the others.
         std::map<std::pair<dev_t, ino_t>, std::uint32_t> linked;
-        for (std::uint32_t p = 0; p < paths_.size(); ++p) {
-            const FirstLook& look = looks[p];
-            if (!look.readable || look.hashed) continue;
-            if (look.id.links > 1) {
-                auto [it, fresh] = linked.try_emplace({look.id.device, look.id.inode}, inodes_.size());
-                if (!fresh) {
-                    ++inodes_[it->second].links;
-                    inode_of_path_[p] = it->second;
-                    continue;
+        for (const std::vector<Opened>& chunk : opened)
+            for (const Opened& look : chunk) {
+                if (look.id.links > 1) {
+                    auto [it, fresh] = linked.try_emplace({look.id.device, look.id.inode}, inodes_.size());
+                    if (!fresh) {
+                        ++inodes_[it->second].links;
+                        inode_of_path_[look.path] = it->second;
+                        continue;
+                    }
                 }
+                inode_of_path_[look.path] = static_cast<std::uint32_t>(inodes_.size());
+                Inode& inode = inodes_.emplace_back();
+                inode.first_path = look.path;
+                inode.size = look.id.size;
+                inode.key = look.key;
             }
-            inode_of_path_[p] = static_cast<std::uint32_t>(inodes_.size());
-            Inode& inode = inodes_.emplace_back();
-            inode.first_path = p;
-            inode.size = look.id.size;
-            inode.key = look.key;
-        }
+        opened = {};
 
         // Sets by size, in the order each size first occurs.
         std::unordered_map<std::uint64_t, std::uint32_t> set_of_size;
@@ -245,22 +255,23 @@ private:
         int fd_ = -2;  // -2: none yet; -1: the folder failed to open
     };
 
-    FirstLook look_at(std::optional<ReadOnlyFile> file, std::span<unsigned char> block, Sha256& sha) {
-        FirstLook look{false, false, {}, {}};
-        if (!file) return look;
-        look.id = file->identity();
+    enum class Look { Unreadable, Hashed, Keyed };
+
+    // Reads the first block of `file`. A file that fits in it is hashed:
+    // `key` gets the whole content's digest. A larger one is keyed by the
+    // block's fingerprint.
+    Look look_at(const std::optional<ReadOnlyFile>& file, std::span<unsigned char> block, Sha256& sha, Digest& key) {
+        if (!file) return Look::Unreadable;
         std::optional<std::size_t> got = file->read_at(0, block);
-        if (!got) return look;
-        look.readable = true;
-        if (look.id.size <= kProbeBlock && *got == look.id.size) {  // the whole file
+        if (!got) return Look::Unreadable;
+        if (file->identity().size <= kProbeBlock && *got == file->identity().size) {  // the whole file
             sha.restart();
             sha.update(block.data(), *got);
-            look.key = sha.finish();
-            look.hashed = true;
-        } else {
-            look.key = fingerprint(block.first(*got));
+            key = sha.finish();
+            return Look::Hashed;
         }
-        return look;
+        key = fingerprint(block.first(*got));
+        return Look::Keyed;
     }
 
     // Drops from each set the inodes alike with no other candidate. They are

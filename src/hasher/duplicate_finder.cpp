@@ -161,11 +161,25 @@ constexpr std::size_t kBucketingChunk = 16384;
 
 std::size_t bucket_of(const Digest& d) { return (std::size_t{d[0]} << 8 | d[1]) >> (16 - kBucketBits); }
 
-// The positions of the hashed candidates, bucket after bucket, each
-// bucket's in candidate order; `begins` gets where each bucket starts (and
-// one past the last).
-std::vector<std::uint32_t> bucket_by_digest(const std::vector<std::optional<Digest>>& digests,
-                                            std::vector<std::size_t>& begins) {
+// A hashed candidate: its digest and its position among the candidates.
+struct Hashed {
+    Digest digest;
+    std::uint32_t k;
+
+    bool operator<(const Hashed& o) const {
+        std::uint64_t x, y;  // the first eight bytes nearly always decide
+        std::memcpy(&x, digest.data(), sizeof x);
+        std::memcpy(&y, o.digest.data(), sizeof y);
+        if (x != y) return x < y;
+        int c = std::memcmp(digest.data(), o.digest.data(), digest.size());
+        return c != 0 ? c < 0 : k < o.k;
+    }
+};
+
+// The hashed candidates, bucket after bucket, each bucket's in candidate
+// order; `begins` gets where each bucket starts (and one past the last).
+// The digests are copied along: grouping then reads memory in order.
+std::unique_ptr<Hashed[]> bucket_by_digest(const std::vector<std::optional<Digest>>& digests, std::vector<std::size_t>& begins) {
     const std::size_t chunks = (digests.size() + kBucketingChunk - 1) / kBucketingChunk;
     auto chunk_range = [&](std::size_t c) {
         return std::pair(c * kBucketingChunk, std::min(digests.size(), (c + 1) * kBucketingChunk));
@@ -189,13 +203,13 @@ std::vector<std::uint32_t> bucket_by_digest(const std::vector<std::optional<Dige
         }
     }
     begins[kBuckets] = total;
-    std::vector<std::uint32_t> bucketed(total);
+    std::unique_ptr<Hashed[]> placed(new Hashed[total]);  // left unset: every element is written below
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
         auto [begin, end] = chunk_range(c);
         for (std::size_t k = begin; k < end; ++k)
-            if (digests[k]) bucketed[at[c * kBuckets + bucket_of(*digests[k])]++] = static_cast<std::uint32_t>(k);
+            if (digests[k]) placed[at[c * kBuckets + bucket_of(*digests[k])]++] = {*digests[k], static_cast<std::uint32_t>(k)};
     });
-    return bucketed;
+    return placed;
 }
 
 // Candidates [lo, hi) of the bucketed list hold one content.
@@ -211,21 +225,19 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
                                                    const std::vector<std::uint32_t>& candidates,
                                                    const std::vector<std::optional<Digest>>& digests) {
     std::vector<std::size_t> begins;
-    std::vector<std::uint32_t> hashed = bucket_by_digest(digests, begins);
+    std::unique_ptr<Hashed[]> hashed = bucket_by_digest(digests, begins);
 
     // Within each bucket equal digests brought side by side, each run's
-    // members staying in candidate order; runs of two or more kept.
+    // members in candidate order; runs of two or more kept.
     std::vector<std::vector<Run>> runs_of(kBuckets);
     tbb::parallel_for(std::size_t{0}, kBuckets, [&](std::size_t b) {
-        auto first = hashed.begin() + static_cast<std::ptrdiff_t>(begins[b]);
-        auto last = hashed.begin() + static_cast<std::ptrdiff_t>(begins[b + 1]);
-        std::stable_sort(first, last, [&](std::uint32_t x, std::uint32_t y) { return *digests[x] < *digests[y]; });
+        std::sort(hashed.get() + begins[b], hashed.get() + begins[b + 1]);
         for (std::size_t lo = begins[b]; lo < begins[b + 1];) {
             std::size_t hi = lo + 1;
-            while (hi < begins[b + 1] && *digests[hashed[hi]] == *digests[hashed[lo]]) ++hi;
+            while (hi < begins[b + 1] && hashed[hi].digest == hashed[lo].digest) ++hi;
             if (hi - lo > 1) {
-                std::uint64_t size = files[candidates[hashed[lo]]].size;
-                runs_of[b].push_back({(hi - lo - 1) * size, hashed[lo], static_cast<std::uint32_t>(lo),
+                std::uint64_t size = files[candidates[hashed[lo].k]].size;
+                runs_of[b].push_back({(hi - lo - 1) * size, hashed[lo].k, static_cast<std::uint32_t>(lo),
                                       static_cast<std::uint32_t>(hi)});
             }
             lo = hi;
@@ -243,11 +255,11 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
     tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
         const Run& run = runs[r];
         DuplicateGroup& g = groups[r];
-        g.hash = digest_hex(*digests[hashed[run.lo]]);
-        g.size = files[candidates[hashed[run.lo]]].size;
+        g.hash = digest_hex(hashed[run.lo].digest);
+        g.size = files[candidates[run.first]].size;
         g.count = run.hi - run.lo;
         g.files.reserve(g.count);
-        for (std::size_t m = run.lo; m < run.hi; ++m) g.files.push_back(&files[candidates[hashed[m]]]);
+        for (std::size_t m = run.lo; m < run.hi; ++m) g.files.push_back(&files[candidates[hashed[m].k]]);
         g.wasted_bytes = run.wasted;
     });
     return groups;
