@@ -99,6 +99,35 @@ char* place_group(char* at, const DuplicateGroup& g) {
     return put(at, kGroupEnd);
 }
 
+// A group's members lie anywhere in the searched list. Read one after
+// another, each record would cost a TLB miss and a cache miss in turn, as
+// writing it depends on reading it. So the groups are taken a few at a
+// time, and their records first read in one sweep of independent loads,
+// whose misses overlap; few enough that their pages stay in the TLB until
+// the records are used.
+constexpr std::size_t kGroupsWarmedAtOnce = 32;
+
+void warm_records(const std::vector<DuplicateGroup>& groups, std::size_t begin, std::size_t end) {
+    std::size_t sum = 0;
+    for (std::size_t i = begin; i < end; ++i)
+        for (const FileEntry* e : groups[i].files)
+            sum += e->size + e->path.size() + e->name.size() + e->extension.size() + e->category.size() +
+                   static_cast<unsigned char>(e->path.data()[0]);
+    volatile std::size_t kept = sum;  // the loads are the point
+    (void)kept;
+}
+
+// Calls `each(i)` for the groups [begin, end) in order, their records warmed.
+template <class Each>
+void for_each_group(const std::vector<DuplicateGroup>& groups, std::size_t begin, std::size_t end, Each each) {
+    for (std::size_t batch = begin; batch < end; batch += kGroupsWarmedAtOnce) {
+        std::size_t batch_end = std::min(end, batch + kGroupsWarmedAtOnce);
+        warm_records(groups, batch, batch_end);
+        for (std::size_t i = batch; i < batch_end; ++i)
+            if (!each(i)) return;
+    }
+}
+
 }  // namespace
 
 std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
@@ -110,19 +139,23 @@ std::string duplicate_groups_json(const std::vector<DuplicateGroup>& groups) {
     std::vector<std::size_t> lengths(groups.size());
     ListLayout layout = measure_list_items(groups.size(), [&](std::size_t begin, std::size_t end) {
         std::size_t n = 0;
-        for (std::size_t i = begin; i < end; ++i) n += lengths[i] = group_json_length(groups[i]);
+        for_each_group(groups, begin, end, [&](std::size_t i) {
+            n += lengths[i] = group_json_length(groups[i]);
+            return true;
+        });
         return n;
     });
     place_measured_items(out, layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) -> char* {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (i > begin) {
-                if (at == limit) return nullptr;
-                *at++ = ',';
-            }
-            if (static_cast<std::size_t>(limit - at) < lengths[i]) return nullptr;
+        bool fits = true;
+        for_each_group(groups, begin, end, [&](std::size_t i) {
+            std::size_t comma = i > begin ? 1 : 0;
+            fits = static_cast<std::size_t>(limit - at) >= comma + lengths[i];
+            if (!fits) return false;
+            if (comma) *at++ = ',';
             at = place_group(at, groups[i]);
-        }
-        return at;
+            return true;
+        });
+        return fits ? at : nullptr;
     });
     w.end_array();
     return out;
