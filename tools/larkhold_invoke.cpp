@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
     std::mutex err_mutex;
     larkhold::HeadlessApp app([&](std::string_view event, std::string_view payload) {
         std::lock_guard lock(err_mutex);
-        std::string line = "event " + std::string(event) + " " + std::string(payload);
-        write_line(stderr, line);
+        // One write per event: standard error is unbuffered.
+        std::string line = "event " + std::string(event) + " " + std::string(payload) + "\n";
+        write_text(stderr, line);
     });
     larkhold::ScanCache cache;
     larkhold::CommandDispatcher dispatcher(app, cache);
