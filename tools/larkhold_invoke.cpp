@@ -30,10 +30,14 @@ void usage() {
         stderr);
 }
 
-void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
+void write_text(std::FILE* f, std::string_view text) {
     // An empty view may hold a null pointer, which fwrite must never get.
-    for (std::string_view part : {a, b})
-        if (!part.empty()) std::fwrite(part.data(), 1, part.size(), f);
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+}
+
+void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
+    write_text(f, a);
+    write_text(f, b);
     std::fputc('\n', f);
 }
 
@@ -50,8 +54,9 @@ int main(int argc, char** argv) {
     std::mutex err_mutex;
     larkhold::HeadlessApp app([&](std::string_view event, std::string_view payload) {
         std::lock_guard lock(err_mutex);
-        std::string line = "event " + std::string(event) + " " + std::string(payload);
-        write_line(stderr, line);
+        // One write per event: standard error is unbuffered.
+        std::string line = "event " + std::string(event) + " " + std::string(payload) + "\n";
+        write_text(stderr, line);
     });
     larkhold::ScanCache cache;
     larkhold::CommandDispatcher dispatcher(app, cache);
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
         larkhold::Request request;
         request.command = argv[i];
         request.args_json = i + 1 < argc ? argv[i + 1] : "{}";
+        // A long answer (a scan's records) goes out as it is written.
+        request.takes_streamed_answer = true;
         std::promise<larkhold::Answer> answered;
         auto future = answered.get_future();
         bool handled = dispatcher.dispatch_command(request, [&answered](larkhold::Answer a) {
@@ -68,7 +75,10 @@ int main(int argc, char** argv) {
         });
         larkhold::Answer answer = handled ? future.get()
                                           : larkhold::Answer::error("Command " + request.command + " not found");
-        if (answer.ok) {
+        if (answer.write_text) {
+            answer.write_text([](std::string_view piece) { write_text(stdout, piece); });
+            std::fputc('\n', stdout);
+        } else if (answer.ok) {
             write_line(stdout, answer.text);
         } else {
             any_rejected = true;

@@ -154,7 +154,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
     ArgumentsParse parsed;
     if (!request.bytes_payload) parsed = parse_arguments(request.args_json);
     CommandCall call(spec.name, request.bytes_payload ? empty_object() : parsed.args, request.bytes_payload, app_,
-                     cache_, task_id, &parsed.repeated_keys);
+                     cache_, task_id, &parsed.repeated_keys, request.takes_streamed_answer);
     Answer answer;
     try {
         // Refused for every command, whether it reads that argument or not.

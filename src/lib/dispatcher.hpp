@@ -37,15 +37,19 @@ public:
     // `repeated_keys` maps an argument's key to a key that an object inside
     // that argument named twice (such an argument does not read).
     CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
-                std::uint64_t task_id, const std::map<std::string, std::string>* repeated_keys = nullptr)
+                std::uint64_t task_id, const std::map<std::string, std::string>* repeated_keys = nullptr,
+                bool takes_streamed_answer = false)
         : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
-          task_id_(task_id), repeated_keys_(repeated_keys) {}
+          task_id_(task_id), repeated_keys_(repeated_keys), takes_streamed_answer_(takes_streamed_answer) {}
 
     std::string_view command() const { return command_; }
     AppHandle& app() const { return app_; }
     ScanCache& cache() const { return cache_; }
     // The runtime's number of the task running this call (0 for sync calls).
     std::uint64_t task_id() const { return task_id_; }
+    // True when the caller takes Answer::streamed: a command with a long
+    // answer may then hand over a writer instead of the whole text.
+    bool takes_streamed_answer() const { return takes_streamed_answer_; }
 
     // Reads the named argument; throws ArgError.
     template <class T>
@@ -77,6 +81,7 @@ private:
     ScanCache& cache_;
     std::uint64_t task_id_;
     const std::map<std::string, std::string>* repeated_keys_;
+    bool takes_streamed_answer_;
 };
 
 enum class RunKind {
@@ -105,6 +110,9 @@ struct Request {
     std::string command;
     std::string args_json = "{}";
     bool bytes_payload = false;  // the call carried raw bytes, not a JSON object
+    // The caller writes a long answer out as it comes (Answer::write_text)
+    // rather than holding it whole; the page always gets whole texts.
+    bool takes_streamed_answer = false;
 };
 
 using Responder = std::function<void(Answer)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,33 @@ void populate_in_parallel(char* begin, char* end) {
 #endif
 }
 
+// Runs `work(i)` for chunks [first, last): on every core for a long list.
+template <class Work>
+void for_each_chunk(const ListLayout& layout, std::size_t first, std::size_t last, Work&& work) {
+    if (layout.count < 4 * kChunk)
+        for (std::size_t i = first; i < last; ++i) work(i);
+    else
+        tbb::parallel_for(first, last, work);
+}
+
+// Writes chunk `i` (its leading comma included) at `at`, exactly the length
+// it was measured to take; false when the writing disagrees with it.
+bool place_chunk(const ListLayout& layout, std::size_t i, char* at, const ItemsPlacer& place) {
+    std::size_t begin = i * kChunk, end = std::min(layout.count, begin + kChunk);
+    char* limit = at + layout.lengths[i];
+    if (i > 0) {
+        if (at == limit) return false;
+        *at++ = ',';
+    }
+    return place(at, limit, begin, end) == limit;
+}
+
+// A length that disagrees with the writing would leave a hole or cut a
+// record: never answer such a text.
+void fail_on_mismatch(const std::atomic<bool>& mismatch) {
+    if (mismatch.load()) throw std::logic_error("JSON list: an item's length was miscounted");
+}
+
 }  // namespace
 
 ListLayout measure_list_items(std::size_t count, const ItemsLength& length_of) {
@@ -63,24 +91,40 @@ void place_measured_items(std::string& out, const ListLayout& layout, const Item
     populate_in_parallel(out.data() + offsets[0], out.data() + offsets.back());
     out.resize(offsets.back());
     std::atomic<bool> mismatch{false};
-    auto place_chunk = [&](std::size_t i) {
-        std::size_t begin = i * kChunk, end = std::min(layout.count, begin + kChunk);
-        char* at = out.data() + offsets[i];
-        char* limit = out.data() + offsets[i + 1];
-        bool fits = true;
-        if (i > 0) {
-            fits = at < limit;
-            if (fits) *at++ = ',';
-        }
-        if (!fits || place(at, limit, begin, end) != limit) mismatch.store(true, std::memory_order_relaxed);
-    };
-    if (layout.count < 4 * kChunk)
-        for (std::size_t i = 0; i < chunks; ++i) place_chunk(i);
-    else
-        tbb::parallel_for(std::size_t{0}, chunks, place_chunk);
-    // A length that disagrees with the writing would leave a hole or cut a
-    // record: never answer such a text.
-    if (mismatch.load()) throw std::logic_error("JSON list: an item's length was miscounted");
+    for_each_chunk(layout, 0, chunks, [&](std::size_t i) {
+        if (!place_chunk(layout, i, out.data() + offsets[i], place)) mismatch.store(true, std::memory_order_relaxed);
+    });
+    fail_on_mismatch(mismatch);
+}
+
+void stream_measured_items(const ListLayout& layout, const ItemsPlacer& place, const TextSink& sink,
+                           std::size_t window_bytes) {
+    const std::size_t chunks = layout.lengths.size();
+    // Each window: the chunks from one start to the next, as many as fit.
+    std::vector<std::size_t> starts;
+    std::size_t biggest = 0;
+    for (std::size_t c = 0; c < chunks;) {
+        starts.push_back(c);
+        std::size_t bytes = layout.lengths[c++];
+        for (; c < chunks && bytes + layout.lengths[c] <= window_bytes; ++c) bytes += layout.lengths[c];
+        biggest = std::max(biggest, bytes);
+    }
+    starts.push_back(chunks);
+    // Not zero-filled: every byte handed on is written first.
+    auto buffer = std::make_unique_for_overwrite<char[]>(biggest);
+    std::vector<std::size_t> offsets;
+    for (std::size_t w = 0; w + 1 < starts.size(); ++w) {
+        const std::size_t first = starts[w], last = starts[w + 1];
+        offsets.assign(1, 0);
+        for (std::size_t i = first; i < last; ++i) offsets.push_back(offsets.back() + layout.lengths[i]);
+        std::atomic<bool> mismatch{false};
+        for_each_chunk(layout, first, last, [&](std::size_t i) {
+            if (!place_chunk(layout, i, buffer.get() + offsets[i - first], place))
+                mismatch.store(true, std::memory_order_relaxed);
+        });
+        fail_on_mismatch(mismatch);
+        sink(std::string_view(buffer.get(), offsets.back()));
+    }
 }
 
 void append_measured_items(std::string& out, const ListLayout& layout, const ItemsWriter& write) {

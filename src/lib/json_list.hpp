@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/answer.hpp"
+
 namespace larkhold {
 
 using ItemsLength = std::function<std::size_t(std::size_t begin, std::size_t end)>;
@@ -40,5 +42,12 @@ void append_measured_items(std::string& out, const ListLayout& layout, const Ite
 using ItemsPlacer = std::function<char*(char* at, char* limit, std::size_t begin, std::size_t end)>;
 // Appends the items written straight into their place in `out`.
 void place_measured_items(std::string& out, const ListLayout& layout, const ItemsPlacer& place);
+// Gives the same items to `sink` instead, in order: they are written in
+// place a window of chunks at a time into one buffer of about
+// `window_bytes` (at least the longest chunk), reused from window to
+// window, so a long list never needs memory of its own size.
+inline constexpr std::size_t kStreamWindowBytes = 4 << 20;
+void stream_measured_items(const ListLayout& layout, const ItemsPlacer& place, const TextSink& sink,
+                           std::size_t window_bytes = kStreamWindowBytes);
 
 }  // namespace larkhold

@@ -16,11 +16,16 @@ Answer scan_directory(CommandCall& call) {
     auto& cancel = scan_cancel_flag();
     cancel.store(false);
     auto outcome = std::make_shared<ScanOutcome>(scan_tree(path, opts, cancel, call.app()));
-    std::string json = outcome->json();
-    // The cache's flat list is assembled (records moved, not copied) when
-    // something first reads it, so the answer does not wait for it.
-    call.cache().replace_later([outcome] { return outcome->take_files(); });
-    return Answer::json(std::move(json));
+    // Everything that may fail happens here; writing the text only reads.
+    outcome->measure_json();
+    Answer answer = call.takes_streamed_answer()
+                        ? Answer::streamed([outcome](const TextSink& sink) { outcome->write_json(sink); })
+                        : Answer::json(outcome->json());
+    // The cache's flat list is assembled when something first reads it, so
+    // the answer does not wait for it. The records stay until both that and
+    // the answer are done with them.
+    call.cache().replace_later([outcome] { return outcome->file_entries(); });
+    return answer;
 }
 
 // A scan whose work failed answers an empty, cancelled result and leaves

@@ -204,11 +204,14 @@ struct RecordTexts {
 
 }  // namespace
 
-// The root's files and, below them, one DirNode per folder walked; and
-// every file in walk order.
+// The root's files and, below them, one DirNode per folder walked; every
+// file in walk order; and, once measured, the answer's totals and layout.
 struct ScanOutcome::Pieces {
     DirNode top;
     std::vector<FileRef> order;
+    bool measured = false;
+    ScanTotals totals;
+    ListLayout layout;
 
     Pieces() = default;
     Pieces(const Pieces&) = delete;
@@ -223,6 +226,20 @@ struct ScanOutcome::Pieces {
             for (auto& child : node->children) pending.push_back(std::move(child.node));
         }
     }
+
+    ScannedFile& file(std::size_t i) const { return order[i].node->files[order[i].index]; }
+
+    // Writes the records [begin, end), comma-separated, at `at`.
+    char* place(RecordTexts& t, char* at, char* limit, std::size_t begin, std::size_t end) const {
+        for (std::size_t i = begin; i < end && at; ++i) {
+            if (i > begin) {
+                if (at == limit) return nullptr;
+                *at++ = ',';
+            }
+            at = t.place(at, limit, *order[i].node, file(i));
+        }
+        return at;
+    }
 };
 
 ScanOutcome::ScanOutcome() : pieces_(std::make_unique<Pieces>()) {}
@@ -232,47 +249,65 @@ ScanOutcome& ScanOutcome::operator=(ScanOutcome&&) noexcept = default;
 
 std::uint64_t ScanOutcome::total_files() const { return pieces_->order.size(); }
 
-std::string ScanOutcome::json() {
-    std::vector<FileRef>& order = pieces_->order;
-    auto file = [&](std::size_t i) -> ScannedFile& { return order[i].node->files[order[i].index]; };
+void ScanOutcome::measure_json() {
+    Pieces& p = *pieces_;
+    if (p.measured) return;
     tbb::enumerable_thread_specific<RecordTexts> texts;
     tbb::enumerable_thread_specific<ScanTotals> totals;
-    ListLayout layout = measure_list_items(order.size(), [&](std::size_t begin, std::size_t end) {
+    p.layout = measure_list_items(p.order.size(), [&](std::size_t begin, std::size_t end) {
         RecordTexts& t = texts.local();
         // Summed here and added once per chunk: the threads' totals may
         // share a cache line.
         ScanTotals sum;
         std::size_t n = 0;
-        for (std::size_t i = begin; i < end; ++i) n += t.classify_and_measure(*order[i].node, file(i), sum);
+        for (std::size_t i = begin; i < end; ++i) n += t.classify_and_measure(*p.order[i].node, p.file(i), sum);
         totals.local().merge(sum);
         return n;
     });
-    ScanTotals all;
-    totals.combine_each([&](const ScanTotals& t) { all.merge(t); });
+    totals.combine_each([&](const ScanTotals& t) { p.totals.merge(t); });
+    p.measured = true;
+}
 
+namespace {
+
+// The answer's text before its records and after them.
+std::string scan_answer_head(std::uint64_t files, const ScanTotals& totals, bool cancelled) {
     std::string out;
     JsonWriter w(out);
     w.begin_object();
-    write_scan_result_counts(w, order.size(), all, cancelled_);
+    write_scan_result_counts(w, files, totals, cancelled);
     w.key("files");
     w.begin_array();
-    place_measured_items(out, layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) -> char* {
-        RecordTexts& t = texts.local();
-        for (std::size_t i = begin; i < end && at; ++i) {
-            if (i > begin) {
-                if (at == limit) return nullptr;
-                *at++ = ',';
-            }
-            at = t.place(at, limit, *order[i].node, file(i));
-        }
-        return at;
+    return out;
+}
+constexpr std::string_view kScanAnswerTail = "]}";
+
+}  // namespace
+
+std::string ScanOutcome::json() {
+    measure_json();
+    const Pieces& p = *pieces_;
+    std::string out = scan_answer_head(p.order.size(), p.totals, cancelled_);
+    tbb::enumerable_thread_specific<RecordTexts> texts;
+    place_measured_items(out, p.layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) {
+        return p.place(texts.local(), at, limit, begin, end);
     });
-    w.end_array();
-    w.end_object();
+    out += kScanAnswerTail;
     return out;
 }
 
-std::vector<FileEntry> ScanOutcome::take_files() {
+void ScanOutcome::write_json(const TextSink& sink) {
+    measure_json();
+    const Pieces& p = *pieces_;
+    sink(scan_answer_head(p.order.size(), p.totals, cancelled_));
+    tbb::enumerable_thread_specific<RecordTexts> texts;
+    stream_measured_items(p.layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) {
+        return p.place(texts.local(), at, limit, begin, end);
+    }, sink);
+    sink(kScanAnswerTail);
+}
+
+std::vector<FileEntry> ScanOutcome::file_entries() const {
     const std::vector<FileRef>& order = pieces_->order;
     std::vector<FileEntry> out(order.size());
     tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) {
@@ -280,7 +315,6 @@ std::vector<FileEntry> ScanOutcome::take_files() {
         const ScannedFile& f = node.files[order[i].index];
         out[i] = make_file_entry(node.path_of(f), node.name_of(f), ListedData{f.size, f.modified, f.created});
     });
-    pieces_ = std::make_unique<Pieces>();
     return out;
 }
 

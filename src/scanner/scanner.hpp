@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/answer.hpp"
 #include "lib/app_handle.hpp"
 #include "scanner/dir_listing.hpp"
 #include "scanner/records.hpp"
@@ -40,12 +41,17 @@ public:
     std::uint64_t total_files() const;
     bool cancelled() const { return cancelled_; }
 
-    // The answer of scan_directory (the totals are added up as it is
-    // written).
+    // Classifies every file, adds up the totals and measures the answer;
+    // once, before the first json() or write_json(), which then only read.
+    void measure_json();
+    // The answer of scan_directory.
     std::string json();
+    // The same text given to `sink` in pieces, in order, without ever
+    // holding all of it.
+    void write_json(const TextSink& sink);
 
-    // Every record, in walk order; afterwards the outcome is empty.
-    std::vector<FileEntry> take_files();
+    // Every record, in walk order.
+    std::vector<FileEntry> file_entries() const;
 
 private:
     friend class TreeScan;

@@ -139,6 +139,16 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     ASSERT_NE(files_at, std::string::npos);
     EXPECT_EQ(answer.text.substr(files_at + files_key.size()), expected.dump() + "}");
     expect_totals_match_files(Json::parse(answer.text));
+
+    // A caller that takes streamed answers gets the same text in pieces,
+    // even when the cache has read the records before it is written.
+    Answer streamed = h.invoke("scan_directory", scan_args(tmp.path()), /*takes_streamed_answer=*/true);
+    ASSERT_TRUE(streamed.ok && streamed.write_text);
+    EXPECT_EQ(streamed.text, "");
+    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5000})").size(), 5000u);
+    std::string written;
+    streamed.write_text([&](std::string_view piece) { written += piece; });
+    EXPECT_EQ(written, answer.text);
 }
 
 TEST(ScanDirectory, AwkwardEntries) {

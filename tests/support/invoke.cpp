@@ -10,10 +10,10 @@ Harness::Harness() : dispatcher(app, cache) {}
 Harness::Harness(CommandList extra) : dispatcher(app, cache, std::move(extra)) {}
 Harness::Harness(HeadlessApp::EventSink sink) : app(std::move(sink)), dispatcher(app, cache) {}
 
-Answer Harness::invoke(const std::string& command, const std::string& args_json) {
+Answer Harness::invoke(const std::string& command, const std::string& args_json, bool takes_streamed_answer) {
     std::promise<Answer> answered;
     auto future = answered.get_future();
-    Request request{command, args_json, false};
+    Request request{command, args_json, false, takes_streamed_answer};
     if (!dispatcher.dispatch_command(request, [&answered](Answer a) { answered.set_value(std::move(a)); }))
         return Answer::error("Command " + command + " not found");
     return future.get();
