@@ -18,6 +18,7 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
+#include "hasher/descriptor_threads.hpp"
 #include "hasher/file_reader.hpp"
 
 namespace larkhold {
@@ -157,7 +158,11 @@ private:
         // joined in chunk order keep the paths' order.
         const std::size_t chunks = (paths_.size() + kFirstLookChunk - 1) / kFirstLookChunk;
         std::vector<std::vector<Opened>> opened(chunks);
-        tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        // The digest's implementation is loaded on first use, which may open
+        // files that it keeps: done here, on the process's own table.
+        Sha256::of(nullptr, 0);
+        const auto threads = static_cast<unsigned>(tbb::this_task_arena::max_concurrency());
+        run_on_private_descriptor_tables(chunks, threads, [&](std::size_t c) {
             std::span<unsigned char> block = buffer().first(kProbeBlock);
             Sha256& sha = shas_.local();
             FolderHandle folder;
