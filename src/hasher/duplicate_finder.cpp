@@ -69,11 +69,6 @@ constexpr std::string_view kHashKey = "{\"hash\":\"", kSizeKey = "\",\"size\":",
 constexpr std::size_t kGroupFixedLength = kHashKey.size() + kSizeKey.size() + kCountKey.size() + kFilesKey.size() +
                                           kWastedKey.size() + kGroupEnd.size();
 
-char* put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
 std::size_t group_json_length(const DuplicateGroup& g) {
     std::size_t n = kGroupFixedLength + json_string_length(g.hash) - 2 + decimal_length(g.size) +
                     decimal_length(g.count) + decimal_length(g.wasted_bytes);
@@ -83,20 +78,20 @@ std::size_t group_json_length(const DuplicateGroup& g) {
 
 // Writes exactly group_json_length(g) bytes.
 char* place_group(char* at, const DuplicateGroup& g) {
-    at = put(at, kHashKey);
-    at = put(at, g.hash);  // hexadecimal digits: nothing to escape
-    at = put(at, kSizeKey);
+    at = write_raw(at, kHashKey);
+    at = write_raw(at, g.hash);  // hexadecimal digits: nothing to escape
+    at = write_raw(at, kSizeKey);
     at = write_decimal(at, g.size);
-    at = put(at, kCountKey);
+    at = write_raw(at, kCountKey);
     at = write_decimal(at, g.count);
-    at = put(at, kFilesKey);
+    at = write_raw(at, kFilesKey);
     for (std::size_t m = 0; m < g.files.size(); ++m) {
         if (m > 0) *at++ = ',';
         at = place_file_entry(at, FileEntryView::of(*g.files[m]));
     }
-    at = put(at, kWastedKey);
+    at = write_raw(at, kWastedKey);
     at = write_decimal(at, g.wasted_bytes);
-    return put(at, kGroupEnd);
+    return write_raw(at, kGroupEnd);
 }
 
 // A group's members lie anywhere in the searched list. Read one after

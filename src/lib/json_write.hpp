@@ -74,6 +74,12 @@ inline char* write_decimal(char* at, std::int64_t n) {
     return write_decimal(at + 1, ~static_cast<std::uint64_t>(n) + 1);
 }
 
+// Copies text already as JSON holds it to `at`; answers the end.
+inline char* write_raw(char* at, std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());  // an empty view may hold no address
+    return at + text.size();
+}
+
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : out_(out) {}

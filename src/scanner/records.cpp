@@ -95,11 +95,6 @@ constexpr std::size_t kFixedLength = kPathKey.size() + kNameKey.size() + kSizeKe
                                      kCategoryKey.size() + kModifiedKey.size() + kCreatedKey.size() +
                                      kTempKey.size() + kEnd.size();
 
-char* put(char* at, std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
 std::size_t numbers_length(const FileEntryView& e) {
     return decimal_length(e.size) + decimal_length(e.modified) + decimal_length(e.created) + (e.is_temp ? 4 : 5);
 }
@@ -116,23 +111,23 @@ std::size_t verbatim_file_entry_length(const FileEntryView& e) {
 }
 
 char* write_verbatim_file_entry(char* at, const FileEntryView& e) {
-    at = put(at, kPathKey);
-    at = put(at, e.path);
-    at = put(at, kNameKey);
-    at = put(at, e.name);
-    at = put(at, kSizeKey);
+    at = write_raw(at, kPathKey);
+    at = write_raw(at, e.path);
+    at = write_raw(at, kNameKey);
+    at = write_raw(at, e.name);
+    at = write_raw(at, kSizeKey);
     at = write_decimal(at, e.size);
-    at = put(at, kExtensionKey);
-    at = put(at, e.extension);
-    at = put(at, kCategoryKey);
-    at = put(at, e.category);
-    at = put(at, kModifiedKey);
+    at = write_raw(at, kExtensionKey);
+    at = write_raw(at, e.extension);
+    at = write_raw(at, kCategoryKey);
+    at = write_raw(at, e.category);
+    at = write_raw(at, kModifiedKey);
     at = write_decimal(at, e.modified);
-    at = put(at, kCreatedKey);
+    at = write_raw(at, kCreatedKey);
     at = write_decimal(at, e.created);
-    at = put(at, kTempKey);
-    at = put(at, e.is_temp ? "true" : "false");
-    return put(at, kEnd);
+    at = write_raw(at, kTempKey);
+    at = write_raw(at, e.is_temp ? "true" : "false");
+    return write_raw(at, kEnd);
 }
 
 // File lists run to a million records, so a record is written with its
