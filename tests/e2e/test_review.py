@@ -143,6 +143,11 @@ class ReviewTest(AppTestCase):
         log_before = len(self.undo_ops())
 
         self.go_to("/inbox")
+        # The shortcut buttons come in before "Browse folder…" once the home
+        # folder is known, moving it: a click aimed before that can land on
+        # a shortcut instead.
+        self.app.wait_for("return [...document.querySelectorAll('main button')]"
+                          ".some(b => b.innerText.trim() === 'Documents');", 20)
         self.click_text("Browse folder\u2026")
         self.answer_chooser(inbox)
         self.wait_for_text("4 files")
