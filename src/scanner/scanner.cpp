@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -373,9 +374,12 @@ private:
     };
 
     // A pool of its own for this scan; the scan's thread takes part in it.
+    // On a machine with fewer cores TBB would run it on as many threads as
+    // there are cores anyway, and warn on standard error (where
+    // larkhold-invoke writes events) that it does: asked for no more.
     template <class Work>
     static void run_on_pool(Work&& work) {
-        tbb::task_arena arena(kPoolThreads);
+        tbb::task_arena arena(std::min(kPoolThreads, tbb::info::default_concurrency()));
         arena.execute([&] {
             tbb::task_group group;
             work(group);
