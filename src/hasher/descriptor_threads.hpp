@@ -20,7 +20,9 @@ namespace larkhold {
 // other there. So each started thread first takes a private copy of the
 // table, which no other thread uses; the calling thread belongs to a shared
 // pool and keeps the process's. Only descriptors that `work` opens and
-// closes itself may be used in it.
+// closes itself may be used in it. A private copy also keeps every file
+// the process had open when the thread started from being released until
+// the thread ends, with the run.
 template <class Work>
 void run_on_private_descriptor_tables(std::size_t count, unsigned threads, Work work) {
     std::atomic<std::size_t> next{0};
