@@ -70,8 +70,8 @@ constexpr std::size_t kGroupFixedLength = kHashKey.size() + kSizeKey.size() + kC
                                           kWastedKey.size() + kGroupEnd.size();
 
 std::size_t group_json_length(const DuplicateGroup& g) {
-    std::size_t n = kGroupFixedLength + json_string_length(g.hash) - 2 + decimal_length(g.size) +
-                    decimal_length(g.count) + decimal_length(g.wasted_bytes);
+    std::size_t n = kGroupFixedLength + g.hash.size() + decimal_length(g.size) + decimal_length(g.count) +
+                    decimal_length(g.wasted_bytes);
     for (const FileEntry* e : g.files) n += file_entry_json_length(FileEntryView::of(*e));
     return n + (g.files.empty() ? 0 : g.files.size() - 1);
 }
@@ -207,7 +207,8 @@ struct Hashed {
 // The hashed candidates, bucket after bucket, each bucket's in candidate
 // order; `begins` gets where each bucket starts (and one past the last).
 // The digests are copied along: grouping then reads memory in order.
-std::unique_ptr<Hashed[]> bucket_by_digest(const std::vector<std::optional<Digest>>& digests, std::vector<std::size_t>& begins) {
+std::unique_ptr<Hashed[]> bucket_by_digest(const std::vector<std::optional<Digest>>& digests,
+                                           std::vector<std::size_t>& begins) {
     const std::size_t chunks = (digests.size() + kBucketingChunk - 1) / kBucketingChunk;
     auto chunk_range = [&](std::size_t c) {
         return std::pair(c * kBucketingChunk, std::min(digests.size(), (c + 1) * kBucketingChunk));
@@ -235,7 +236,8 @@ std::unique_ptr<Hashed[]> bucket_by_digest(const std::vector<std::optional<Diges
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
         auto [begin, end] = chunk_range(c);
         for (std::size_t k = begin; k < end; ++k)
-            if (digests[k]) placed[at[c * kBuckets + bucket_of(*digests[k])]++] = {*digests[k], static_cast<std::uint32_t>(k)};
+            if (digests[k])
+                placed[at[c * kBuckets + bucket_of(*digests[k])]++] = {*digests[k], static_cast<std::uint32_t>(k)};
     });
     return placed;
 }
@@ -273,7 +275,9 @@ std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>&
     });
     std::vector<Run> runs;
     for (const auto& r : runs_of) runs.insert(runs.end(), r.begin(), r.end());
-    auto shown_before = [](const Run& a, const Run& b) { return a.wasted != b.wasted ? a.wasted > b.wasted : a.first < b.first; };
+    auto shown_before = [](const Run& a, const Run& b) {
+        return a.wasted != b.wasted ? a.wasted > b.wasted : a.first < b.first;
+    };
     if (runs.size() > 4096)
         tbb::parallel_sort(runs.begin(), runs.end(), shown_before);
     else

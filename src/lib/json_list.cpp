@@ -142,30 +142,6 @@ void append_measured_items(std::string& out, const ListLayout& layout, const Ite
     });
 }
 
-void append_list_items_joined(std::string& out, std::size_t count, const ItemsWriter& write) {
-    if (count < 4 * kChunk) {
-        write(out, 0, count);
-        return;
-    }
-    const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    std::vector<std::string> parts(chunks);
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-        std::size_t begin = i * kChunk, end = std::min(count, begin + kChunk);
-        if (i > 0) parts[i].push_back(',');
-        write(parts[i], begin, end);
-    });
-    std::vector<std::size_t> offsets(chunks + 1);
-    offsets[0] = out.size();
-    for (std::size_t i = 0; i < chunks; ++i) offsets[i + 1] = offsets[i] + parts[i].size();
-    out.reserve(offsets.back() + 2);  // room for closing brackets too
-    populate_in_parallel(out.data() + offsets[0], out.data() + offsets.back());
-    out.resize(offsets.back());
-    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-        parts[i].copy(out.data() + offsets[i], parts[i].size());
-        std::string().swap(parts[i]);
-    });
-}
-
 void append_list_items(std::string& out, std::size_t count, const ItemsLength& length_of, const ItemsWriter& write) {
     if (count < 4 * kChunk) {
         write(out, 0, count);

@@ -21,11 +21,6 @@ using ItemsWriter = std::function<void(std::string& out, std::size_t begin, std:
 // threads at once.
 void append_list_items(std::string& out, std::size_t count, const ItemsLength& length_of, const ItemsWriter& write);
 
-// The same without measuring first: each chunk is written into a string of
-// its own, then copied into place. Items spread over memory are read once
-// instead of twice; the list is held twice for a moment.
-void append_list_items_joined(std::string& out, std::size_t count, const ItemsWriter& write);
-
 // The same in two steps, for writers that learn something while measuring
 // that must be written before the list: where each chunk of the items goes,
 // then the items written.

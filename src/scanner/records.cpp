@@ -130,29 +130,35 @@ char* write_verbatim_file_entry(char* at, const FileEntryView& e) {
     return write_raw(at, kEnd);
 }
 
+namespace {
+
 // File lists run to a million records, so a record is written with its
 // keys as fixed text, in one piece. The few texts that need escapes are
-// escaped first.
-void write_file_entry(std::string& out, const FileEntryView& e) {
+// escaped first, into `quoted`, which the view answered then points into.
+FileEntryView escaped_texts(const FileEntryView& e, std::string (&quoted)[4]) {
     FileEntryView as_written = e;
-    std::string quoted[4];
-    if (!texts_verbatim(e)) {
-        std::string_view* texts[4] = {&as_written.path, &as_written.name, &as_written.extension, &as_written.category};
-        for (std::size_t k = 0; k < 4; ++k) {
-            append_json_string(quoted[k], *texts[k]);
-            *texts[k] = std::string_view(quoted[k]).substr(1, quoted[k].size() - 2);
-        }
+    if (texts_verbatim(e)) return as_written;
+    std::string_view* texts[4] = {&as_written.path, &as_written.name, &as_written.extension, &as_written.category};
+    for (std::size_t k = 0; k < 4; ++k) {
+        append_json_string(quoted[k], *texts[k]);
+        *texts[k] = std::string_view(quoted[k]).substr(1, quoted[k].size() - 2);
     }
+    return as_written;
+}
+
+}  // namespace
+
+void write_file_entry(std::string& out, const FileEntryView& e) {
+    std::string quoted[4];
+    FileEntryView as_written = escaped_texts(e, quoted);
     std::size_t at = out.size();
     out.resize(at + verbatim_file_entry_length(as_written));
     write_verbatim_file_entry(out.data() + at, as_written);
 }
 
 char* place_file_entry(char* at, const FileEntryView& e) {
-    if (texts_verbatim(e)) return write_verbatim_file_entry(at, e);
-    std::string record;
-    write_file_entry(record, e);
-    return at + record.copy(at, record.size());
+    std::string quoted[4];
+    return write_verbatim_file_entry(at, escaped_texts(e, quoted));
 }
 
 void write_file_entry(JsonWriter& w, const FileEntry& e) {

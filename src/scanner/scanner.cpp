@@ -128,7 +128,6 @@ struct RecordTexts {
     FolderPrefix written;   // the folder last written
     std::string path;
     std::string extension;
-    std::string record;  // a record that needs escapes, before it is placed
 
     // Classifies the file by its name (kept in `f`, for writing) and
     // answers the exact length of its record, without building the path.
@@ -161,10 +160,9 @@ struct RecordTexts {
     // would pass `limit`.
     char* place(char* at, char* limit, const DirNode& folder, const ScannedFile& f) {
         if (!f.verbatim_name) {
-            record.clear();
-            write_file_entry(record, view(folder, f));
-            if (record.size() > static_cast<std::size_t>(limit - at)) return nullptr;
-            return at + record.copy(at, record.size());
+            FileEntryView v = view(folder, f);
+            if (file_entry_json_length(v) > static_cast<std::size_t>(limit - at)) return nullptr;
+            return place_file_entry(at, v);
         }
         written.select(folder);
         std::string_view name = folder.name_of(f);
