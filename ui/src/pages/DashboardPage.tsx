@@ -18,6 +18,7 @@ import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
+import { tones } from '../theme/palette';
 import CategoryRows from './DashboardPage/CategoryRows';
 import QuickActionCard from './DashboardPage/QuickActionCard';
 import StatTile from './DashboardPage/StatTile';
@@ -134,7 +135,7 @@ export default function DashboardPage() {
             sx={(t) => ({
               '&.Mui-disabled': {
                 backgroundColor: t.palette.primary.main,
-                color: t.palette.mode === 'dark' ? '#0a0a0c' : '#ffffff',
+                color: tones(t.palette.mode).onPrimary,
                 opacity: 0.75,
               },
             })}

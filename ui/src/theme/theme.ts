@@ -1,6 +1,16 @@
-import { alpha, createTheme, type Theme } from '@mui/material/styles';
+import { alpha, createTheme, darken, type Theme } from '@mui/material/styles';
 import type { ThemeMode } from '../store/useAppStore';
-import { DARK_PALETTE, LIGHT_PALETTE, surfaceColors, tableHeadColor } from './palette';
+import { DARK_PALETTE, LIGHT_PALETTE, surfaceColors, tableHeadColor, tones } from './palette';
+
+declare module '@mui/material/styles' {
+  // The shade a colour's words are written in (see palette.ts).
+  interface PaletteColor {
+    text: string;
+  }
+  interface SimplePaletteColorOptions {
+    text?: string;
+  }
+}
 
 export const FONT_FAMILY = [
   '"SF Pro Display"',
@@ -15,18 +25,20 @@ export function buildTheme(mode: ThemeMode): Theme {
   const dark = mode === 'dark';
   const p = dark ? DARK_PALETTE : LIGHT_PALETTE;
   const surface = surfaceColors(mode);
+  const tone = tones(mode);
   const primary = p.primary.main;
   // Light-mode tint strength per colour; dark mode uses one value for all.
   const tint = (light: number) => (dark ? 0.18 : light);
-  const chipTint = (color: string, light: number) => ({
-    backgroundColor: alpha(color, tint(light)),
-    color,
-    border: `1px solid ${alpha(color, 0.25)}`,
+  // Tinted in the colour, written in its text shade.
+  const chipTint = (color: { main: string; text: string }, light: number) => ({
+    backgroundColor: alpha(color.main, tint(light)),
+    color: color.text,
+    border: `1px solid ${alpha(color.main, 0.25)}`,
   });
-  const alertTint = (color: string, light: number) => ({
-    backgroundColor: alpha(color, dark ? 0.12 : light),
-    color,
-    border: `1px solid ${alpha(color, 0.2)}`,
+  const alertTint = (color: { main: string; text: string }, light: number) => ({
+    backgroundColor: alpha(color.main, dark ? 0.12 : light),
+    color: color.text,
+    border: `1px solid ${alpha(color.main, 0.2)}`,
   });
 
   return createTheme({
@@ -51,10 +63,10 @@ export function buildTheme(mode: ThemeMode): Theme {
           '*::-webkit-scrollbar': { width: 10, height: 10 },
           '*::-webkit-scrollbar-track': { background: 'transparent' },
           '*::-webkit-scrollbar-thumb': {
-            background: dark ? '#2c2c2e' : '#d2d2d7',
+            background: tone.scrollThumb,
             borderRadius: 5,
           },
-          '*::-webkit-scrollbar-thumb:hover': { background: dark ? '#3a3a3c' : '#b0b0b5' },
+          '*::-webkit-scrollbar-thumb:hover': { background: tone.scrollThumbHover },
         },
       },
       MuiDrawer: {
@@ -79,7 +91,7 @@ export function buildTheme(mode: ThemeMode): Theme {
             border: `1px solid ${p.divider}`,
             boxShadow: 'none',
             transition: 'border-color 0.18s, box-shadow 0.18s',
-            '&:hover': { borderColor: dark ? '#3a3a3c' : '#d2d2d7' },
+            '&:hover': { borderColor: tone.hoverBorder },
           },
         },
       },
@@ -100,7 +112,7 @@ export function buildTheme(mode: ThemeMode): Theme {
                 props: { variant: 'contained', color: 'primary' },
                 style: {
                   backgroundColor: primary,
-                  color: dark ? '#0a0a0c' : '#ffffff',
+                  color: tone.onPrimary,
                   '&:hover': { backgroundColor: dark ? p.primary.light : p.primary.dark },
                 },
               },
@@ -110,23 +122,34 @@ export function buildTheme(mode: ThemeMode): Theme {
                   borderColor: p.divider,
                   color: p.text.primary,
                   '&:hover': {
-                    borderColor: dark ? '#3a3a3c' : '#c7c7cc',
+                    borderColor: tone.controlHoverBorder,
                     backgroundColor: p.action.hover,
                   },
                 },
               },
               // Outlined buttons of a named colour keep it (Keep, Delete, Clear…).
               ...(['primary', 'secondary', 'success', 'warning', 'error'] as const).map((color) => {
-                const main = p[color].main;
+                const { main, text } = p[color];
                 return {
                   props: { variant: 'outlined' as const, color },
                   style: {
                     borderColor: alpha(main, 0.5),
-                    color: main,
+                    color: text,
                     '&:hover': { borderColor: main, backgroundColor: alpha(main, 0.08) },
                   },
                 };
               }),
+              // White words on red or green need the darker shade under them.
+              ...(dark
+                ? []
+                : (['success', 'error'] as const).map((color) => ({
+                    props: { variant: 'contained' as const, color },
+                    style: {
+                      backgroundColor: p[color].text,
+                      color: '#ffffff',
+                      '&:hover': { backgroundColor: darken(p[color].text, 0.15) },
+                    },
+                  }))),
               {
                 props: { variant: 'text' },
                 style: {
@@ -148,7 +171,7 @@ export function buildTheme(mode: ThemeMode): Theme {
             '&:hover': { backgroundColor: p.action.hover },
             '&.Mui-selected': {
               backgroundColor: dark ? 'rgba(138, 180, 248, 0.20)' : 'rgba(26, 115, 232, 0.10)',
-              color: primary,
+              color: p.primary.text,
               '& .MuiListItemIcon-root': { color: primary },
               '&:hover': {
                 backgroundColor: dark ? 'rgba(138, 180, 248, 0.26)' : 'rgba(26, 115, 232, 0.14)',
@@ -164,14 +187,14 @@ export function buildTheme(mode: ThemeMode): Theme {
       MuiTooltip: {
         styleOverrides: {
           tooltip: {
-            backgroundColor: dark ? '#f5f5f7' : '#1d1d1f',
-            color: dark ? '#1d1d1f' : '#ffffff',
+            backgroundColor: tone.tooltip.background,
+            color: tone.tooltip.text,
             fontSize: 12,
             fontWeight: 500,
             padding: '6px 10px',
             borderRadius: 6,
           },
-          arrow: { color: dark ? '#f5f5f7' : '#1d1d1f' },
+          arrow: { color: tone.tooltip.background },
         },
       },
       MuiTableCell: {
@@ -207,20 +230,20 @@ export function buildTheme(mode: ThemeMode): Theme {
       MuiChip: {
         styleOverrides: {
           root: { fontWeight: 500, fontSize: 11, borderRadius: 6 },
-          colorPrimary: chipTint(primary, 0.1),
-          colorSuccess: chipTint(p.success.main, 0.12),
-          colorWarning: chipTint(p.warning.main, 0.14),
-          colorError: chipTint(p.error.main, 0.1),
+          colorPrimary: chipTint(p.primary, 0.1),
+          colorSuccess: chipTint(p.success, 0.12),
+          colorWarning: chipTint(p.warning, 0.14),
+          colorError: chipTint(p.error, 0.1),
         },
       },
       MuiAlert: {
         styleOverrides: {
           root: {
             variants: [
-              { props: { variant: 'standard', severity: 'success' }, style: alertTint(p.success.main, 0.08) },
-              { props: { variant: 'standard', severity: 'warning' }, style: alertTint(p.warning.main, 0.1) },
-              { props: { variant: 'standard', severity: 'error' }, style: alertTint(p.error.main, 0.08) },
-              { props: { variant: 'standard', severity: 'info' }, style: alertTint(primary, 0.08) },
+              { props: { variant: 'standard', severity: 'success' }, style: alertTint(p.success, 0.08) },
+              { props: { variant: 'standard', severity: 'warning' }, style: alertTint(p.warning, 0.1) },
+              { props: { variant: 'standard', severity: 'error' }, style: alertTint(p.error, 0.08) },
+              { props: { variant: 'standard', severity: 'info' }, style: alertTint(p.primary, 0.08) },
             ],
           },
         },
@@ -259,7 +282,7 @@ export function buildTheme(mode: ThemeMode): Theme {
             fontWeight: 500,
             '&.Mui-selected': {
               backgroundColor: alpha(primary, dark ? 0.18 : 0.1),
-              color: primary,
+              color: p.primary.text,
               borderColor: alpha(primary, 0.4),
               '&:hover': { backgroundColor: alpha(primary, dark ? 0.24 : 0.16) },
             },
@@ -270,10 +293,8 @@ export function buildTheme(mode: ThemeMode): Theme {
         styleOverrides: {
           root: {
             borderRadius: 8,
-            '& .MuiOutlinedInput-notchedOutline': { borderColor: p.divider },
-            '&:hover .MuiOutlinedInput-notchedOutline': {
-              borderColor: dark ? '#3a3a3c' : '#c7c7cc',
-            },
+            '& .MuiOutlinedInput-notchedOutline': { borderColor: tone.fieldOutline },
+            '&:hover .MuiOutlinedInput-notchedOutline': { borderColor: p.text.secondary },
             '&.Mui-focused .MuiOutlinedInput-notchedOutline': {
               borderColor: primary,
               borderWidth: 1,

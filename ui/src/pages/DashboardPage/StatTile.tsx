@@ -1,6 +1,7 @@
 import Box from '@mui/material/Box';
 import ButtonBase from '@mui/material/ButtonBase';
 import Typography from '@mui/material/Typography';
+import { tones } from '../../theme/palette';
 
 export interface StatTileProps {
   label: string;
@@ -30,7 +31,7 @@ export default function StatTile({ label, value, hint, color = 'text.primary', o
         borderColor: 'divider',
         bgcolor: 'background.paper',
         transition: 'border-color 0.18s',
-        '&:hover': { borderColor: t.palette.mode === 'dark' ? '#3a3a3c' : '#d2d2d7' },
+        '&:hover': { borderColor: tones(t.palette.mode).hoverBorder },
         '&:hover .stat-hint': { color: 'primary.main' },
       })}
     >

@@ -5,6 +5,7 @@ import Typography from '@mui/material/Typography';
 import { Pie, PieChart, Tooltip, type PieLabelRenderProps } from 'recharts';
 import { formatBytes } from '../../lib/format';
 import { pieLabelText, type Slice } from './dashboardModel';
+import { CHART_TONES } from '../../theme/palette';
 
 const RADIAN = Math.PI / 180;
 const NO_MARGIN = { top: 0, right: 0, bottom: 0, left: 0 };
@@ -24,7 +25,7 @@ export function PiePercentLabel(props: PieLabelRenderProps) {
     <text
       x={cx + radius * Math.cos(angle)}
       y={cy + radius * Math.sin(angle)}
-      fill="#ffffff"
+      fill={CHART_TONES.text}
       fontSize={11}
       textAnchor="middle"
       dominantBaseline="central"

@@ -10,6 +10,7 @@ import type { DriveInfo } from '../../types/native';
 import { formatBytes } from '../../lib/format';
 import UsageRing from './UsageRing';
 import { usedPercent } from './homeRules';
+import { tones } from '../../theme/palette';
 
 const capitalise = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
@@ -44,7 +45,7 @@ export default function DriveCard({ drive, selected, onClick }: DriveCardProps) 
           : 'background.paper',
         transition: 'border-color 0.18s, background-color 0.18s',
         '&:hover': {
-          borderColor: selected ? 'primary.main' : t.palette.mode === 'dark' ? '#3a3a3c' : '#d2d2d7',
+          borderColor: selected ? 'primary.main' : tones(t.palette.mode).hoverBorder,
         },
       })}
     >

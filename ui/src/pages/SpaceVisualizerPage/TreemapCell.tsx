@@ -1,5 +1,6 @@
 import { formatBytes } from '../../lib/format';
 import { cellLabel } from './folderTree';
+import { CHART_TONES } from '../../theme/palette';
 
 /** What the treemap hands each box it lays out. */
 export interface CellProps {
@@ -20,12 +21,12 @@ export default function TreemapCell({ x = 0, y = 0, width = 0, height = 0, depth
   if (depth === 0 || width < 5 || height < 5) return null;
   return (
     <g>
-      <rect x={x} y={y} width={width} height={height} rx={3} ry={3} fill={fill} stroke="#1e1e2e" strokeWidth={2} />
+      <rect x={x} y={y} width={width} height={height} rx={3} ry={3} fill={fill} stroke={CHART_TONES.gap} strokeWidth={2} />
       {width > 40 && height > 22 && (
         <text
           x={x + 6}
           y={y + 16}
-          fill="#fff"
+          fill={CHART_TONES.text}
           fontWeight={600}
           fontSize={Math.min(12, width / 6)}
           style={NO_POINTER}
@@ -34,7 +35,7 @@ export default function TreemapCell({ x = 0, y = 0, width = 0, height = 0, depth
         </text>
       )}
       {width > 60 && height > 38 && (
-        <text x={x + 6} y={y + 30} fill="rgba(255,255,255,0.65)" fontSize={10} style={NO_POINTER}>
+        <text x={x + 6} y={y + 30} fill={CHART_TONES.mutedText} fontSize={10} style={NO_POINTER}>
           {formatBytes(size)}
         </text>
       )}
