@@ -16,6 +16,7 @@ import NavSection from './NavSection';
 import NoScanCard from './NoScanCard';
 import RecentScanCard from './RecentScanCard';
 import SidebarFooter from './SidebarFooter';
+import SkipLink, { MAIN_ID } from './SkipLink';
 import {
   BARE_ROUTES,
   NAV_ANALYZE,
@@ -103,8 +104,20 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
   const analyzing = useAppStore((s) => s.analyzing);
   const duplicateScanning = useAppStore((s) => s.duplicateScanning);
 
+  // The page's landmark; the skip link moves the focus onto it.
+  const main = (sx: object, className?: string) => (
+    <Box component="main" id={MAIN_ID} tabIndex={-1} key={pathname} className={className} sx={{ outline: 'none', ...sx }}>
+      {children}
+    </Box>
+  );
+
   if (BARE_ROUTES.includes(pathname)) {
-    return <Box sx={{ height: '100vh', bgcolor: 'background.default' }}>{children}</Box>;
+    return (
+      <>
+        <SkipLink />
+        {main({ height: '100vh', bgcolor: 'background.default' })}
+      </>
+    );
   }
 
   const location = selectedDrive?.label ?? customPath;
@@ -127,6 +140,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
 
   return (
     <Box sx={{ display: 'flex', height: '100vh', overflow: 'hidden' }}>
+      <SkipLink />
       <Drawer
         variant="permanent"
         sx={{
@@ -141,8 +155,10 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           },
         }}
       >
-        <Header />
-        {(analyzing || duplicateScanning) && <ActivityBanner analyzing={analyzing} />}
+        <Box component="header" sx={{ flexShrink: 0 }}>
+          <Header />
+          {(analyzing || duplicateScanning) && <ActivityBanner analyzing={analyzing} />}
+        </Box>
         <Box component="nav" aria-label="Main navigation" sx={{ flex: 1, overflowY: 'auto', py: '8px' }}>
           {group(NAV_MAIN, 'Main')}
           {scanResult ? (
@@ -171,14 +187,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
         </Box>
         <SidebarFooter scanResult={scanResult} location={location} />
       </Drawer>
-      <Box
-        component="main"
-        key={pathname}
-        className="page-enter"
-        sx={{ flex: 1, minWidth: 0, height: '100vh', overflow: 'auto', bgcolor: 'background.default' }}
-      >
-        {children}
-      </Box>
+      {main({ flex: 1, minWidth: 0, height: '100vh', overflow: 'auto', bgcolor: 'background.default' }, 'page-enter')}
     </Box>
   );
 }
