@@ -51,7 +51,7 @@ export default function EmptyState({
       >
         {emoji ?? icon}
       </Box>
-      <Typography variant="h6" sx={{ fontWeight: 600, color: 'text.primary', mb: '6px' }}>
+      <Typography variant="h6" component="h2" sx={{ fontWeight: 600, color: 'text.primary', mb: '6px' }}>
         {title}
       </Typography>
       {description && (

@@ -7,6 +7,7 @@ import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
 import DriveFileRenameOutlineIcon from '@mui/icons-material/DriveFileRenameOutline';
 import { invoke } from '../bridge';
+import PageHeader from '../components/PageHeader';
 import { useAppStore } from '../store/useAppStore';
 import type { RenamePreviewItem, RenameResult, RenameRule } from '../types/native';
 import PreviewTable from './BatchRenamePage/PreviewTable';
@@ -75,6 +76,7 @@ export default function BatchRenamePage() {
   if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
+        <PageHeader hidden title="Batch Rename" />
         <Typography color="text.secondary">Run a scan first to use Batch Rename.</Typography>
       </Box>
     );
@@ -90,12 +92,11 @@ export default function BatchRenamePage() {
 
   return (
     <Box sx={{ p: 3 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-        Batch Rename
-      </Typography>
-      <Typography sx={{ color: 'text.secondary', mt: 0.5, mb: 3 }}>
-        Rename multiple files at once with custom rules. Preview before applying.
-      </Typography>
+      <PageHeader
+        title="Batch Rename"
+        subtitle="Rename multiple files at once with custom rules. Preview before applying."
+        sx={{ mb: 3 }}
+      />
       <Box sx={{ display: 'flex', gap: 3, alignItems: 'flex-start' }}>
         <RenameOptions
           category={category}

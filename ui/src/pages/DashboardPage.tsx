@@ -16,6 +16,7 @@ import ContentCopyIcon from '@mui/icons-material/ContentCopy';
 import FolderOffIcon from '@mui/icons-material/FolderOff';
 import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
+import PageHeader from '../components/PageHeader';
 import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import { tones } from '../theme/palette';
@@ -75,13 +76,16 @@ export default function DashboardPage() {
 
   if (!scanResult) {
     return (
-      <EmptyState
-        icon={<StorageIcon />}
-        title="No scan results yet"
-        description="Scan a drive from Home to unlock the dashboard."
-        actionLabel="Go to Home"
-        onAction={() => navigate('/')}
-      />
+      <>
+        <PageHeader hidden title="Analysis Report" />
+        <EmptyState
+          icon={<StorageIcon />}
+          title="No scan results yet"
+          description="Scan a drive from Home to unlock the dashboard."
+          actionLabel="Go to Home"
+          onAction={() => navigate('/')}
+        />
+      </>
     );
   }
 
@@ -111,42 +115,35 @@ export default function DashboardPage() {
 
   return (
     <Box sx={{ px: '32px', pt: '28px', pb: '40px', display: 'flex', flexDirection: 'column', gap: '24px' }}>
-      <Box sx={{ display: 'flex', alignItems: 'flex-start', gap: '16px', flexWrap: 'wrap' }}>
-        <Box sx={{ flex: 1, minWidth: 0 }}>
-          <Box sx={{ display: 'flex', alignItems: 'center', gap: '10px' }}>
-            <Typography variant="h4" component="h1" sx={{ fontSize: 26 }}>
-              Analysis Report
-            </Typography>
-            {scanResult.cancelled && <Chip size="small" color="warning" label="Partial scan" />}
-          </Box>
-          <Typography
-            sx={{ mt: '4px', fontSize: 13.5, color: 'text.secondary', overflowWrap: 'anywhere' }}
-          >
-            {locationText(selectedDrive, customPath)}
-          </Typography>
-        </Box>
-        <Box sx={{ display: 'flex', gap: '10px', flexShrink: 0 }}>
-          <Button
-            variant="contained"
-            disabled={busy}
-            startIcon={busy ? <CircularProgress size={16} color="inherit" /> : <AutoAwesomeIcon />}
-            onClick={() => void runAnalyzeAll()}
-            // Busy, not unavailable: it keeps its colour so its progress text stays legible.
-            sx={(t) => ({
-              '&.Mui-disabled': {
-                backgroundColor: t.palette.primary.main,
-                color: tones(t.palette.mode).onPrimary,
-                opacity: 0.75,
-              },
-            })}
-          >
-            {analyzing ? 'Analyzing…' : duplicateScanning ? 'Finding duplicates…' : 'Analyze All'}
-          </Button>
-          <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
-            New Scan
-          </Button>
-        </Box>
-      </Box>
+      <PageHeader
+        size="large"
+        title="Analysis Report"
+        adornment={scanResult.cancelled && <Chip size="small" color="warning" label="Partial scan" />}
+        subtitle={locationText(selectedDrive, customPath)}
+        actions={
+          <>
+            <Button
+              variant="contained"
+              disabled={busy}
+              startIcon={busy ? <CircularProgress size={16} color="inherit" /> : <AutoAwesomeIcon />}
+              onClick={() => void runAnalyzeAll()}
+              // Busy, not unavailable: it keeps its colour so its progress text stays legible.
+              sx={(t) => ({
+                '&.Mui-disabled': {
+                  backgroundColor: t.palette.primary.main,
+                  color: tones(t.palette.mode).onPrimary,
+                  opacity: 0.75,
+                },
+              })}
+            >
+              {analyzing ? 'Analyzing…' : duplicateScanning ? 'Finding duplicates…' : 'Analyze All'}
+            </Button>
+            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
+              New Scan
+            </Button>
+          </>
+        }
+      />
 
       {analyzing && (
         <Box

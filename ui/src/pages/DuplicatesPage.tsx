@@ -12,6 +12,7 @@ import ConfirmDialog from '../components/ConfirmDialog';
 import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
 import FilterBar from '../components/FilterBar';
+import PageHeader from '../components/PageHeader';
 import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
@@ -221,9 +222,7 @@ export default function DuplicatesPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
-        Duplicate Files
-      </Typography>
+      <PageHeader title="Duplicate Files" sx={{ mb: 2 }} />
       {body()}
       <ConfirmDialog
         open={confirming !== null}

@@ -7,6 +7,7 @@ import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
 import DeleteSweepIcon from '@mui/icons-material/DeleteSweep';
 import DeletionAlert from '../components/DeletionAlert';
+import PageHeader from '../components/PageHeader';
 import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
@@ -84,9 +85,7 @@ export default function EmptyFoldersPage() {
         minHeight: 0,
       }}
     >
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
-        Empty Folder Cleaner
-      </Typography>
+      <PageHeader title="Empty Folder Cleaner" sx={{ mb: 2 }} />
       <DeletionAlert
         result={deletion.result}
         onClose={deletion.dismiss}

@@ -17,6 +17,7 @@ import Palette from '@mui/icons-material/Palette';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
 import EmojiPicker from '../components/EmojiPicker';
+import PageHeader from '../components/PageHeader';
 import FluentIconPicker from '../components/FluentIconPicker';
 import IconSourceToggle from '../components/IconSourceToggle';
 import UploadBox from '../components/UploadBox';
@@ -112,17 +113,13 @@ export default function FolderThemePage() {
 
   return (
     <Box sx={{ maxWidth: 820, p: 3 }}>
-      <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5, mb: 3 }}>
-        <ColorLens sx={{ fontSize: 28, color: 'primary.main' }} />
-        <Box>
-          <Typography variant="h5" component="h1" sx={{ fontWeight: 800 }}>
-            Folder Theme
-          </Typography>
-          <Typography sx={{ color: 'text.secondary' }}>
-            Apply a custom color, icon, or emoji to any folder — visible in the file manager.
-          </Typography>
-        </Box>
-      </Box>
+      <PageHeader
+        title="Folder Theme"
+        weight={800}
+        icon={<ColorLens sx={{ fontSize: 28, color: 'primary.main' }} />}
+        subtitle="Apply a custom color, icon, or emoji to any folder — visible in the file manager."
+        sx={{ mb: 3 }}
+      />
 
       <Box sx={{ display: 'flex', gap: 3, alignItems: 'flex-start' }}>
         <Box sx={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 }}>

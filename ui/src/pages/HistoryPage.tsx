@@ -6,11 +6,11 @@ import CircularProgress from '@mui/material/CircularProgress';
 import Snackbar from '@mui/material/Snackbar';
 import Stack from '@mui/material/Stack';
 import Tooltip from '@mui/material/Tooltip';
-import Typography from '@mui/material/Typography';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutlined';
 import { invoke, listen } from '../bridge';
 import { useConfirm } from '../components/ConfirmDialog';
 import EmptyState from '../components/EmptyState';
+import PageHeader from '../components/PageHeader';
 import FilterBar from '../components/FilterBar';
 import { errorText } from '../lib/errors';
 import type { UndoOp } from '../types/native';
@@ -101,15 +101,14 @@ export default function HistoryPage() {
   if (batches === null) {
     body = (
       <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
+        <PageHeader hidden title="History" />
         <CircularProgress />
       </Box>
     );
   } else if (batches.length === 0) {
     body = (
       <Box sx={{ p: 3 }}>
-        <Typography variant="h5" component="h1" gutterBottom sx={{ fontWeight: 700 }}>
-          History
-        </Typography>
+        <PageHeader title="History" sx={{ mb: '0.35em' }} />
         <EmptyState
           emoji="📜"
           title="No history yet"
@@ -120,26 +119,25 @@ export default function HistoryPage() {
   } else {
     body = (
       <Box sx={{ p: 3 }}>
-        <Box sx={{ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-start', gap: 2, mb: 2 }}>
-          <Box sx={{ minWidth: 0 }}>
-            <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-              History
-            </Typography>
-            <Typography sx={{ color: 'text.secondary', mt: 0.5 }}>{batchCountLine(batches.length)}</Typography>
-          </Box>
-          <Tooltip title="Clear all history (cannot be undone)" describeChild>
-            <Button
-              size="small"
-              variant="outlined"
-              color="error"
-              startIcon={<DeleteOutlineIcon />}
-              onClick={clearAll}
-              sx={{ flexShrink: 0 }}
-            >
-              Clear
-            </Button>
-          </Tooltip>
-        </Box>
+        <PageHeader
+          title="History"
+          subtitle={batchCountLine(batches.length)}
+          sx={{ mb: 2 }}
+          actions={
+            <Tooltip title="Clear all history (cannot be undone)" describeChild>
+              <Button
+                size="small"
+                variant="outlined"
+                color="error"
+                startIcon={<DeleteOutlineIcon />}
+                onClick={clearAll}
+                sx={{ flexShrink: 0 }}
+              >
+                Clear
+              </Button>
+            </Tooltip>
+          }
+        />
         <FilterBar
           value={filter}
           onChange={setFilter}

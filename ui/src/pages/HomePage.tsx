@@ -11,6 +11,7 @@ import FolderOpenIcon from '@mui/icons-material/FolderOpen';
 import RefreshIcon from '@mui/icons-material/Refresh';
 import StorageIcon from '@mui/icons-material/Storage';
 import { invoke } from '../bridge';
+import PageHeader from '../components/PageHeader';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import DriveCard from './HomePage/DriveCard';
@@ -77,14 +78,11 @@ export default function HomePage() {
   return (
     <Box sx={{ minHeight: '100%', display: 'flex', flexDirection: 'column' }}>
       <Box sx={{ flex: 1, px: '32px', pt: '28px', pb: '24px', display: 'flex', flexDirection: 'column', gap: '24px' }}>
-        <Box>
-          <Typography variant="h4" component="h1" sx={{ fontSize: 26 }}>
-            Choose a drive
-          </Typography>
-          <Typography sx={{ mt: '4px', color: 'text.secondary', fontSize: 14 }}>
-            Select a drive or folder to scan and organize your files.
-          </Typography>
-        </Box>
+        <PageHeader
+          size="large"
+          title="Choose a drive"
+          subtitle="Select a drive or folder to scan and organize your files."
+        />
 
         {scanError && (
           <Alert severity="error" onClose={() => setDismissedError(location.key)}>

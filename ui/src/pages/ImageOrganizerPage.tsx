@@ -24,6 +24,7 @@ import FolderOpen from '@mui/icons-material/FolderOpen';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
 import BusyDialog from '../components/BusyDialog';
+import PageHeader from '../components/PageHeader';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { OrganizeResult } from '../types/native';
@@ -63,9 +64,7 @@ export default function ImageOrganizerPage() {
 
   return (
     <Box sx={{ maxWidth: 800, p: 3 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 1.5 }}>
-        Image Organizer
-      </Typography>
+      <PageHeader title="Image Organizer" sx={{ mb: 1.5 }} />
       <Box sx={{ display: 'flex', gap: 1, flexWrap: 'wrap', mb: 2 }}>
         <Chip label={`${imageDates.length} images total`} />
         <Chip color="success" label={`${withExif} with EXIF date`} />

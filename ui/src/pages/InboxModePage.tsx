@@ -9,6 +9,7 @@ import LinearProgress from '@mui/material/LinearProgress';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
+import PageHeader from '../components/PageHeader';
 import { chooseFolder } from '../lib/chooseFolder';
 import { formatCount } from '../lib/format';
 import type { FileEntry } from '../types/native';
@@ -51,7 +52,7 @@ function InboxZero({ total, onStartOver }: { total: number; onStartOver: () => v
   return (
     <Card sx={{ p: 5, textAlign: 'center', maxWidth: 420, mx: 'auto' }}>
       <Typography sx={{ fontSize: 48 }}>🎉</Typography>
-      <Typography variant="h5" sx={{ fontWeight: 700, mt: 1 }}>
+      <Typography variant="h5" component="h2" sx={{ fontWeight: 700, mt: 1 }}>
         Inbox zero!
       </Typography>
       <Typography sx={{ color: 'text.secondary', mt: 1, mb: 3 }}>All {formatCount(total)} files processed.</Typography>
@@ -171,12 +172,11 @@ export default function InboxModePage() {
 
   return (
     <Box sx={{ p: 3 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-        Inbox Mode
-      </Typography>
-      <Typography sx={{ color: 'text.secondary', mt: 0.5, mb: 3 }}>
-        Triage files one-by-one. Keep, move, rename, or delete — work through your Downloads or Desktop in minutes.
-      </Typography>
+      <PageHeader
+        title="Inbox Mode"
+        subtitle="Triage files one-by-one. Keep, move, rename, or delete — work through your Downloads or Desktop in minutes."
+        sx={{ mb: 3 }}
+      />
 
       {folder === null ? (
         <ChooseFolder home={home} onOpen={openFolder} onBrowse={browse} />

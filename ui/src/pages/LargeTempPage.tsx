@@ -14,6 +14,7 @@ import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
 import FileTable, { type FileTableSelection } from '../components/FileTable';
 import FilterBar from '../components/FilterBar';
+import PageHeader from '../components/PageHeader';
 import {
   indexColumn,
   modifiedColumn,
@@ -138,9 +139,7 @@ export default function LargeTempPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700, mb: 2 }}>
-        File Cleaner
-      </Typography>
+      <PageHeader title="File Cleaner" sx={{ mb: 2 }} />
       <Tabs value={tab} onChange={(_, v: 0 | 1) => changeTab(v)} sx={{ mb: 2, flexShrink: 0 }}>
         <Tab label={`Large Files (${largeFiles.length})`} />
         <Tab

@@ -3,6 +3,7 @@ import Box from '@mui/material/Box';
 import LinearProgress from '@mui/material/LinearProgress';
 import Typography from '@mui/material/Typography';
 import EmptyState from '../components/EmptyState';
+import PageHeader from '../components/PageHeader';
 import FileSummaryChips from '../components/FileSummaryChips';
 import FileTable from '../components/FileTable';
 import FilterBar from '../components/FilterBar';
@@ -45,6 +46,7 @@ export default function RecentFilesPage() {
   if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
+        <PageHeader hidden title="Recent Files" />
         <Typography sx={{ color: 'text.secondary' }}>Run a scan first to see recent files.</Typography>
       </Box>
     );
@@ -52,12 +54,11 @@ export default function RecentFilesPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-        Recent Files
-      </Typography>
-      <Typography sx={{ color: 'text.secondary', mb: 2 }}>
-        Files modified recently — shows what's actively being used.
-      </Typography>
+      <PageHeader
+        title="Recent Files"
+        subtitle="Files modified recently — shows what's actively being used."
+        sx={{ mb: 2 }}
+      />
       <Box sx={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 2, mb: 2 }}>
         <PeriodButtons periods={RECENT_PERIODS} days={days} onChange={setDays} aria-label="Modified within" />
         <FileSummaryChips count={shown?.length ?? 0} summary={summary} />

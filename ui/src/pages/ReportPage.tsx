@@ -3,6 +3,7 @@ import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
 import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
+import PageHeader from '../components/PageHeader';
 import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
@@ -47,6 +48,7 @@ export default function ReportPage() {
   if (!scanResult || !stats) {
     return (
       <Box sx={{ p: 3 }}>
+        <PageHeader hidden title="Full Report" />
         <Typography color="text.secondary">No scan data. Run a scan first.</Typography>
       </Box>
     );
@@ -57,17 +59,12 @@ export default function ReportPage() {
 
   return (
     <Box sx={{ p: 3, maxWidth: 1100 }}>
-      <Box sx={{ display: 'flex', alignItems: 'flex-start', gap: 2, mb: 3 }}>
-        <Box sx={{ flex: 1, minWidth: 0 }}>
-          <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-            Full Report
-          </Typography>
-          <Typography sx={{ color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
-            {location}
-          </Typography>
-        </Box>
-        <ExportCsvButton files={scanResult.files} />
-      </Box>
+      <PageHeader
+        title="Full Report"
+        subtitle={location}
+        actions={<ExportCsvButton files={scanResult.files} />}
+        sx={{ mb: 3 }}
+      />
 
       <StatCards
         stats={[

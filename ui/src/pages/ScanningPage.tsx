@@ -8,6 +8,7 @@ import Typography from '@mui/material/Typography';
 import CancelIcon from '@mui/icons-material/Cancel';
 import FolderOffIcon from '@mui/icons-material/FolderOff';
 import { invoke, listen } from '../bridge';
+import PageHeader from '../components/PageHeader';
 import { formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 
@@ -65,9 +66,7 @@ export default function ScanningPage() {
       }}
     >
       <CircularProgress size={64} color={stopping ? 'warning' : 'primary'} />
-      <Typography variant="h5" component="h1" sx={{ mt: '8px' }}>
-        {cancelling ? 'Cancelling…' : 'Scanning…'}
-      </Typography>
+      <PageHeader title={cancelling ? 'Cancelling…' : 'Scanning…'} weight={600} sx={{ mt: '8px' }} />
       {progress && (
         <Box sx={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: '6px' }}>
           <Typography

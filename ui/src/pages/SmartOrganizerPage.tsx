@@ -5,11 +5,11 @@ import StepLabel from '@mui/material/StepLabel';
 import Stepper from '@mui/material/Stepper';
 import Tab from '@mui/material/Tab';
 import Tabs from '@mui/material/Tabs';
-import Typography from '@mui/material/Typography';
 import AutoFixHigh from '@mui/icons-material/AutoFixHigh';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
 import BusyDialog from '../components/BusyDialog';
+import PageHeader from '../components/PageHeader';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import type { FileEntry, TemplateApplyResult } from '../types/native';
@@ -102,17 +102,13 @@ export default function SmartOrganizerPage() {
 
   return (
     <Box sx={{ maxWidth: 860, p: 3 }}>
-      <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5, mb: 2 }}>
-        <AutoFixHigh sx={{ fontSize: 28, color: 'primary.main' }} />
-        <Box>
-          <Typography variant="h5" component="h1" sx={{ fontWeight: 800 }}>
-            Smart Organizer
-          </Typography>
-          <Typography sx={{ color: 'text.secondary' }}>
-            Organize files using a template wizard, or map categories directly.
-          </Typography>
-        </Box>
-      </Box>
+      <PageHeader
+        title="Smart Organizer"
+        weight={800}
+        icon={<AutoFixHigh sx={{ fontSize: 28, color: 'primary.main' }} />}
+        subtitle="Organize files using a template wizard, or map categories directly."
+        sx={{ mb: 2 }}
+      />
       <Tabs value={tab} onChange={(_, v: 'wizard' | 'quick') => setTab(v)} sx={{ mb: 3 }}>
         <Tab value="wizard" label="Wizard" />
         <Tab value="quick" label="Quick Move" />

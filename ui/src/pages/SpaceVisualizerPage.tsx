@@ -1,5 +1,6 @@
 import { memo, useMemo, useState } from 'react';
 import { ResponsiveContainer, Treemap } from 'recharts';
+import PageHeader from '../components/PageHeader';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
 import Chip from '@mui/material/Chip';
@@ -81,6 +82,7 @@ export default function SpaceVisualizerPage() {
   if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
+        <PageHeader hidden title="Space Visualizer" />
         <Typography color="text.secondary">Run a scan first to use Space Visualizer.</Typography>
       </Box>
     );
@@ -88,12 +90,11 @@ export default function SpaceVisualizerPage() {
 
   return (
     <Box sx={{ p: 3 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-        Space Visualizer
-      </Typography>
-      <Typography sx={{ color: 'text.secondary', mt: 0.5, mb: 2 }}>
-        Treemap of folder sizes — bigger boxes use more space.
-      </Typography>
+      <PageHeader
+        title="Space Visualizer"
+        subtitle="Treemap of folder sizes — bigger boxes use more space."
+        sx={{ mb: 2 }}
+      />
       <Box sx={{ display: 'flex', flexWrap: 'wrap', gap: 1, mb: 2 }}>
         <Chip size="small" label={`${formatCount(scanResult.total_files)} files`} />
         <Chip size="small" color="primary" label={formatBytes(scanResult.total_size)} />

@@ -7,6 +7,7 @@ import Typography from '@mui/material/Typography';
 import DeleteIcon from '@mui/icons-material/Delete';
 import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
+import PageHeader from '../components/PageHeader';
 import FileSummaryChips from '../components/FileSummaryChips';
 import FileTable, { type FileTableSelection } from '../components/FileTable';
 import FilterBar from '../components/FilterBar';
@@ -115,6 +116,7 @@ export default function StaleFilesPage() {
   if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
+        <PageHeader hidden title="Stale Files" />
         <Typography sx={{ color: 'text.secondary' }}>Run a scan first to detect stale files.</Typography>
       </Box>
     );
@@ -122,12 +124,11 @@ export default function StaleFilesPage() {
 
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
-        Stale Files
-      </Typography>
-      <Typography sx={{ color: 'text.secondary', mb: 2 }}>
-        Files not modified for a long time — good candidates for archiving or deletion.
-      </Typography>
+      <PageHeader
+        title="Stale Files"
+        subtitle="Files not modified for a long time — good candidates for archiving or deletion."
+        sx={{ mb: 2 }}
+      />
       <Box sx={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 2, mb: 2 }}>
         <PeriodButtons periods={STALE_PERIODS} days={days} onChange={setDays} aria-label="Not modified for" />
         <FileSummaryChips count={files.length} summary={summary} sizeColor="warning" />

@@ -5,6 +5,7 @@ import Divider from '@mui/material/Divider';
 import Typography from '@mui/material/Typography';
 import CreateNewFolderOutlined from '@mui/icons-material/CreateNewFolderOutlined';
 import FolderIcon from '../components/FolderIcon';
+import PageHeader from '../components/PageHeader';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import type { TemplateFolderNode } from '../types/templates';
@@ -77,9 +78,7 @@ export default function TemplatesPage() {
           borderColor: 'divider',
         }}
       >
-        <Typography variant="overline" sx={{ color: 'text.secondary', fontWeight: 600, letterSpacing: 1 }}>
-          Templates
-        </Typography>
+        <PageHeader size="caption" title="Templates" />
         {templates.map((t) => (
           <TemplateCard key={t.id} template={t} selected={t.id === selectedId} onSelect={() => setSelectedId(t.id)} />
         ))}
@@ -96,7 +95,7 @@ export default function TemplatesPage() {
             <Box sx={{ display: 'flex', alignItems: 'center', gap: 2, mb: 2 }}>
               <FolderIcon color={selected.color} emoji={selected.emoji} size={52} />
               <Box sx={{ flex: 1, minWidth: 0 }}>
-                <Typography variant="h5" sx={{ fontWeight: 700 }} noWrap>
+                <Typography variant="h5" component="h2" sx={{ fontWeight: 700 }} noWrap>
                   {selected.name}
                 </Typography>
                 <Typography sx={{ fontSize: 12.5, color: 'text.secondary' }}>

@@ -16,7 +16,7 @@ export default function WizardDoneStep({ result, onRestart }: { result: Template
   return (
     <Box sx={{ textAlign: 'center', py: 2 }}>
       <Box sx={{ fontSize: 56, lineHeight: 1.2 }}>{errors.length ? '⚠️' : '🎉'}</Box>
-      <Typography variant="h5" sx={{ fontWeight: 800, mb: 1 }}>
+      <Typography variant="h5" component="h2" sx={{ fontWeight: 800, mb: 1 }}>
         {errors.length ? 'Done with some errors' : 'All done!'}
       </Typography>
       <Typography sx={{ color: 'text.secondary', mb: 2 }}>

@@ -72,7 +72,7 @@ export default function ApplyTemplateForm({
 
   return (
     <Box>
-      <Typography variant="h6" sx={{ fontSize: 16, fontWeight: 700, mb: 1.5 }}>
+      <Typography variant="h6" component="h3" sx={{ fontSize: 16, fontWeight: 700, mb: 1.5 }}>
         Apply Template
       </Typography>
       <Box sx={{ display: 'flex', flexDirection: 'column', gap: 1.5 }}>
