@@ -55,7 +55,7 @@ export default function BusyDialog({
             sx={{
               mt: 1,
               fontSize: 11,
-              color: 'text.disabled',
+              color: 'text.secondary',
               fontFamily: 'monospace',
               whiteSpace: 'nowrap',
               overflow: 'hidden',

@@ -2,8 +2,9 @@
 // Cells are plain elements with the classes FileTable styles once.
 import type { ReactNode } from 'react';
 import Chip from '@mui/material/Chip';
-import { alpha } from '@mui/material/styles';
+import { alpha, useTheme } from '@mui/material/styles';
 import { categoryColor, formatBytes, formatDate } from '../lib/format';
+import { textOnTint } from '../theme/contrast';
 import type { FileColumn } from './FileTable';
 import type { FileEntry } from '../types/native';
 
@@ -13,15 +14,16 @@ export function TintChip({ label, color }: { label: ReactNode; color: string }) 
     <Chip
       size="small"
       label={label}
-      sx={{ height: 20, fontSize: 11, color, bgcolor: alpha(color, 0.2), border: 0 }}
+      sx={(t) => ({ height: 20, fontSize: 11, color: textOnTint(color, t.palette.mode, 0.2), bgcolor: alpha(color, 0.2), border: 0 })}
     />
   );
 }
 
 /** TintChip's look inside a table row. */
 function CellChip({ label, color }: { label: string; color: string }) {
+  const mode = useTheme().palette.mode;
   return (
-    <span className="lh-chip" style={{ color, backgroundColor: alpha(color, 0.2) }}>
+    <span className="lh-chip" style={{ color: textOnTint(color, mode, 0.2), backgroundColor: alpha(color, 0.2) }}>
       {label}
     </span>
   );

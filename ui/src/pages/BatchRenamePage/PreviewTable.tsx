@@ -41,7 +41,8 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
         {previews.slice(0, TABLE_ROWS).map((p) => {
           const changed = changes(p);
           return (
-            <TableRow key={p.path} hover sx={{ opacity: changed ? 1 : 0.4 }}>
+            // A name that stays is greyed by its colour, still readable.
+            <TableRow key={p.path} hover sx={changed ? undefined : { '& td': { color: 'text.secondary' } }}>
               <TableCell padding="checkbox">
                 <Checkbox
                   size="small"
@@ -53,7 +54,7 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
               <TableCell sx={NAME_CELL}>{p.old_name}</TableCell>
               <TableCell sx={NAME_CELL}>
                 {changed ? (
-                  <Typography component="span" sx={{ ...NAME_CELL, color: 'primary.main', fontWeight: 600 }}>
+                  <Typography component="span" sx={{ ...NAME_CELL, color: 'primary.text', fontWeight: 600 }}>
                     {p.new_name}
                   </Typography>
                 ) : (

@@ -10,6 +10,7 @@ import Switch from '@mui/material/Switch';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
 import { categoryColor, formatCount } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { RenameRule } from '../../types/native';
 import {
   RENAME_CATEGORIES,
@@ -23,7 +24,11 @@ function CategoryOption({ category, count }: { category: string; count: number }
   const color = categoryColor(category);
   return (
     <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
-      <Chip size="small" label={category} sx={{ color, bgcolor: `${color}33`, border: 'none' }} />
+      <Chip
+        size="small"
+        label={category}
+        sx={(t) => ({ color: textOnTint(color, t.palette.mode, 0.2), bgcolor: `${color}33`, border: 'none' })}
+      />
       <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>{formatCount(count)} files</Typography>
     </Box>
   );

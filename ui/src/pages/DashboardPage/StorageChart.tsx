@@ -6,6 +6,7 @@ import { Pie, PieChart, Tooltip, type PieLabelRenderProps } from 'recharts';
 import { formatBytes } from '../../lib/format';
 import { pieLabelText, type Slice } from './dashboardModel';
 import { CHART_TONES } from '../../theme/palette';
+import { textOnTint } from '../../theme/contrast';
 
 const RADIAN = Math.PI / 180;
 const NO_MARGIN = { top: 0, right: 0, bottom: 0, left: 0 };
@@ -67,7 +68,12 @@ export default memo(function StorageChart({ slices }: { slices: Slice[] }) {
             key={s.name}
             size="small"
             label={`${s.name} ${formatBytes(s.value)}`}
-            sx={{ color: s.fill, bgcolor: `${s.fill}22`, border: 'none', fontWeight: 600 }}
+            sx={(t) => ({
+              color: textOnTint(s.fill, t.palette.mode, 0.13),
+              bgcolor: `${s.fill}22`,
+              border: 'none',
+              fontWeight: 600,
+            })}
           />
         ))}
       </Box>

@@ -16,12 +16,14 @@ import ExpandLessIcon from '@mui/icons-material/ExpandLess';
 import ExpandMoreIcon from '@mui/icons-material/ExpandMore';
 import UndoIcon from '@mui/icons-material/Undo';
 import { categoryColor } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { UndoEntry, UndoOp } from '../../types/native';
 import { fileNameOf, groupEntries, kindColor, kindLabel, type EntryGroup } from './historyRules';
 
 const MONO = 'ui-monospace, "DejaVu Sans Mono", monospace';
 
 function EntryRow({ entry }: { entry: UndoEntry }) {
+  const color = categoryColor(entry.category ?? '');
   return (
     <TableRow hover>
       <TableCell>
@@ -34,18 +36,18 @@ function EntryRow({ entry }: { entry: UndoEntry }) {
           <Chip
             size="small"
             label={entry.category}
-            sx={{
+            sx={(t) => ({
               height: 18,
               fontSize: 10,
-              color: categoryColor(entry.category),
-              bgcolor: `${categoryColor(entry.category)}33`,
+              color: textOnTint(color, t.palette.mode, 0.2),
+              bgcolor: `${color}33`,
               border: 'none',
-            }}
+            })}
           />
         )}
       </TableCell>
       <TableCell>
-        <Typography variant="caption" sx={{ fontFamily: MONO, color: 'text.disabled', wordBreak: 'break-all' }}>
+        <Typography variant="caption" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
           {entry.dst}
         </Typography>
       </TableCell>
@@ -78,7 +80,7 @@ function GroupBlock({ group }: { group: EntryGroup }) {
         </TableBody>
       </Table>
       {group.more > 0 && (
-        <Typography variant="caption" component="div" sx={{ color: 'text.disabled', pl: 1, mt: 0.5 }}>
+        <Typography variant="caption" component="div" sx={{ color: 'text.secondary', pl: 1, mt: 0.5 }}>
           … and {group.more} more from this folder
         </Typography>
       )}
@@ -113,7 +115,7 @@ function HistoryBatchCard({ batch, busy, onUndo }: HistoryBatchCardProps) {
           <Box sx={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 1 }}>
             <Chip size="small" color={kindColor(batch.kind)} label={kindLabel(batch.kind)} />
             <Typography sx={{ fontSize: 14, fontWeight: 600 }}>{batch.label}</Typography>
-            <Typography variant="caption" sx={{ color: 'text.disabled' }}>
+            <Typography variant="caption" sx={{ color: 'text.secondary' }}>
               · {new Date(batch.timestamp * 1000).toLocaleString()}
             </Typography>
           </Box>

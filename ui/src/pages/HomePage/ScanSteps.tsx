@@ -38,8 +38,9 @@ export default function ScanSteps({ step }: { step: number }) {
               bgcolor: active
                 ? alpha(t.palette.primary.main, t.palette.mode === 'dark' ? 0.12 : 0.05)
                 : 'transparent',
-              opacity: active || done ? 1 : 0.55,
-              transition: 'border-color 0.18s, background-color 0.18s, opacity 0.18s',
+              // A step still to come is muted by its grey words, not by fading them below legibility.
+              color: active || done ? 'text.primary' : 'text.secondary',
+              transition: 'border-color 0.18s, background-color 0.18s, color 0.18s',
             })}
           >
             <Box
@@ -53,14 +54,15 @@ export default function ScanSteps({ step }: { step: number }) {
                 justifyContent: 'center',
                 fontSize: 12,
                 fontWeight: 700,
-                color: done || active ? t.palette.getContrastText(done ? t.palette.success.main : t.palette.primary.main) : 'text.secondary',
-                bgcolor: done ? 'success.main' : active ? 'primary.main' : 'action.selected',
+                color: done || active ? t.palette.getContrastText(done ? t.palette.success.text : t.palette.primary.main) : 'text.secondary',
+                // The tick sits on the green's text shade, dark enough for a white tick.
+                bgcolor: done ? 'success.text' : active ? 'primary.main' : 'action.selected',
               })}
             >
               {done ? '✓' : i + 1}
             </Box>
             <Box sx={{ minWidth: 0 }}>
-              <Typography sx={{ fontSize: 13.5, fontWeight: 600 }}>{s.title}</Typography>
+              <Typography sx={{ fontSize: 13.5, fontWeight: 600, color: 'inherit' }}>{s.title}</Typography>
               <Typography sx={{ fontSize: 12, color: 'text.secondary', lineHeight: 1.45, mt: '2px' }}>
                 {s.description}
               </Typography>

@@ -9,6 +9,7 @@ import DeleteIcon from '@mui/icons-material/Delete';
 import DriveFileMoveIcon from '@mui/icons-material/DriveFileMove';
 import DriveFileRenameOutlineIcon from '@mui/icons-material/DriveFileRenameOutline';
 import { categoryColor, formatBytes, formatCount, formatDate } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { FileEntry } from '../../types/native';
 import { categoryEmoji } from './inboxRules';
 
@@ -54,13 +55,17 @@ export default function FileCard({ file, thumbnail, after, busy, onKeep, onMove,
           </Typography>
         </Tooltip>
         <Box sx={{ display: 'flex', gap: 1, mt: 1 }}>
-          <Chip size="small" label={file.category} sx={{ color, bgcolor: `${color}33`, border: 'none' }} />
+          <Chip
+            size="small"
+            label={file.category}
+            sx={(t) => ({ color: textOnTint(color, t.palette.mode, 0.2), bgcolor: `${color}33`, border: 'none' })}
+          />
           <Chip size="small" variant="outlined" label={formatBytes(file.size)} />
         </Box>
         <Typography sx={{ fontSize: 12, color: 'text.secondary', mt: 1 }}>
           Modified: {formatDate(file.modified)}
         </Typography>
-        <Typography sx={{ fontSize: 11, color: 'text.disabled', mt: 0.5, wordBreak: 'break-all' }}>
+        <Typography sx={{ fontSize: 11, color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
           {file.path}
         </Typography>
       </Card>

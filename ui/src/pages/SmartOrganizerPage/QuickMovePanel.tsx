@@ -24,6 +24,7 @@ import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import { invoke } from '../../bridge';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { categoryColor, formatBytes } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import { useAppStore } from '../../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../../templates/defaultTemplates';
 import type { SmartMoveResult } from '../../types/native';
@@ -141,7 +142,7 @@ export default function QuickMovePanel() {
               Mirror full tree
             </ToggleButton>
           </ToggleButtonGroup>
-          <Typography sx={{ fontSize: 12, color: 'text.disabled', mt: 1, wordBreak: 'break-all' }}>
+          <Typography sx={{ fontSize: 12, color: 'text.secondary', mt: 1, wordBreak: 'break-all' }}>
             {structureCaption(structure, root)}
           </Typography>
 
@@ -155,7 +156,12 @@ export default function QuickMovePanel() {
                   <Chip
                     size="small"
                     label={`${category} (${counts[category] ?? 0})`}
-                    sx={{ minWidth: 110, color, bgcolor: `${color}33`, fontWeight: 600 }}
+                    sx={(t) => ({
+                      minWidth: 110,
+                      color: textOnTint(color, t.palette.mode, 0.2),
+                      bgcolor: `${color}33`,
+                      fontWeight: 600,
+                    })}
                   />
                   <SwapHoriz sx={{ color: 'text.secondary' }} />
                   <Select

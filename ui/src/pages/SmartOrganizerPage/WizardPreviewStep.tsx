@@ -18,6 +18,7 @@ import PlayArrow from '@mui/icons-material/PlayArrow';
 import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import FolderIcon from '../../components/FolderIcon';
 import { formatBytes } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { FileEntry } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
 import { planRoutingPreview, type RoutingGroup } from './routingPlan';
@@ -168,7 +169,13 @@ function GroupPanel({ group, open, onToggle }: { group: RoutingGroup; open: bool
                 key={ext}
                 size="small"
                 label={`.${ext}`}
-                sx={{ height: 16, fontSize: 9, color, bgcolor: `${color}22`, '& .MuiChip-label': { px: 0.75 } }}
+                sx={(t) => ({
+                  height: 16,
+                  fontSize: 9,
+                  color: textOnTint(color, t.palette.mode, 0.13),
+                  bgcolor: `${color}22`,
+                  '& .MuiChip-label': { px: 0.75 },
+                })}
               />
             ))}
           </Box>

@@ -10,6 +10,7 @@ import Switch from '@mui/material/Switch';
 import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import { categoryColor, formatBytes, formatCount } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { FileEntry } from '../../types/native';
 import { countBy } from './routingPlan';
 import { PathBox, StepHeading } from './wizardParts';
@@ -66,7 +67,7 @@ export default function WizardSourceStep({
                     key={category}
                     size="small"
                     label={`${count} ${category}`}
-                    sx={{ color, bgcolor: `${color}28`, fontWeight: 600 }}
+                    sx={(t) => ({ color: textOnTint(color, t.palette.mode, 0.16), bgcolor: `${color}28`, fontWeight: 600 })}
                   />
                 );
               })}

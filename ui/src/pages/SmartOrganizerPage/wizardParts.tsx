@@ -24,7 +24,7 @@ export function PathBox({ path, empty }: { path: string; empty: string }) {
         borderColor: 'divider',
         fontFamily: 'monospace',
         fontSize: 12.5,
-        color: path ? 'text.primary' : 'text.disabled',
+        color: path ? 'text.primary' : 'text.secondary',
         overflow: 'hidden',
         textOverflow: 'ellipsis',
         whiteSpace: 'nowrap',

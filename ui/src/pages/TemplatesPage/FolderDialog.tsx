@@ -251,7 +251,7 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
                 />
               ))
             ) : (
-              <Typography sx={{ fontSize: 12, color: 'text.disabled' }}>No extensions — create only, no routing</Typography>
+              <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>No extensions — create only, no routing</Typography>
             )}
           </Box>
           <Box sx={{ display: 'flex', gap: 1, mb: 1 }}>
