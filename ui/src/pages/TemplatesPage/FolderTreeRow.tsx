@@ -1,5 +1,6 @@
-import { useState, type MouseEvent } from 'react';
+import { useState } from 'react';
 import Box from '@mui/material/Box';
+import ButtonBase from '@mui/material/ButtonBase';
 import Chip from '@mui/material/Chip';
 import CircularProgress from '@mui/material/CircularProgress';
 import Collapse from '@mui/material/Collapse';
@@ -12,6 +13,7 @@ import EditOutlined from '@mui/icons-material/EditOutlined';
 import { invoke } from '../../bridge';
 import FolderBadge from '../../components/FolderBadge';
 import { formatBytes } from '../../lib/format';
+import { textOnTint } from '../../theme/contrast';
 import type { FolderStats } from '../../types/native';
 import type { TemplateFolderNode } from '../../types/templates';
 import { rowPath } from './folderTree';
@@ -50,81 +52,92 @@ export default function FolderTreeRow({
       .catch(() => {})
       .finally(() => setLoading(false));
   };
-  const stop = (fn: () => void) => (e: MouseEvent) => {
-    e.stopPropagation();
-    fn();
-  };
-
   return (
     <Box>
       <Box
-        role="button"
-        tabIndex={0}
-        onClick={onClick}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter' || e.key === ' ') {
-            e.preventDefault();
-            onClick();
-          }
-        }}
         data-folder-row={folder.name}
         sx={{
           display: 'flex',
           alignItems: 'center',
           gap: 1.25,
-          py: 0.75,
-          px: 1,
           borderRadius: '10px',
-          cursor: 'pointer',
           '&:hover': { bgcolor: 'action.hover' },
           '&:hover .row-actions, &:focus-within .row-actions': { opacity: 1 },
         }}
       >
-        <FolderBadge color={folder.color} emoji={folder.emoji} size={36} />
-        <Typography sx={{ fontWeight: 600, fontSize: 13.5, flexShrink: 0, maxWidth: '45%' }} noWrap>
-          {folder.name}
-        </Typography>
-        <Box sx={{ display: 'flex', gap: 0.5, flexWrap: 'nowrap', overflow: 'hidden', flexShrink: 1, minWidth: 0 }}>
-          {folder.extensions.slice(0, 5).map((ext) => (
-            <Chip
-              key={ext}
-              size="small"
-              label={`.${ext}`}
-              sx={{ bgcolor: `${folder.color}22`, color: folder.color, height: 20, fontSize: 10.5 }}
-            />
-          ))}
-          {folder.extensions.length > 5 && (
-            <Chip size="small" label={`+${folder.extensions.length - 5}`} sx={{ height: 20, fontSize: 10.5 }} />
-          )}
-        </Box>
-        {loading && <CircularProgress size={14} />}
-        {shown && (
-          <Chip
-            size="small"
-            variant="outlined"
-            label={`${shown[0]} files · ${formatBytes(shown[1])}`}
-            sx={{ height: 20, fontSize: 10.5, flexShrink: 0 }}
-          />
-        )}
-        <Box sx={{ flex: 1 }} />
-        {subfolders.length > 0 && (
-          <Typography sx={{ fontSize: 12, color: 'text.secondary', flexShrink: 0 }}>
-            {open ? '▾' : '▸'} {subfolders.length}
+        {/* The row's own action (open, and read the folder's statistics) is one
+            button; Edit, Add and Delete stand beside it, not inside it. */}
+        <ButtonBase
+          onClick={onClick}
+          aria-expanded={subfolders.length > 0 ? open : undefined}
+          sx={{
+            flex: 1,
+            minWidth: 0,
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'flex-start',
+            gap: 1.25,
+            py: 0.75,
+            pl: 1,
+            borderRadius: '10px',
+            textAlign: 'left',
+            font: 'inherit',
+          }}
+        >
+          <FolderBadge color={folder.color} emoji={folder.emoji} size={36} />
+          <Typography sx={{ fontWeight: 600, fontSize: 13.5, flexShrink: 0, maxWidth: '45%' }} noWrap>
+            {folder.name}
           </Typography>
-        )}
-        <Box className="row-actions" sx={{ display: 'flex', opacity: 0, transition: 'opacity 0.15s', flexShrink: 0 }}>
+          <Box sx={{ display: 'flex', gap: 0.5, flexWrap: 'nowrap', overflow: 'hidden', flexShrink: 1, minWidth: 0 }}>
+            {folder.extensions.slice(0, 5).map((ext) => (
+              <Chip
+                key={ext}
+                size="small"
+                label={`.${ext}`}
+                sx={(t) => ({
+                  bgcolor: `${folder.color}22`,
+                  color: textOnTint(folder.color, t.palette.mode, 0.13),
+                  height: 20,
+                  fontSize: 10.5,
+                })}
+              />
+            ))}
+            {folder.extensions.length > 5 && (
+              <Chip size="small" label={`+${folder.extensions.length - 5}`} sx={{ height: 20, fontSize: 10.5 }} />
+            )}
+          </Box>
+          {loading && <CircularProgress size={14} />}
+          {shown && (
+            <Chip
+              size="small"
+              variant="outlined"
+              label={`${shown[0]} files · ${formatBytes(shown[1])}`}
+              sx={{ height: 20, fontSize: 10.5, flexShrink: 0 }}
+            />
+          )}
+          <Box sx={{ flex: 1 }} />
+          {subfolders.length > 0 && (
+            <Typography sx={{ fontSize: 12, color: 'text.secondary', flexShrink: 0 }}>
+              {open ? '▾' : '▸'} {subfolders.length}
+            </Typography>
+          )}
+        </ButtonBase>
+        <Box
+          className="row-actions"
+          sx={{ display: 'flex', opacity: 0, transition: 'opacity 0.15s', flexShrink: 0, pr: 1 }}
+        >
           <Tooltip title="Edit">
-            <IconButton size="small" aria-label="Edit" onClick={stop(() => actions.onEdit(folder))}>
+            <IconButton size="small" aria-label="Edit" onClick={() => actions.onEdit(folder)}>
               <EditOutlined fontSize="small" />
             </IconButton>
           </Tooltip>
           <Tooltip title="Add subfolder">
-            <IconButton size="small" aria-label="Add subfolder" onClick={stop(() => actions.onAddSubfolder(folder))}>
+            <IconButton size="small" aria-label="Add subfolder" onClick={() => actions.onAddSubfolder(folder)}>
               <CreateNewFolderOutlined fontSize="small" />
             </IconButton>
           </Tooltip>
           <Tooltip title="Delete">
-            <IconButton size="small" aria-label="Delete" onClick={stop(() => actions.onDelete(folder))}>
+            <IconButton size="small" aria-label="Delete" onClick={() => actions.onDelete(folder)}>
               <DeleteOutlined fontSize="small" />
             </IconButton>
           </Tooltip>
