@@ -36,7 +36,9 @@ beforeEach(() => {
 });
 
 const mainButton = () => screen.getByRole('button', { name: /^(Select a drive|Scan |Scanning…)/ });
-const card = (label: string) => screen.getByRole('button', { name: label });
+// A card is named by its words, the drive's label first.
+const cardName = (label: string) => (name: string) => name.startsWith(`${label} `);
+const card = (label: string) => screen.getByRole('button', { name: cardName(label) });
 describe('drives', () => {
   it('lists the drives with their usage and selects one card at a time', async () => {
     const user = userEvent.setup();
@@ -47,6 +49,8 @@ describe('drives', () => {
     expect(screen.getByText('0%')).toBeTruthy();
     expect(screen.getByText('0 B / 0 B')).toBeTruthy();
     expect(screen.getByText('75 GB / 100 GB')).toBeTruthy();
+    // A card's name holds all of its words, so speaking any of them finds it.
+    expect(screen.getByRole('button', { name: 'Local Disk (/) Fixed 75 GB / 100 GB 75% used' })).toBeTruthy();
 
     expect(mainButton().textContent).toBe('Select a drive');
     expect(mainButton()).toHaveProperty('disabled', true);
@@ -156,7 +160,7 @@ describe('scanning', () => {
       emptyFolders: ['/old/folder/empty'],
       imageDates: [{ path: '/old/folder/a.jpg', name: 'a.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false }],
     });
-    await user.click(await screen.findByRole('button', { name: ROOT.label }));
+    await user.click(await screen.findByRole('button', { name: cardName(ROOT.label) }));
     await user.click(mainButton());
 
     expect(await screen.findByRole('heading', { name: 'Scanning…' })).toBeTruthy();

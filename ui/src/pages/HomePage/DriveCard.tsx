@@ -26,7 +26,6 @@ export default function DriveCard({ drive, selected, onClick }: DriveCardProps) 
     <ButtonBase
       onClick={onClick}
       aria-pressed={selected}
-      aria-label={drive.label}
       focusRipple
       sx={(t) => ({
         position: 'relative',
@@ -55,11 +54,9 @@ export default function DriveCard({ drive, selected, onClick }: DriveCardProps) 
           sx={{ position: 'absolute', top: 10, right: 10, fontSize: 18, color: 'primary.main' }}
         />
       )}
-      <Box sx={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
-        <UsageRing percent={usedPercent(drive)} />
-        <DriveIcon sx={{ fontSize: 22, color: 'text.secondary' }} />
-      </Box>
-      <Box sx={{ minWidth: 0 }}>
+      {/* The card is named by its words, the drive's label first: the label
+          block comes first in the document and is drawn below the ring. */}
+      <Box sx={{ minWidth: 0, order: 2 }}>
         <Typography
           title={drive.label}
           sx={{
@@ -76,6 +73,10 @@ export default function DriveCard({ drive, selected, onClick }: DriveCardProps) 
         <Typography sx={{ fontSize: 11.5, color: 'text.secondary', whiteSpace: 'nowrap', mt: '6px' }}>
           {formatBytes(drive.used_bytes)} / {formatBytes(drive.total_bytes)}
         </Typography>
+      </Box>
+      <Box sx={{ display: 'flex', alignItems: 'center', gap: '12px', order: 1 }}>
+        <UsageRing percent={usedPercent(drive)} />
+        <DriveIcon sx={{ fontSize: 22, color: 'text.secondary' }} />
       </Box>
     </ButtonBase>
   );
