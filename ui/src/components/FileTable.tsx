@@ -14,6 +14,8 @@ import ArrowDownwardIcon from '@mui/icons-material/ArrowDownward';
 import ArrowUpwardIcon from '@mui/icons-material/ArrowUpward';
 import UnfoldMoreIcon from '@mui/icons-material/UnfoldMore';
 import type { FileSort, SortKey } from '../lib/fileList';
+import { textOnTint } from '../theme/contrast';
+import { VISUALLY_HIDDEN } from '../theme/type';
 import type { FileEntry } from '../types/native';
 
 export interface FileColumn {
@@ -146,7 +148,7 @@ function bodyStyles(t: Theme) {
     '& .lh-path': { fontSize: 11.5, lineHeight: 1.4, color: 'text.secondary', wordBreak: 'break-all' },
     '& .lh-nowrap': { whiteSpace: 'nowrap' },
     '& .lh-bold': { fontWeight: 700 },
-    '& .lh-warning': { fontSize: 12, color: 'warning.main', whiteSpace: 'nowrap' },
+    '& .lh-warning': { fontSize: 12, color: 'warning.text', whiteSpace: 'nowrap' },
     '& .lh-chip': {
       display: 'inline-flex',
       alignItems: 'center',
@@ -157,7 +159,7 @@ function bodyStyles(t: Theme) {
       fontWeight: 500,
       whiteSpace: 'nowrap',
     },
-    '& .lh-chip.lh-junk': { color: t.palette.error.main, bgcolor: alpha(t.palette.error.main, 0.2) },
+    '& .lh-chip.lh-junk': { color: textOnTint(t.palette.error.text, t.palette.mode, 0.2), bgcolor: alpha(t.palette.error.main, 0.2) },
   };
 }
 
@@ -197,14 +199,17 @@ export default function FileTable({
       <Box
         ref={scroller}
         data-testid="file-table-scroller"
-        sx={{
+        // Without a control inside, the keyboard could not reach the list to scroll it.
+        tabIndex={selection || sort ? undefined : 0}
+        sx={(t) => ({
           flex: 1,
           overflow: 'auto',
           border: 1,
           borderColor: 'divider',
           borderRadius: 2,
           bgcolor: 'background.paper',
-        }}
+          '&:focus-visible': { outline: `2px solid ${t.palette.primary.main}`, outlineOffset: -2 },
+        })}
       >
         <Table
           size="small"
@@ -224,7 +229,7 @@ export default function FileTable({
             <TableRow aria-rowindex={1}>
               {selection && (
                 <TableCell padding="checkbox">
-                  {selection.header && (
+                  {selection.header ? (
                     <Checkbox
                       size="small"
                       checked={selection.header.checked}
@@ -232,6 +237,10 @@ export default function FileTable({
                       onChange={selection.header.onChange}
                       slotProps={{ input: { 'aria-label': 'Select all shown' } }}
                     />
+                  ) : (
+                    <Box component="span" sx={VISUALLY_HIDDEN}>
+                      Selected
+                    </Box>
                   )}
                 </TableCell>
               )}
