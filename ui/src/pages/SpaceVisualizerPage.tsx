@@ -1,4 +1,4 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from 'react';
 import { ResponsiveContainer, Treemap } from 'recharts';
 import PageHeader from '../components/PageHeader';
 import Box from '@mui/material/Box';
@@ -9,13 +9,58 @@ import FolderIcon from '@mui/icons-material/Folder';
 import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
-import TreemapCell from './SpaceVisualizerPage/TreemapCell';
+import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
+import { nextBox, type ArrowKey } from './SpaceVisualizerPage/boxNavigation';
 import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
 
-interface Hovered {
-  name: string;
-  path: string;
-  size: number;
+type Hovered = PointedBox;
+
+const ARROWS: readonly string[] = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'];
+
+/**
+ * The keyboard's way through the boxes: the chart is one stop of the Tab
+ * key, which lands on the box focused last (the first at the start); the
+ * arrow keys move to the neighbouring box that way, Home and End to the
+ * first and last. Only boxes drawn take the focus, so a scan of any size
+ * gives at most the chart's box budget of stops.
+ */
+function useBoxKeys() {
+  const chart = useRef<HTMLDivElement>(null);
+  const last = useRef<Element | null>(null);
+  const boxes = () => [...(chart.current?.querySelectorAll<SVGGElement>('[data-box]') ?? [])];
+
+  const onFocus = (e: FocusEvent<HTMLDivElement>) => {
+    if (e.target === e.currentTarget) {
+      const all = boxes();
+      const again = all.find((b) => b === last.current) ?? all[0];
+      again?.focus();
+      return;
+    }
+    last.current = e.target;
+    // While a box has the focus, Shift+Tab leaves the chart instead of landing on it.
+    e.currentTarget.tabIndex = -1;
+  };
+  const onBlur = (e: FocusEvent<HTMLDivElement>) => {
+    if (!e.currentTarget.contains(e.relatedTarget)) e.currentTarget.tabIndex = 0;
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const all = boxes();
+    const from = all.indexOf(e.target as SVGGElement);
+    if (from < 0) return;
+    let to = from;
+    if (ARROWS.includes(e.key)) {
+      to = nextBox(all.map((b) => b.getBoundingClientRect()), from, e.key as ArrowKey);
+    } else if (e.key === 'Home') {
+      to = 0;
+    } else if (e.key === 'End') {
+      to = all.length - 1;
+    } else {
+      return;
+    }
+    e.preventDefault();
+    all[to].focus();
+  };
+  return { ref: chart, tabIndex: 0, onFocus, onBlur, onKeyDown };
 }
 
 // Kept apart from the hover line, so hovering redraws the line and not the boxes.
@@ -26,21 +71,39 @@ const FolderTreemap = memo(function FolderTreemap({
   items: TreemapItem[];
   onHover: (item: Hovered | null) => void;
 }) {
+  const keys = useBoxKeys();
   return (
-    <Box sx={{ height: 480 }} onMouseLeave={() => onHover(null)}>
-      <ResponsiveContainer width="100%" height="100%">
-        <Treemap
-          data={items}
-          dataKey="size"
-          nameKey="name"
-          content={<TreemapCell />}
-          isAnimationActive
-          animationDuration={400}
-          onMouseEnter={(node) =>
-            onHover({ name: String(node.name), path: String(node.path ?? ''), size: Number(node.size ?? 0) })
-          }
-        />
-      </ResponsiveContainer>
+    <Box
+      {...keys}
+      role="group"
+      aria-label="Folders by size"
+      sx={(t) => ({
+        height: 480,
+        outline: 'none',
+        '& [data-box]': { outline: 'none' },
+        '& [data-box]:focus > rect': { stroke: t.palette.text.primary, strokeWidth: 3 },
+      })}
+      onMouseLeave={() => onHover(null)}
+      onBlur={(e) => {
+        keys.onBlur(e);
+        if (!e.currentTarget.contains(e.relatedTarget)) onHover(null);
+      }}
+    >
+      <BoxFocusContext.Provider value={onHover}>
+        <ResponsiveContainer width="100%" height="100%">
+          <Treemap
+            data={items}
+            dataKey="size"
+            nameKey="name"
+            content={<TreemapCell />}
+            isAnimationActive
+            animationDuration={400}
+            onMouseEnter={(node) =>
+              onHover({ name: String(node.name), path: String(node.path ?? ''), size: Number(node.size ?? 0) })
+            }
+          />
+        </ResponsiveContainer>
+      </BoxFocusContext.Provider>
     </Box>
   );
 });
