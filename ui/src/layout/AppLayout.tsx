@@ -89,7 +89,7 @@ function ActivityBanner({ analyzing }: { analyzing: boolean }) {
           animation: 'pulseDot 1.2s ease-in-out infinite',
         }}
       />
-      <Typography sx={{ fontSize: 11.5, fontWeight: 600, color: 'primary.main' }}>
+      <Typography sx={{ fontSize: 11.5, fontWeight: 600, color: 'primary.text' }}>
         {analyzing ? 'Analyzing…' : 'Finding duplicates…'}
       </Typography>
     </Box>

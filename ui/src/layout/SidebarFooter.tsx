@@ -42,7 +42,7 @@ export default function SidebarFooter({ scanResult, location }: SidebarFooterPro
             >
               {location ?? 'Drive'}
             </Typography>
-            <Typography sx={{ fontSize: 11, fontWeight: 600, color: 'primary.main' }}>
+            <Typography sx={{ fontSize: 11, fontWeight: 600, color: 'primary.text' }}>
               {formatBytes(scanResult.total_size)}
             </Typography>
           </Box>

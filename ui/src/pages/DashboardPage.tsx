@@ -156,7 +156,7 @@ export default function DashboardPage() {
           })}
         >
           <Box sx={{ display: 'flex', alignItems: 'center', gap: '12px', mb: '10px' }}>
-            <CircularProgress size={18} />
+            <CircularProgress size={18} aria-label="Analyzing" />
             <Box>
               <Typography sx={{ fontSize: 13.5, fontWeight: 600 }}>Fast analysis in progress…</Typography>
               <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>
@@ -214,7 +214,7 @@ export default function DashboardPage() {
           <QuickActionCard
             title="Duplicate Files"
             accent="error"
-            icon={duplicateScanning ? <CircularProgress size={20} color="inherit" /> : <ContentCopyIcon />}
+            icon={duplicateScanning ? <CircularProgress size={20} color="inherit" aria-label="Finding duplicates" /> : <ContentCopyIcon />}
             description={dupCard.description}
             badge={dupCard.badge}
             cta="Find Duplicates"

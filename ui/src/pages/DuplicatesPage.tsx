@@ -136,7 +136,7 @@ export default function DuplicatesPage() {
     if (findingDuplicates) {
       return (
         <Box sx={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 2, py: 8 }}>
-          <CircularProgress />
+          <CircularProgress aria-label="Finding duplicates" />
           <Typography sx={{ color: 'text.secondary' }}>Finding duplicates (hashing files)…</Typography>
         </Box>
       );
@@ -184,7 +184,7 @@ export default function DuplicatesPage() {
           <Button
             variant="outlined"
             color="error"
-            sx={(t) => ({ color: 'error.main', borderColor: alpha(t.palette.error.main, 0.5) })}
+            sx={(t) => ({ color: 'error.text', borderColor: alpha(t.palette.error.main, 0.5) })}
             disabled={selection.size === 0 || deletion.deleting}
             startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : undefined}
             onClick={() => void deleteSelected()}

@@ -102,7 +102,7 @@ export default function HistoryPage() {
     body = (
       <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
         <PageHeader hidden title="History" />
-        <CircularProgress />
+        <CircularProgress aria-label="Loading history" />
       </Box>
     );
   } else if (batches.length === 0) {

@@ -100,7 +100,7 @@ export default function HomePage() {
         <Box component="section" aria-label="Drives">
           {loading ? (
             <Box sx={{ display: 'flex', alignItems: 'center', gap: '12px', py: '28px', color: 'text.secondary' }}>
-              <CircularProgress size={20} />
+              <CircularProgress size={20} aria-label="Detecting drives" />
               <Typography sx={{ fontSize: 13 }}>Detecting drives…</Typography>
             </Box>
           ) : drives.length === 0 ? (

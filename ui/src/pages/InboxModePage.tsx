@@ -199,7 +199,12 @@ export default function InboxModePage() {
           </Box>
           {n > 0 && (
             <Box sx={{ mb: 2 }}>
-              <LinearProgress variant="determinate" value={(k / n) * 100} sx={{ height: 6, borderRadius: 3 }} />
+              <LinearProgress
+                variant="determinate"
+                value={(k / n) * 100}
+                aria-label="Files processed"
+                sx={{ height: 6, borderRadius: 3 }}
+              />
               <Typography variant="caption" sx={{ color: 'text.secondary' }}>
                 {formatCount(k)} of {formatCount(n)} processed
               </Typography>
@@ -212,7 +217,7 @@ export default function InboxModePage() {
           )}
           {loading ? (
             <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
-              <CircularProgress size={32} />
+              <CircularProgress size={32} aria-label="Loading files" />
             </Box>
           ) : current ? (
             <FileCard

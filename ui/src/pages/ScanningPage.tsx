@@ -65,7 +65,7 @@ export default function ScanningPage() {
         px: '32px',
       }}
     >
-      <CircularProgress size={64} color={stopping ? 'warning' : 'primary'} />
+      <CircularProgress size={64} color={stopping ? 'warning' : 'primary'} aria-label="Scan in progress" />
       <PageHeader title={cancelling ? 'Cancelling…' : 'Scanning…'} weight={600} sx={{ mt: '8px' }} />
       {progress && (
         <Box sx={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: '6px' }}>

@@ -244,6 +244,13 @@ export function buildTheme(mode: ThemeMode): Theme {
               { props: { variant: 'standard', severity: 'warning' }, style: alertTint(p.warning, 0.1) },
               { props: { variant: 'standard', severity: 'error' }, style: alertTint(p.error, 0.08) },
               { props: { variant: 'standard', severity: 'info' }, style: alertTint(p.primary, 0.08) },
+              // Filled alerts (the toasts' results) carry white words: red and green sit on their text shades.
+              ...(dark
+                ? []
+                : (['success', 'error'] as const).map((severity) => ({
+                    props: { variant: 'filled' as const, severity },
+                    style: { backgroundColor: p[severity].text, color: '#ffffff' },
+                  }))),
             ],
           },
         },

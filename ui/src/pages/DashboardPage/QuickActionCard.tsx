@@ -65,7 +65,11 @@ export default function QuickActionCard({ title, description, badge, cta, accent
           <Chip
             size="small"
             label={badge}
-            sx={{ color, bgcolor: alpha(color, 0.12), border: `1px solid ${alpha(color, 0.25)}` }}
+            sx={{
+              color: theme.palette[accent].text,
+              bgcolor: alpha(color, 0.12),
+              border: `1px solid ${alpha(color, 0.25)}`,
+            }}
           />
         )}
       </Box>

@@ -32,7 +32,7 @@ export default function StatTile({ label, value, hint, color = 'text.primary', o
         bgcolor: 'background.paper',
         transition: 'border-color 0.18s',
         '&:hover': { borderColor: tones(t.palette.mode).hoverBorder },
-        '&:hover .stat-hint': { color: 'primary.main' },
+        '&:hover .stat-hint': { color: 'primary.text' },
       })}
     >
       <Typography

@@ -193,7 +193,7 @@ export default function QuickMovePanel() {
 
       <Box sx={{ display: 'flex', gap: 1.5, mb: 2 }}>
         <Button variant="outlined" disabled={busy || !destination} onClick={() => void run(true)}>
-          {busy ? <CircularProgress size={18} /> : 'Preview (Dry Run)'}
+          {busy ? <CircularProgress size={18} aria-label="Previewing" /> : 'Preview (Dry Run)'}
         </Button>
         <Button variant="contained" color="warning" disabled={busy || !destination} onClick={() => void run(false)}>
           Move Files

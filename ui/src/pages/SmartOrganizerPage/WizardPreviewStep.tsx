@@ -96,12 +96,12 @@ export default function WizardPreviewStep({
         >
           <Box sx={{ fontSize: 28, lineHeight: 1 }}>📂</Box>
           <Box sx={{ flex: 1, minWidth: 0 }}>
-            <Typography sx={{ color: 'warning.main', fontWeight: 600 }}>Unmatched files</Typography>
+            <Typography sx={{ color: 'warning.text', fontWeight: 600 }}>Unmatched files</Typography>
             <Typography sx={{ fontSize: 12.5, color: 'text.secondary' }}>
               {unmatched.length} files won't be routed — no matching extension rule in this template
             </Typography>
           </Box>
-          <Typography sx={{ fontSize: 15, fontWeight: 700, color: 'warning.main' }}>{unmatched.length}</Typography>
+          <Typography sx={{ fontSize: 15, fontWeight: 700, color: 'warning.text' }}>{unmatched.length}</Typography>
         </Box>
       )}
 
