@@ -102,6 +102,8 @@ const FileRow = memo(function FileRow({
       className={rowClass}
       data-index={index}
       aria-rowindex={index + 2}
+      // Screen readers name a row by its file; the cells follow.
+      aria-label={file.name || file.path}
       aria-selected={selectable ? selected : undefined}
     >
       {selectable && (

@@ -110,6 +110,8 @@ export default function UndoToast() {
         <Alert
           variant="filled"
           severity="info"
+          // An alert is not named by its words unless told: screen readers announce it by this name.
+          aria-label={lastToast.current?.label}
           sx={{ minWidth: 320, alignItems: 'center' }}
           action={
             <>
@@ -144,7 +146,12 @@ export default function UndoToast() {
         onClose={() => setResult(null)}
         anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
       >
-        <Alert variant="filled" severity={lastResult.current?.kind ?? 'success'} onClose={() => setResult(null)}>
+        <Alert
+          variant="filled"
+          severity={lastResult.current?.kind ?? 'success'}
+          aria-label={lastResult.current?.message}
+          onClose={() => setResult(null)}
+        >
           {lastResult.current?.message}
         </Alert>
       </Snackbar>
