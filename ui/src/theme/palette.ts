@@ -17,11 +17,11 @@ export const LIGHT_PALETTE = {
   action: { hover: 'rgba(26, 115, 232, 0.06)', selected: 'rgba(26, 115, 232, 0.12)' },
 };
 
-// Light colours on dark surfaces already read well; only the violet needs a lighter shade.
+// Light colours on dark surfaces already read well: their words keep the colour.
 export const DARK_PALETTE = {
   mode: 'dark' as const,
   primary: { main: '#8ab4f8', dark: '#1a73e8', light: '#aecbfa', text: '#8ab4f8' },
-  secondary: { main: '#c58af9', text: '#cc99fa' },
+  secondary: { main: '#c58af9', text: '#c58af9' },
   error: { main: '#f28b82', text: '#f28b82' },
   warning: { main: '#fdd663', text: '#fdd663' },
   success: { main: '#81c995', text: '#81c995' },
