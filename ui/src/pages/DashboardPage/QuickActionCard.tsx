@@ -77,7 +77,9 @@ export default function QuickActionCard({ title, description, badge, cta, accent
       <Typography sx={{ fontSize: 12.5, color: 'text.secondary', mt: '4px', mb: '14px', lineHeight: 1.5, flex: 1 }}>
         {description}
       </Typography>
-      <Box sx={{ display: 'flex', alignItems: 'center', gap: '2px', color, fontSize: 13, fontWeight: 600 }}>
+      <Box
+        sx={{ display: 'flex', alignItems: 'center', gap: '2px', color: theme.palette[accent].text, fontSize: 13, fontWeight: 600 }}
+      >
         {cta}
         <ChevronRightIcon sx={{ fontSize: 18 }} />
       </Box>
