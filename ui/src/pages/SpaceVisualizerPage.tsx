@@ -10,12 +10,19 @@ import { formatBytes, formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
-import { nextBox, type ArrowKey } from './SpaceVisualizerPage/boxNavigation';
+import { nextBox, type ArrowKey, type BoxRect } from './SpaceVisualizerPage/boxNavigation';
 import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
 
 type Hovered = PointedBox;
 
 const ARROWS: readonly string[] = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'];
+
+/** A box's place as the chart laid it out (its outline and any move under way left out). */
+function layoutRect(box: SVGGElement): BoxRect {
+  const rect = box.querySelector('rect');
+  const at = (name: string) => Number(rect?.getAttribute(name) ?? 0);
+  return { left: at('x'), top: at('y'), right: at('x') + at('width'), bottom: at('y') + at('height') };
+}
 
 /**
  * The keyboard's way through the boxes: the chart is one stop of the Tab
@@ -49,7 +56,7 @@ function useBoxKeys() {
     if (from < 0) return;
     let to = from;
     if (ARROWS.includes(e.key)) {
-      to = nextBox(all.map((b) => b.getBoundingClientRect()), from, e.key as ArrowKey);
+      to = nextBox(all.map(layoutRect), from, e.key as ArrowKey);
     } else if (e.key === 'Home') {
       to = 0;
     } else if (e.key === 'End') {
