@@ -35,6 +35,7 @@ KEY = {
     "Meta": "\ue03d",
     "Backspace": "\ue003",
     "Tab": "\ue004",
+    "ArrowRight": "\ue014",
 }
 
 

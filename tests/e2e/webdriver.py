@@ -179,6 +179,12 @@ class Session:
         self._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
         self._call("DELETE", "/actions")
 
+    def move_pointer(self, x, y):
+        """Moves the mouse to (x, y) of the viewport, pressing nothing."""
+        move = {"type": "pointerMove", "x": x, "y": y, "origin": "viewport"}
+        self._call("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [move]}]})
+
     def screenshot(self, timeout=30):
         """The window's page as base64 PNG. WebKit takes it after the page's
         next paint, and the window draws without compositing, so an idle page
