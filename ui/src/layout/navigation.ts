@@ -15,6 +15,7 @@ import ImageIcon from '@mui/icons-material/Image';
 import MoveToInboxIcon from '@mui/icons-material/MoveToInbox';
 import ScheduleIcon from '@mui/icons-material/Schedule';
 import StorageIcon from '@mui/icons-material/Storage';
+import { lastNamedPiece } from '../lib/posixPath';
 
 export interface NavItem {
   label: string;
@@ -76,11 +77,10 @@ export function footerFillPercent(totalSize: number): number {
   return Math.min(100, Math.round((totalSize / (500 * 1024 ** 3)) * 100));
 }
 
-/** The last non-empty path segment; short texts such as a drive root stay whole. */
+/** The last non-empty path segment; short texts such as "/" stay whole. */
 export function locationName(location: string): string {
   if (location.length <= 3) return location;
-  const segments = location.split(/[\\/]/).filter((s) => s !== '');
-  return segments[segments.length - 1] ?? location;
+  return lastNamedPiece(location);
 }
 
 /**

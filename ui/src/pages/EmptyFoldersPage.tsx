@@ -10,13 +10,9 @@ import DeletionAlert from '../components/DeletionAlert';
 import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
+import { lastNamedPiece } from '../lib/posixPath';
 import { useAppStore } from '../store/useAppStore';
 
-/** The last piece of a path, split at slashes and backslashes. */
-export function lastPathPiece(path: string): string {
-  const pieces = path.split(/[/\\]/).filter(Boolean);
-  return pieces[pieces.length - 1] ?? path;
-}
 
 const folderRowEstimate = () => 52;
 
@@ -29,7 +25,7 @@ const FolderRow = memo(function FolderRow({
   selected: boolean;
   onToggle: (path: string) => void;
 }) {
-  const name = lastPathPiece(path);
+  const name = lastNamedPiece(path);
   return (
     <Box
       sx={{
