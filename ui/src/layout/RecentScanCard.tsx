@@ -5,7 +5,7 @@ import SdStorageIcon from '@mui/icons-material/SdStorage';
 import { formatBytes, formatCount } from '../lib/format';
 
 export interface RecentScanCardProps {
-  /** What the card calls the scanned place: see `recentScanName`. */
+  /** What the card calls the scanned place: see `scannedPlaceName`. */
   name: string;
   fileCount: number;
   size: number;

@@ -15,7 +15,6 @@ import ImageIcon from '@mui/icons-material/Image';
 import MoveToInboxIcon from '@mui/icons-material/MoveToInbox';
 import ScheduleIcon from '@mui/icons-material/Schedule';
 import StorageIcon from '@mui/icons-material/Storage';
-import { lastNamedPiece } from '../lib/posixPath';
 
 export interface NavItem {
   label: string;
@@ -75,19 +74,4 @@ export function isNavLocked(
 /** The footer bar's fill in percent, against a fixed 500 GiB scale. */
 export function footerFillPercent(totalSize: number): number {
   return Math.min(100, Math.round((totalSize / (500 * 1024 ** 3)) * 100));
-}
-
-/** The last non-empty path segment; short texts such as "/" stay whole. */
-export function locationName(location: string): string {
-  if (location.length <= 3) return location;
-  return lastNamedPiece(location);
-}
-
-/**
- * The recent-scan card's name. A drive label is shown whole: on Linux it
- * carries the mount point ("Data (/media/me/Data)"), which the segment rule
- * would cut to "Data)".
- */
-export function recentScanName(driveLabel: string | undefined, customPath: string): string {
-  return driveLabel ?? locationName(customPath);
 }

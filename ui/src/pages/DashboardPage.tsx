@@ -17,6 +17,7 @@ import FolderOffIcon from '@mui/icons-material/FolderOff';
 import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import { formatBytes, formatCount } from '../lib/format';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import CategoryRows from './DashboardPage/CategoryRows';
 import QuickActionCard from './DashboardPage/QuickActionCard';
@@ -34,7 +35,6 @@ import {
   duplicatesCard,
   emptyFoldersCard,
   largeFilesCard,
-  locationText,
   storageSlices,
   type AnalysisSummary,
   type RowAction,
@@ -60,10 +60,9 @@ function useElapsedSeconds(running: boolean, start: RefObject<number>): number {
 export default function DashboardPage() {
   const navigate = useNavigate();
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const analyzing = useAppStore((s) => s.analyzing);
-  const duplicateScanning = useAppStore((s) => s.duplicateScanning);
+  const findingDuplicates = useAppStore((s) => s.findingDuplicates);
   const [summary, setSummary] = useState<AnalysisSummary | null>(null);
   const [error, setError] = useState<string>();
   const startedAt = useRef(0);
@@ -89,6 +88,7 @@ export default function DashboardPage() {
     setSummary(null);
     setError(undefined);
     const outcome = await analyzeAll();
+    if (!outcome) return;
     if ('summary' in outcome) setSummary(outcome.summary);
     else setError(outcome.error);
   };
@@ -103,8 +103,8 @@ export default function DashboardPage() {
   const openImages = () => organizeImages(navigate);
   const onRowAction = (kind: RowAction) => (kind === 'organize' ? openImages() : openLargeFiles());
 
-  const busy = analyzing || duplicateScanning;
-  const dupCard = duplicatesCard(summary, duplicateScanning, scanResult.total_files);
+  const busy = analyzing || findingDuplicates;
+  const dupCard = duplicatesCard(summary, findingDuplicates, scanResult.total_files);
   const largeCard = largeFilesCard(summary, scanResult.temp_size);
   const emptyCard = emptyFoldersCard(summary);
 
@@ -121,7 +121,7 @@ export default function DashboardPage() {
           <Typography
             sx={{ mt: '4px', fontSize: 13.5, color: 'text.secondary', overflowWrap: 'anywhere' }}
           >
-            {locationText(selectedDrive, customPath)}
+            {place?.label ?? 'Unknown'}
           </Typography>
         </Box>
         <Box sx={{ display: 'flex', gap: '10px', flexShrink: 0 }}>
@@ -139,7 +139,7 @@ export default function DashboardPage() {
               },
             })}
           >
-            {analyzing ? 'Analyzing…' : duplicateScanning ? 'Finding duplicates…' : 'Analyze All'}
+            {analyzing ? 'Analyzing…' : findingDuplicates ? 'Finding duplicates…' : 'Analyze All'}
           </Button>
           <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
             New Scan
@@ -216,11 +216,11 @@ export default function DashboardPage() {
           <QuickActionCard
             title="Duplicate Files"
             accent="error"
-            icon={duplicateScanning ? <CircularProgress size={20} color="inherit" /> : <ContentCopyIcon />}
+            icon={findingDuplicates ? <CircularProgress size={20} color="inherit" /> : <ContentCopyIcon />}
             description={dupCard.description}
             badge={dupCard.badge}
             cta="Find Duplicates"
-            onClick={() => void findDuplicates(navigate)}
+            onClick={() => findDuplicates(navigate)}
           />
           <QuickActionCard
             title="Large & Temp Files"

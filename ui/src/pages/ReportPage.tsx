@@ -4,6 +4,7 @@ import Card from '@mui/material/Card';
 import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
 import { formatBytes, formatCount } from '../lib/format';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
 import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
@@ -24,8 +25,7 @@ function Section({ title, children }: { title: string; children: React.ReactNode
 
 export default function ReportPage() {
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
 
   useEffect(() => {
@@ -52,7 +52,7 @@ export default function ReportPage() {
     );
   }
 
-  const location = selectedDrive?.label ?? customPath ?? 'Unknown';
+  const location = place?.label ?? 'Unknown';
   const months = recentMonths(timeline);
 
   return (

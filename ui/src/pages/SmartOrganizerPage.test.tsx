@@ -142,7 +142,7 @@ describe('Quick Move', () => {
         ? result({ skipped: 2, preview })
         : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
     );
-    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), customPath: '/home/me' });
+    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), lastScanPath: '/home/me' });
     await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
     expect(screen.getByText('image (2)')).toBeTruthy();
     expect(screen.getByText('video (0)')).toBeTruthy();

@@ -6,6 +6,7 @@ import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import { formatBytes, formatCount } from '../lib/format';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell from './SpaceVisualizerPage/TreemapCell';
@@ -67,11 +68,10 @@ function HoverLine({ hovered }: { hovered: Hovered | null }) {
 
 export default function SpaceVisualizerPage() {
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const [hovered, setHovered] = useState<Hovered | null>(null);
 
-  const root = selectedDrive?.path ?? customPath ?? '';
+  const root = place?.path ?? '';
   const items = useMemo(
     () => (scanResult ? treemapItems(buildFolderTree(scanResult.files, root)) : []),
     [scanResult, root],

@@ -39,7 +39,7 @@ describe('Report page', () => {
   });
 
   it('sums up the scan: totals, 20 file types and the 15 largest extensions', async () => {
-    renderApp('/report', { scanResult: result, customPath: '/data' });
+    renderApp('/report', { scanResult: result, lastScanPath: '/data' });
     expect(await screen.findByText('Full Report')).toBeTruthy();
     expect(screen.getByRole('heading', { name: 'Full Report' }).nextSibling?.textContent).toBe('/data');
     expect(screen.getByText('3 files · 2 KB')).toBeTruthy();
@@ -52,9 +52,10 @@ describe('Report page', () => {
   });
 
   it('draws the timeline only from two months on', async () => {
-    renderApp('/report', { scanResult: result });
+    const first = renderApp('/report', { scanResult: result });
     await waitFor(() => expect(pageCommands()).toEqual(['get_storage_timeline']));
     expect(screen.queryByText('Storage Timeline — Files by Month')).toBeNull();
+    first.unmount();
 
     timeline = [...timeline, { month: '2024-02', file_count: 1, total_size: 1 }];
     renderApp('/report', { scanResult: { ...result } });

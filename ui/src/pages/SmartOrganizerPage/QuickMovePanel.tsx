@@ -24,6 +24,7 @@ import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import { invoke } from '../../bridge';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { categoryColor, formatBytes } from '../../lib/format';
+import { useScannedPlace } from '../../store/scannedPlace';
 import { useAppStore } from '../../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../../templates/defaultTemplates';
 import type { SmartMoveResult } from '../../types/native';
@@ -53,8 +54,7 @@ function structureCaption(structure: Structure, root: string | null): string {
 export default function QuickMovePanel() {
   const scanResult = useAppStore((s) => s.scanResult);
   const storeTemplates = useAppStore((s) => s.templates);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
 
   const templates: readonly FolderTemplate[] = storeTemplates.length ? storeTemplates : DEFAULT_TEMPLATES;
   const [templateId, setTemplateId] = useState(templates[0]?.id ?? '');
@@ -67,7 +67,7 @@ export default function QuickMovePanel() {
   const template = templates.find((t) => t.id === templateId) ?? templates[0];
   const options = useMemo(() => (template ? flattenTemplateFolders(template.folders) : []), [template]);
   const counts = useMemo(() => countCategories(scanResult?.files ?? []), [scanResult]);
-  const root = selectedDrive?.path ?? customPath ?? null;
+  const root = place?.path ?? null;
 
   if (!scanResult) return <Alert severity="info">Run a drive scan first to use Quick Move.</Alert>;
 
