@@ -168,16 +168,23 @@ describe('deleting', () => {
     await screen.findByText('Deleted 1 files.');
   });
 
-  it('leaves the temp list as the scan found it', async () => {
+  it('drops trashed temp files from the Temp / Junk tab, from the Large tab too, and after a visit elsewhere', async () => {
     const user = userEvent.setup();
     bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));
-    await open();
-    await user.click(screen.getByRole('tab', { name: /Temp \/ Junk Files/ }));
+    // The log is big enough to be among the largest files as well.
+    await open({ largeFiles: [...large, temp[0]] });
+    await user.click(screen.getByRole('tab', { name: /Temp \/ Junk Files \(2\)/ }));
     await select(user, 'build.log');
     await user.click(deleteButton());
     await screen.findByText('Deleted 1 files.');
-    expect(names('Temp and junk files')).toEqual(['build.log', 'Thumbs.db']);
-    expect(useAppStore.getState().largeFiles).toHaveLength(4);
+    expect(names('Temp and junk files')).toEqual(['Thumbs.db']);
+    expect(screen.getByRole('tab', { name: /Temp \/ Junk Files \(1\)/ }).textContent).toContain('1 KB');
+    expect(useAppStore.getState().largeFiles).toEqual(large);
+
+    await user.click(screen.getByRole('button', { name: 'Dashboard' }));
+    await user.click(screen.getByRole('button', { name: 'Large & Temp' }));
+    await user.click(await screen.findByRole('tab', { name: /Temp \/ Junk Files \(1\)/ }));
+    expect(names('Temp and junk files')).toEqual(['Thumbs.db']);
   });
 
   it('leaves everything as it was when the call is rejected', async () => {

@@ -148,6 +148,28 @@ describe('Stale Files', () => {
     expect(header.getAttribute('data-indeterminate')).toBe('true');
   });
 
+  it('judges Select All by the files shown, not by how many are selected', async () => {
+    const user = userEvent.setup();
+    await openStale([...stale, fileEntry('/home/me/keep/clip.mp4', { size: KB, modified: daysAgo(300), category: 'video' })]);
+    await select(user, 'report.pdf');
+    await select(user, 'tape.wav');
+    // Two selected files hidden by the filter, two others shown and not selected.
+    await user.type(screen.getByPlaceholderText('Filter stale files…'), 'keep/');
+    expect(names()).toEqual(['photo.jpg', 'clip.mp4']);
+    const header = screen.getByRole('checkbox', { name: 'Select all shown' }) as HTMLInputElement;
+    expect(screen.getByText('2 selected · 2 shown')).toBeTruthy();
+    expect(header.checked).toBe(false);
+    expect(header.getAttribute('data-indeterminate')).toBe('true');
+    await user.click(screen.getByRole('button', { name: 'Select All' }));
+    expect(header.checked).toBe(true);
+    expect(screen.getByRole('button', { name: 'Delete 2 · 21 KB' })).toBeTruthy();
+
+    await user.click(screen.getByRole('button', { name: 'Deselect All' }));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+    await user.click(header);
+    expect(screen.getByRole('button', { name: 'Deselect All' })).toBeTruthy();
+  });
+
   it('deletes hidden selected files too, in list order, and drops what went', async () => {
     const user = userEvent.setup();
     bridge().handle('delete_files', () => ({ deleted: 2, errors: [] }));
