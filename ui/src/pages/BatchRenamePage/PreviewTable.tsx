@@ -11,15 +11,25 @@ import { changes, TABLE_ROWS } from './renameRules';
 
 export interface PreviewTableProps {
   previews: RenamePreviewItem[];
-  selection: ReadonlySet<string>;
+  selected: (path: string) => boolean;
+  /** Every preview is selected. */
   allChecked: boolean;
+  /** At least one preview is selected. */
+  someChecked: boolean;
   onToggleAll: () => void;
   onToggle: (path: string) => void;
 }
 
 const NAME_CELL = { wordBreak: 'break-all', fontSize: 12.5 } as const;
 
-export default function PreviewTable({ previews, selection, allChecked, onToggleAll, onToggle }: PreviewTableProps) {
+export default function PreviewTable({
+  previews,
+  selected,
+  allChecked,
+  someChecked,
+  onToggleAll,
+  onToggle,
+}: PreviewTableProps) {
   return (
     <Table size="small" sx={{ tableLayout: 'fixed' }}>
       <TableHead>
@@ -28,7 +38,7 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
             <Checkbox
               size="small"
               checked={allChecked}
-              indeterminate={!allChecked && selection.size > 0}
+              indeterminate={!allChecked && someChecked}
               onChange={onToggleAll}
               slotProps={{ input: { 'aria-label': 'Select all' } }}
             />
@@ -45,7 +55,7 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
               <TableCell padding="checkbox">
                 <Checkbox
                   size="small"
-                  checked={selection.has(p.path)}
+                  checked={selected(p.path)}
                   onChange={() => onToggle(p.path)}
                   slotProps={{ input: { 'aria-label': p.old_name } }}
                 />
