@@ -10,7 +10,6 @@ import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
-import { formatCount } from '../lib/format';
 import type { FileEntry } from '../types/native';
 import FileCard from './InboxModePage/FileCard';
 import { MoveDialog, RenameDialog } from './InboxModePage/InboxDialogs';
@@ -54,7 +53,7 @@ function InboxZero({ total, onStartOver }: { total: number; onStartOver: () => v
       <Typography variant="h5" sx={{ fontWeight: 700, mt: 1 }}>
         Inbox zero!
       </Typography>
-      <Typography sx={{ color: 'text.secondary', mt: 1, mb: 3 }}>All {formatCount(total)} files processed.</Typography>
+      <Typography sx={{ color: 'text.secondary', mt: 1, mb: 3 }}>All {total} files processed.</Typography>
       <Button variant="outlined" onClick={onStartOver}>
         Start over
       </Button>
@@ -154,7 +153,8 @@ export default function InboxModePage() {
       const result = await invoke('delete_files', { paths: [file.path] });
       if (!mounted.current) return;
       if (result.deleted > 0) handled(file.path, `Deleted: ${file.name}`);
-      else handled(file.path, `Error: ${result.errors[0] ?? ''}`, 'error');
+      // The file is still there: it stays current, with the reason.
+      else setMessage({ text: `Error: ${result.errors[0] ?? ''}`, severity: 'error' });
     });
 
   const rename = (file: FileEntry, dst: string, success: string, failure: string) =>
@@ -190,9 +190,9 @@ export default function InboxModePage() {
               title={folder}
               sx={{ maxWidth: 320, fontSize: 11 }}
             />
-            <Chip size="small" label={`${formatCount(n)} files`} />
-            <Chip size="small" color="success" variant="outlined" label={`${formatCount(k)} done`} />
-            <Chip size="small" color={m === 0 ? 'success' : 'default'} label={`${formatCount(m)} left`} />
+            <Chip size="small" label={`${n} files`} />
+            <Chip size="small" color="success" variant="outlined" label={`${k} done`} />
+            <Chip size="small" color={m === 0 ? 'success' : 'default'} label={`${m} left`} />
             <Button variant="outlined" size="small" onClick={changeFolder} sx={{ ml: 'auto' }}>
               Change folder
             </Button>
@@ -201,7 +201,7 @@ export default function InboxModePage() {
             <Box sx={{ mb: 2 }}>
               <LinearProgress variant="determinate" value={(k / n) * 100} sx={{ height: 6, borderRadius: 3 }} />
               <Typography variant="caption" sx={{ color: 'text.secondary' }}>
-                {formatCount(k)} of {formatCount(n)} processed
+                {k} of {n} processed
               </Typography>
             </Box>
           )}
