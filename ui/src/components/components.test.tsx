@@ -56,6 +56,14 @@ describe('BusyDialog', () => {
     expect(screen.getByText('/a/b.jpg')).toBeTruthy();
   });
 
+  it('lets a long message wrap instead of cutting its end', () => {
+    const message = 'Working on it — large batches can take a few minutes. The dialog will close when done.';
+    renderThemed(<BusyDialog open title="Copying images…" current={0} total={9} message={message} />);
+    const style = getComputedStyle(screen.getByText(message));
+    expect(style.whiteSpace).not.toBe('nowrap');
+    expect(style.textOverflow).not.toBe('ellipsis');
+  });
+
   it('cannot be dismissed by Escape and offers Cancel only with a handler', async () => {
     const user = userEvent.setup();
     const onCancel = vi.fn();

@@ -73,10 +73,10 @@ export default function ReportPage() {
         stats={[
           { label: 'Total Files', value: formatCount(scanResult.total_files) },
           { label: 'Total Size', value: formatBytes(scanResult.total_size) },
-          { label: 'File Types', value: formatCount(stats.size) },
+          { label: 'File Types', value: String(stats.size) },
           {
             label: 'Temp / Junk',
-            value: `${formatCount(scanResult.temp_files)} files · ${formatBytes(scanResult.temp_size)}`,
+            value: `${scanResult.temp_files} files · ${formatBytes(scanResult.temp_size)}`,
           },
         ]}
       />

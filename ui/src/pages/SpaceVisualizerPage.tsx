@@ -97,7 +97,7 @@ export default function SpaceVisualizerPage() {
       <Box sx={{ display: 'flex', flexWrap: 'wrap', gap: 1, mb: 2 }}>
         <Chip size="small" label={`${formatCount(scanResult.total_files)} files`} />
         <Chip size="small" color="primary" label={formatBytes(scanResult.total_size)} />
-        <Chip size="small" label={`${formatCount(items.length)} top-level folders`} />
+        <Chip size="small" label={`${items.length} top-level folders`} />
       </Box>
       <HoverLine hovered={hovered} />
       <Card sx={{ p: 1, mb: 3 }}>

@@ -8,7 +8,7 @@ import CheckIcon from '@mui/icons-material/Check';
 import DeleteIcon from '@mui/icons-material/Delete';
 import DriveFileMoveIcon from '@mui/icons-material/DriveFileMove';
 import DriveFileRenameOutlineIcon from '@mui/icons-material/DriveFileRenameOutline';
-import { categoryColor, formatBytes, formatCount, formatDate } from '../../lib/format';
+import { categoryColor, formatBytes, formatDate } from '../../lib/format';
 import type { FileEntry } from '../../types/native';
 import { categoryEmoji } from './inboxRules';
 
@@ -78,7 +78,7 @@ export default function FileCard({ file, thumbnail, after, busy, onKeep, onMove,
           Delete
         </Button>
         <Typography variant="caption" sx={{ color: 'text.secondary', textAlign: 'center' }}>
-          {formatCount(after)} more after this
+          {after} more after this
         </Typography>
       </Box>
     </Box>

@@ -51,6 +51,12 @@ describe('Report page', () => {
     expect(rows[1].textContent).toMatch(/^\.e185/);
   });
 
+  it('groups the digits of the total only, as its cards say', async () => {
+    renderApp('/report', { scanResult: scanResult({ total_files: 12345, temp_files: 2500, temp_size: 1024 }) });
+    expect(await screen.findByText('12,345')).toBeTruthy();
+    expect(screen.getByText('2500 files · 1 KB')).toBeTruthy();
+  });
+
   it('draws the timeline only from two months on', async () => {
     const first = renderApp('/report', { scanResult: result });
     await waitFor(() => expect(pageCommands()).toEqual(['get_storage_timeline']));

@@ -50,13 +50,13 @@ export default function WizardPreviewStep({
   const [openPath, setOpenPath] = useState<string | null>(null);
   const routed = groups.reduce((n, g) => n + g.files.length, 0);
   const routedSize = groups.reduce((n, g) => n + g.totalSize, 0);
-  const verb = moveFiles ? 'moved' : 'copied';
   return (
     <Box>
       <StepHeading
         title="Routing preview"
         line={
-          base !== source ? `Files will be ${verb} from ${source} into ${base}` : `Files will be organized inside ${source}`
+          // The same words in both modes; the toggle below says which one runs.
+          base !== source ? `Files will be moved from ${source} into ${base}` : `Files will be organized inside ${source}`
         }
       />
       <Box sx={{ display: 'flex', gap: 1, flexWrap: 'wrap', mb: 2 }}>
