@@ -11,6 +11,7 @@ import type {
   ScanResult,
 } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
+import { restoreKept } from './restore';
 
 export type ThemeMode = 'light' | 'dark';
 
@@ -121,17 +122,7 @@ const KEPT_FIELDS = [
   'themeMode',
   'lastScanPath',
 ] as const;
-type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
-
-function keptFields(state: unknown): Partial<KeptState> {
-  const kept: Partial<KeptState> = {};
-  if (state === null || typeof state !== 'object') return kept;
-  const stored = state as Record<string, unknown>;
-  for (const field of KEPT_FIELDS) {
-    if (Object.hasOwn(stored, field)) (kept as Record<string, unknown>)[field] = stored[field];
-  }
-  return kept;
-}
+export type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
 
 // A refused write (quota, storage switched off) must not undo the in-memory
 // change or throw out of the action that caused it.
@@ -210,10 +201,11 @@ export const useAppStore = create<AppStore>()(
       version: STORE_VERSION,
       storage: createJSONStorage(() => tolerantLocalStorage),
       partialize: (s): KeptState => Object.fromEntries(KEPT_FIELDS.map((field) => [field, s[field]])) as KeptState,
-      // Only the kept fields come back: a record that also holds a scan
-      // result or a busy flag (hand-edited, or written by another build)
-      // must not bring them back at launch.
-      merge: (stored, current) => ({ ...current, ...keptFields(stored) }),
+      // Only the kept fields come back, each over its default and of the
+      // right type: a record that also holds a scan result or a busy flag,
+      // or a partial scanOptions (hand-edited, or written by another
+      // build), must not bring them back at launch.
+      merge: (stored, current) => ({ ...current, ...restoreKept(stored, { scanOptions: DEFAULT_SCAN_OPTIONS }) }),
     },
   ),
 );
