@@ -14,6 +14,7 @@ import ArrowDownwardIcon from '@mui/icons-material/ArrowDownward';
 import ArrowUpwardIcon from '@mui/icons-material/ArrowUpward';
 import UnfoldMoreIcon from '@mui/icons-material/UnfoldMore';
 import type { FileSort, SortKey } from '../lib/fileList';
+import { visibleName } from '../lib/visibleName';
 import type { FileEntry } from '../types/native';
 
 export interface FileColumn {
@@ -110,7 +111,7 @@ const FileRow = memo(function FileRow({
             color={tint === 'error' ? 'error' : 'primary'}
             checked={selected}
             onChange={() => onToggle?.(file)}
-            slotProps={{ input: { 'aria-label': `Select ${file.name || file.path}` } }}
+            slotProps={{ input: { 'aria-label': `Select ${visibleName(file.name || file.path)}` } }}
           />
         </td>
       )}

@@ -3,6 +3,7 @@ import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderThemed } from '../test/withTheme';
 import BusyDialog from './BusyDialog';
+import NameText from './NameText';
 import EmptyState from './EmptyState';
 import FilterBar from './FilterBar';
 
@@ -33,6 +34,23 @@ describe('FilterBar', () => {
     renderThemed(<FilterBar value="" onChange={() => {}} totalCount={5} right={<span>extra</span>} />);
     expect(screen.queryByText('5 items')).toBeNull();
     expect(screen.getByText('extra')).toBeTruthy();
+  });
+});
+
+describe('NameText', () => {
+  it('boxes each hidden character as a mark of its own and leaves plain names alone', () => {
+    const { container } = renderThemed(
+      <p>
+        <NameText text={'a\u202eb  c'} />|<NameText text="plain.txt" />
+      </p>,
+    );
+    expect(container.textContent).toBe('a⟨U+202E⟩b␣␣c|plain.txt');
+    const marks = [...container.querySelectorAll('.lh-mark')];
+    expect(marks.map((m) => [m.textContent, m.getAttribute('title')])).toEqual([
+      ['⟨U+202E⟩', 'Character U+202E'],
+      ['␣', 'Character U+0020'],
+      ['␣', 'Character U+0020'],
+    ]);
   });
 });
 

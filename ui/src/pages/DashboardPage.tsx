@@ -17,6 +17,7 @@ import FolderOffIcon from '@mui/icons-material/FolderOff';
 import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import CategoryRows from './DashboardPage/CategoryRows';
@@ -121,7 +122,7 @@ export default function DashboardPage() {
           <Typography
             sx={{ mt: '4px', fontSize: 13.5, color: 'text.secondary', overflowWrap: 'anywhere' }}
           >
-            {place?.label ?? 'Unknown'}
+            {place ? visibleName(place.label) : 'Unknown'}
           </Typography>
         </Box>
         <Box sx={{ display: 'flex', gap: '10px', flexShrink: 0 }}>

@@ -10,7 +10,9 @@ import DeletionAlert from '../components/DeletionAlert';
 import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
+import NameText from '../components/NameText';
 import { lastNamedPiece } from '../lib/posixPath';
+import { visibleName } from '../lib/visibleName';
 import { useAppStore } from '../store/useAppStore';
 
 
@@ -39,15 +41,19 @@ const FolderRow = memo(function FolderRow({
       }}
     >
       <Box sx={{ flex: 1, minWidth: 0 }}>
-        <Typography sx={{ fontSize: 13.5, fontWeight: 500 }}>{name}</Typography>
-        <Typography sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all' }}>{path}</Typography>
+        <Typography dir="auto" sx={{ fontSize: 13.5, fontWeight: 500 }}>
+          <NameText text={name} />
+        </Typography>
+        <Typography dir="ltr" sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all' }}>
+          <NameText text={path} />
+        </Typography>
       </Box>
       <Checkbox
         size="small"
         color="error"
         checked={selected}
         onChange={() => onToggle(path)}
-        slotProps={{ input: { 'aria-label': `Select ${name}` } }}
+        slotProps={{ input: { 'aria-label': `Select ${visibleName(name)}` } }}
       />
     </Box>
   );

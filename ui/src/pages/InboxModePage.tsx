@@ -10,6 +10,7 @@ import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
+import { visibleName } from '../lib/visibleName';
 import type { FileEntry } from '../types/native';
 import FileCard from './InboxModePage/FileCard';
 import { MoveDialog, RenameDialog } from './InboxModePage/InboxDialogs';
@@ -152,9 +153,9 @@ export default function InboxModePage() {
     act(async () => {
       const result = await invoke('delete_files', { paths: [file.path] });
       if (!mounted.current) return;
-      if (result.deleted > 0) handled(file.path, `Deleted: ${file.name}`);
+      if (result.deleted > 0) handled(file.path, `Deleted: ${visibleName(file.name)}`);
       // The file is still there: it stays current, with the reason.
-      else setMessage({ text: `Error: ${result.errors[0] ?? ''}`, severity: 'error' });
+      else setMessage({ text: `Error: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
 
   const rename = (file: FileEntry, dst: string, success: string, failure: string) =>
@@ -162,7 +163,7 @@ export default function InboxModePage() {
       const result = await invoke('rename_files', { renames: [{ src: file.path, dst }] });
       if (!mounted.current) return;
       if (result.done > 0) handled(file.path, success);
-      else setMessage({ text: `${failure}: ${result.errors[0] ?? ''}`, severity: 'error' });
+      else setMessage({ text: `${failure}: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
 
   const n = files.length;
@@ -186,8 +187,8 @@ export default function InboxModePage() {
             <Chip
               size="small"
               icon={<FolderIcon />}
-              label={folder}
-              title={folder}
+              label={visibleName(folder)}
+              title={visibleName(folder)}
               sx={{ maxWidth: 320, fontSize: 11 }}
             />
             <Chip size="small" label={`${n} files`} />
@@ -220,7 +221,7 @@ export default function InboxModePage() {
               thumbnail={thumbnail}
               after={m - 1}
               busy={busy}
-              onKeep={() => handled(current.path, `Kept: ${current.name}`, 'info')}
+              onKeep={() => handled(current.path, `Kept: ${visibleName(current.name)}`, 'info')}
               onMove={() => setMoving(current)}
               onRename={() => setRenaming(current)}
               onDelete={() => remove(current)}
@@ -238,7 +239,7 @@ export default function InboxModePage() {
         onMove={(destination) => {
           const file = moving!;
           setMoving(null);
-          rename(file, moveDestination(file, destination), `Moved to: ${destination}`, 'Move failed');
+          rename(file, moveDestination(file, destination), `Moved to: ${visibleName(destination)}`, 'Move failed');
         }}
       />
       <RenameDialog
@@ -247,7 +248,7 @@ export default function InboxModePage() {
         onRename={(newName) => {
           const file = renaming!;
           setRenaming(null);
-          rename(file, renameDestination(file, newName), `Renamed to: ${newName}`, 'Rename failed');
+          rename(file, renameDestination(file, newName), `Renamed to: ${visibleName(newName)}`, 'Rename failed');
         }}
       />
     </Box>

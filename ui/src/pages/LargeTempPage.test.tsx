@@ -201,6 +201,20 @@ describe('deleting', () => {
   });
 });
 
+describe('names', () => {
+  it('shows hidden characters in names and paths as marks, each name in its own direction', async () => {
+    const liar = fileEntry('/home/me/Downloads/invoice\u202egpj.exe', { size: 800 * KB });
+    const twin = fileEntry('/home/me/Downloads/report\u200b.pdf', { size: 600 * KB });
+    await open({ largeFiles: [liar, twin, fileEntry('/home/me/Downloads/report.pdf', { size: 500 * KB })] });
+    expect(names()).toEqual(['invoice⟨U+202E⟩gpj.exe', 'report⟨U+200B⟩.pdf', 'report.pdf']);
+    const row = screen.getByRole('table', { name: 'Large files' }).querySelector('tr[data-index="0"]')!;
+    expect(row.querySelector('.lh-name')!.getAttribute('dir')).toBe('auto');
+    expect(row.querySelector('.lh-path')!.getAttribute('dir')).toBe('ltr');
+    expect(row.querySelector('.lh-path')!.textContent).toBe('/home/me/Downloads/invoice⟨U+202E⟩gpj.exe');
+    expect(screen.getByRole('checkbox', { name: 'Select invoice⟨U+202E⟩gpj.exe' })).toBeTruthy();
+  });
+});
+
 describe('empty states', () => {
   it('asks for a scan first', async () => {
     renderApp('/large-files');

@@ -4,6 +4,7 @@ import Card from '@mui/material/Card';
 import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
@@ -63,7 +64,7 @@ export default function ReportPage() {
             Full Report
           </Typography>
           <Typography sx={{ color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
-            {location}
+            {visibleName(location)}
           </Typography>
         </Box>
         <ExportCsvButton files={scanResult.files} />

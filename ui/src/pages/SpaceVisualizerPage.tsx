@@ -5,6 +5,7 @@ import Card from '@mui/material/Card';
 import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
+import NameText from '../components/NameText';
 import { formatBytes, formatCount } from '../lib/format';
 import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
@@ -51,10 +52,12 @@ function HoverLine({ hovered }: { hovered: Hovered | null }) {
       {hovered ? (
         <>
           <FolderIcon sx={{ fontSize: 18, color: 'primary.main', flexShrink: 0 }} />
-          <Typography sx={{ fontWeight: 700, fontSize: 13, flexShrink: 0 }}>{hovered.name}</Typography>
+          <Typography dir="auto" sx={{ fontWeight: 700, fontSize: 13, flexShrink: 0 }}>
+            <NameText text={hovered.name} />
+          </Typography>
           <Typography sx={{ fontSize: 13, flexShrink: 0 }}>{formatBytes(hovered.size)}</Typography>
-          <Typography sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all', minWidth: 0 }}>
-            {hovered.path}
+          <Typography dir="ltr" sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all', minWidth: 0 }}>
+            <NameText text={hovered.path} />
           </Typography>
         </>
       ) : (

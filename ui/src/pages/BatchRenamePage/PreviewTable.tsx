@@ -6,6 +6,8 @@ import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
 import Typography from '@mui/material/Typography';
+import NameText from '../../components/NameText';
+import { visibleName } from '../../lib/visibleName';
 import type { RenamePreviewItem } from '../../types/native';
 import { changes, TABLE_ROWS } from './renameRules';
 
@@ -57,19 +59,21 @@ export default function PreviewTable({
                   size="small"
                   checked={selected(p.path)}
                   onChange={() => onToggle(p.path)}
-                  slotProps={{ input: { 'aria-label': p.old_name } }}
+                  slotProps={{ input: { 'aria-label': visibleName(p.old_name) } }}
                 />
               </TableCell>
-              <TableCell sx={NAME_CELL}>{p.old_name}</TableCell>
+              <TableCell sx={NAME_CELL} dir="auto">
+                <NameText text={p.old_name} />
+              </TableCell>
               <TableCell sx={NAME_CELL}>
                 {changed ? (
-                  <Typography component="span" sx={{ ...NAME_CELL, color: 'primary.main', fontWeight: 600 }}>
-                    {p.new_name}
+                  <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'primary.main', fontWeight: 600 }}>
+                    <NameText text={p.new_name} />
                   </Typography>
                 ) : (
                   <>
-                    <Typography component="span" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
-                      {p.new_name}
+                    <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
+                      <NameText text={p.new_name} />
                     </Typography>{' '}
                     <Chip size="small" label="no change" sx={{ height: 18, fontSize: 10 }} />
                   </>

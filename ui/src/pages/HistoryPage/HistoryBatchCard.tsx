@@ -17,6 +17,8 @@ import ExpandMoreIcon from '@mui/icons-material/ExpandMore';
 import UndoIcon from '@mui/icons-material/Undo';
 import { categoryColor } from '../../lib/format';
 import type { UndoEntry, UndoOp } from '../../types/native';
+import NameText from '../../components/NameText';
+import { visibleName } from '../../lib/visibleName';
 import { fileNameOf, groupEntries, kindColor, kindLabel, type EntryGroup } from './historyRules';
 
 const MONO = 'ui-monospace, "DejaVu Sans Mono", monospace';
@@ -25,8 +27,8 @@ function EntryRow({ entry }: { entry: UndoEntry }) {
   return (
     <TableRow hover>
       <TableCell>
-        <Typography variant="caption" sx={{ fontFamily: MONO }}>
-          {fileNameOf(entry.src)}
+        <Typography variant="caption" dir="auto" sx={{ fontFamily: MONO }}>
+          <NameText text={fileNameOf(entry.src)} />
         </Typography>
       </TableCell>
       <TableCell>
@@ -45,8 +47,8 @@ function EntryRow({ entry }: { entry: UndoEntry }) {
         )}
       </TableCell>
       <TableCell>
-        <Typography variant="caption" sx={{ fontFamily: MONO, color: 'text.disabled', wordBreak: 'break-all' }}>
-          {entry.dst}
+        <Typography variant="caption" dir="ltr" sx={{ fontFamily: MONO, color: 'text.disabled', wordBreak: 'break-all' }}>
+          <NameText text={entry.dst} />
         </Typography>
       </TableCell>
     </TableRow>
@@ -61,7 +63,7 @@ function GroupBlock({ group }: { group: EntryGroup }) {
         component="div"
         sx={{ color: 'text.secondary', fontWeight: 700, fontFamily: MONO, wordBreak: 'break-all', mb: 0.5 }}
       >
-        📂 {group.folder} ({group.count})
+        📂 {visibleName(group.folder)} ({group.count})
       </Typography>
       <Table size="small" sx={{ '& td, & th': { py: 0.5 } }}>
         <TableHead>
@@ -123,7 +125,7 @@ function HistoryBatchCard({ batch, busy, onUndo }: HistoryBatchCardProps) {
               component="div"
               sx={{ color: 'text.secondary', fontFamily: MONO, wordBreak: 'break-all', mt: 0.5 }}
             >
-              {batch.source_root ?? '?'} → {batch.dest_root ?? '?'}
+              {visibleName(batch.source_root ?? '?')} → {visibleName(batch.dest_root ?? '?')}
             </Typography>
           )}
         </Box>

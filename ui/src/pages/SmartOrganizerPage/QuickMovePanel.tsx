@@ -22,6 +22,7 @@ import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import { invoke } from '../../bridge';
+import NameText from '../../components/NameText';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { categoryColor, formatBytes } from '../../lib/format';
 import { useScannedPlace } from '../../store/scannedPlace';
@@ -222,12 +223,12 @@ export default function QuickMovePanel() {
             <TableBody>
               {result.preview.slice(0, PREVIEW_ROWS).map((item) => (
                 <TableRow key={item.src}>
-                  <TableCell sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
-                    {item.name}
+                  <TableCell dir="auto" sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+                    <NameText text={item.name} />
                   </TableCell>
                   <TableCell>{formatBytes(item.size)}</TableCell>
-                  <TableCell sx={{ fontSize: 11.5, color: 'text.secondary', wordBreak: 'break-all' }}>
-                    {item.dst}
+                  <TableCell dir="ltr" sx={{ fontSize: 11.5, color: 'text.secondary', wordBreak: 'break-all' }}>
+                    <NameText text={item.dst} />
                   </TableCell>
                 </TableRow>
               ))}

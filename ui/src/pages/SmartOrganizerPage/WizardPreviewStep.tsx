@@ -20,6 +20,7 @@ import FolderIcon from '../../components/FolderIcon';
 import { formatBytes } from '../../lib/format';
 import type { FileEntry } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
+import NameText from '../../components/NameText';
 import { planRoutingPreview, type RoutingGroup } from './routingPlan';
 import { StepHeading } from './wizardParts';
 
@@ -185,7 +186,9 @@ function GroupPanel({ group, open, onToggle }: { group: RoutingGroup; open: bool
             <TableBody>
               {group.files.slice(0, FILES_SHOWN).map((f) => (
                 <TableRow key={f.path}>
-                  <TableCell sx={{ fontFamily: 'monospace', fontSize: 12, wordBreak: 'break-all' }}>{f.name}</TableCell>
+                  <TableCell dir="auto" sx={{ fontFamily: 'monospace', fontSize: 12, wordBreak: 'break-all' }}>
+                    <NameText text={f.name} />
+                  </TableCell>
                   <TableCell align="right" sx={{ fontSize: 12, whiteSpace: 'nowrap' }}>
                     {formatBytes(f.size)}
                   </TableCell>

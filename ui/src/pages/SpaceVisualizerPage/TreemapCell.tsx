@@ -1,4 +1,5 @@
 import { formatBytes } from '../../lib/format';
+import { visibleName } from '../../lib/visibleName';
 import { cellLabel } from './folderTree';
 
 /** What the treemap hands each box it lays out. */
@@ -30,7 +31,7 @@ export default function TreemapCell({ x = 0, y = 0, width = 0, height = 0, depth
           fontSize={Math.min(12, width / 6)}
           style={NO_POINTER}
         >
-          {cellLabel(name)}
+          {cellLabel(visibleName(name))}
         </text>
       )}
       {width > 60 && height > 38 && (
