@@ -1,5 +1,5 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
@@ -13,6 +13,8 @@ import type { DuplicateGroup, FileEntry } from '../types/native';
 configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./DuplicatesPage'), import('./TemplatesPage')]));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;

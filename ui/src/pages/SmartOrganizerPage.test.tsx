@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
@@ -8,6 +8,8 @@ import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => import('./SmartOrganizerPage'));
 beforeEach(() => {
   localStorage.clear();
 });
