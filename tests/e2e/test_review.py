@@ -16,7 +16,11 @@ return arguments[0].map(s => new Date(s * 1000).toLocaleDateString('en-IN', opts
 
 
 def csv_field(value):
-    return '"' + str(value).replace('"', '""') + '"'
+    text = str(value)
+    # What a spreadsheet would run as a formula is written with a quote in front.
+    if text[:1] in ("=", "+", "-", "@", "\t", "\r"):
+        text = "'" + text
+    return '"' + text.replace('"', '""') + '"'
 
 
 def listing(folder):
@@ -65,6 +69,12 @@ class ReviewTest(AppTestCase):
             "README": b"r" * 7,
             "sub/deep/clip.mp4": b"v" * 5000,
             "sub/old.log": b"l",
+            # Names a spreadsheet would take for formulas.
+            "=HYPERLINK(1,2).txt": b"h",
+            "-rf.txt": b"d",
+            "@home.txt": b"a",
+            "+1.txt": b"p",
+            "\ttab.txt": b"t",
         }
         for name, data in files.items():
             write_file(os.path.join(root, name), data)

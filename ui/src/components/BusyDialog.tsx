@@ -57,9 +57,8 @@ export default function BusyDialog({
               fontSize: 11,
               color: 'text.secondary',
               fontFamily: 'monospace',
-              whiteSpace: 'nowrap',
-              overflow: 'hidden',
-              textOverflow: 'ellipsis',
+              // Wraps: a cut message would hide its end ("The dialog will close when done.").
+              overflowWrap: 'anywhere',
             }}
           >
             {message}

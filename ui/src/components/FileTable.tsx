@@ -14,6 +14,7 @@ import ArrowDownwardIcon from '@mui/icons-material/ArrowDownward';
 import ArrowUpwardIcon from '@mui/icons-material/ArrowUpward';
 import UnfoldMoreIcon from '@mui/icons-material/UnfoldMore';
 import type { FileSort, SortKey } from '../lib/fileList';
+import { visibleName } from '../lib/visibleName';
 import { textOnTint } from '../theme/contrast';
 import { VISUALLY_HIDDEN } from '../theme/type';
 import type { FileEntry } from '../types/native';
@@ -103,7 +104,7 @@ const FileRow = memo(function FileRow({
       data-index={index}
       aria-rowindex={index + 2}
       // Screen readers name a row by its file; the cells follow.
-      aria-label={file.name || file.path}
+      aria-label={visibleName(file.name || file.path)}
       aria-selected={selectable ? selected : undefined}
     >
       {selectable && (
@@ -114,7 +115,7 @@ const FileRow = memo(function FileRow({
             color={tint === 'error' ? 'error' : 'primary'}
             checked={selected}
             onChange={() => onToggle?.(file)}
-            slotProps={{ input: { 'aria-label': `Select ${file.name || file.path}` } }}
+            slotProps={{ input: { 'aria-label': `Select ${visibleName(file.name || file.path)}` } }}
           />
         </td>
       )}

@@ -68,7 +68,7 @@ describe('undo toast for a logged operation', () => {
     await waitFor(() => expect(screen.queryByText('Renamed 3 files')).toBeNull());
   });
 
-  it('leaves the toast as it is for an empty or failed history answer', async () => {
+  it('shows nothing for an empty or failed history answer, and keeps the toast on a failed one', async () => {
     await mount();
     await nativeChange([]);
     bridge().handle('list_undo_history', () => {
@@ -79,9 +79,25 @@ describe('undo toast for a logged operation', () => {
 
     await nativeChange([op('Moved 2 files')]);
     expect(await screen.findByText('Moved 2 files')).toBeTruthy();
-    // The log was cleared: the toast shown stays.
-    await nativeChange([]);
+    bridge().handle('list_undo_history', () => {
+      throw 'disk full';
+    });
+    await act(async () => bridge().emit('undo_changed', null));
     expect(screen.getByText('Moved 2 files')).toBeTruthy();
+  });
+
+  it('drops a logged batch that is no longer in the log, but not a trash batch', async () => {
+    await mount();
+    await nativeChange([op('Moved 2 files')]);
+    expect(await screen.findByText('Moved 2 files')).toBeTruthy();
+    // History reverted it (or cleared the log): "Undo" would have nothing to revert.
+    await nativeChange([]);
+    await waitFor(() => expect(screen.queryByText('Moved 2 files')).toBeNull());
+
+    clientBatch('Moved 1 file to Trash');
+    expect(await screen.findByText('Moved 1 file to Trash')).toBeTruthy();
+    await nativeChange([]);
+    expect(screen.getByText('Moved 1 file to Trash')).toBeTruthy();
   });
 
   it('cannot start a second undo while one is running', async () => {

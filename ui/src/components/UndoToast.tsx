@@ -52,7 +52,10 @@ export default function UndoToast() {
     const showNewest = () => {
       invoke('list_undo_history').then(
         (ops) => {
-          if (mounted && ops.length > 0) setToast({ label: ops[0].label, nativeOp: ops[0] });
+          if (!mounted) return;
+          if (ops.length > 0) setToast({ label: ops[0].label, nativeOp: ops[0] });
+          // The log is empty (reverted or cleared elsewhere): a logged batch offered has nothing left to undo.
+          else setToast((shown) => (shown?.nativeOp ? null : shown));
         },
         () => {},
       );

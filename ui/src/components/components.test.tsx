@@ -3,6 +3,7 @@ import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderThemed } from '../test/withTheme';
 import BusyDialog from './BusyDialog';
+import NameText from './NameText';
 import EmptyState from './EmptyState';
 import FilterBar from './FilterBar';
 
@@ -36,6 +37,23 @@ describe('FilterBar', () => {
   });
 });
 
+describe('NameText', () => {
+  it('boxes each hidden character as a mark of its own and leaves plain names alone', () => {
+    const { container } = renderThemed(
+      <p>
+        <NameText text={'a\u202eb  c'} />|<NameText text="plain.txt" />
+      </p>,
+    );
+    expect(container.textContent).toBe('a⟨U+202E⟩b␣␣c|plain.txt');
+    const marks = [...container.querySelectorAll('.lh-mark')];
+    expect(marks.map((m) => [m.textContent, m.getAttribute('title')])).toEqual([
+      ['⟨U+202E⟩', 'Character U+202E'],
+      ['␣', 'Character U+0020'],
+      ['␣', 'Character U+0020'],
+    ]);
+  });
+});
+
 describe('BusyDialog', () => {
   it.each([
     [5, 8, '63%', 'determinate'],
@@ -54,6 +72,14 @@ describe('BusyDialog', () => {
     );
     expect(screen.getByText('1,500 / 3,000')).toBeTruthy();
     expect(screen.getByText('/a/b.jpg')).toBeTruthy();
+  });
+
+  it('lets a long message wrap instead of cutting its end', () => {
+    const message = 'Working on it — large batches can take a few minutes. The dialog will close when done.';
+    renderThemed(<BusyDialog open title="Copying images…" current={0} total={9} message={message} />);
+    const style = getComputedStyle(screen.getByText(message));
+    expect(style.whiteSpace).not.toBe('nowrap');
+    expect(style.textOverflow).not.toBe('ellipsis');
   });
 
   it('cannot be dismissed by Escape and offers Cancel only with a handler', async () => {

@@ -6,6 +6,7 @@ import { alpha, useTheme } from '@mui/material/styles';
 import { categoryColor, formatBytes, formatDate } from '../lib/format';
 import { textOnTint } from '../theme/contrast';
 import type { FileColumn } from './FileTable';
+import NameText from './NameText';
 import type { FileEntry } from '../types/native';
 
 /** A small chip in `color` on the same colour at 20 %. */
@@ -40,7 +41,11 @@ export const nameColumn = (label: string): FileColumn => ({
   id: 'name',
   label,
   sortKey: 'name',
-  cell: (f) => <span className="lh-name">{f.name}</span>,
+  cell: (f) => (
+    <span className="lh-name" dir="auto">
+      <NameText text={f.name} />
+    </span>
+  ),
 });
 
 /** The category chip; with `junk`, temporary files read "junk" in the error colour. */
@@ -74,5 +79,9 @@ export const modifiedColumn = (
 export const pathColumn = (label = 'Path'): FileColumn => ({
   id: 'path',
   label,
-  cell: (f) => <span className="lh-path">{f.path}</span>,
+  cell: (f) => (
+    <span className="lh-path" dir="ltr">
+      <NameText text={f.path} />
+    </span>
+  ),
 });

@@ -25,6 +25,26 @@ describe('useSelection', () => {
     expect([result.current.size, result.current.bytes]).toEqual([1, 5]);
   });
 
+  it('judges "all selected" by the items themselves', () => {
+    const { result } = renderHook(() => useSelection());
+    const shown = files(2, '/shown');
+    const hidden = files(2, '/hidden');
+    expect(result.current.allSelected(shown)).toBe(false);
+    act(() => result.current.selectFiles(hidden));
+    // As many selected as shown, but none of them.
+    expect(result.current.allSelected(shown)).toBe(false);
+    expect(result.current.allSelected([])).toBe(false);
+    act(() => result.current.selectFiles(shown));
+    expect(result.current.allSelected(shown)).toBe(true);
+    expect(result.current.allSelected([shown[1]])).toBe(true);
+    act(() => result.current.toggle('/shown1'));
+    act(() => result.current.toggle('/hidden0'));
+    expect(result.current.size).toBe(2);
+    expect(result.current.allSelected(shown)).toBe(false);
+    act(() => result.current.toggle('/shown1'));
+    expect(result.current.allSelected(shown)).toBe(true);
+  });
+
   it('builds a big selection in slices, and a click meanwhile wins', async () => {
     const { result } = renderHook(() => useSelection());
     const big = files(300_000);

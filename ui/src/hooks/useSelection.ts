@@ -9,11 +9,18 @@ export interface Selection {
   /** True while a big "select these" is still being built (the last selection shows meanwhile). */
   readonly building: boolean;
   has(path: string): boolean;
+  /**
+   * True when every one of `items` is selected (and there is at least one):
+   * judged by the items themselves, never by comparing counts, since
+   * selected files may be hidden by a filter or belong to another list.
+   * Paths are taken to be unique within `items`, as in every listing.
+   */
+  allSelected(items: readonly { path: string }[]): boolean;
   /** Every selected path, in the order they were selected. */
   paths(): string[];
   toggle(path: string, bytes?: number): void;
-  /** Replaces the selection with exactly these files. */
-  selectFiles(files: readonly { path: string; size: number }[]): void;
+  /** Replaces the selection with exactly these files (a missing size counts 0). */
+  selectFiles(files: readonly { path: string; size?: number }[]): void;
   /** Replaces the selection with exactly these paths. */
   selectPaths(paths: readonly string[]): void;
   /** Drops these paths, where selected. */
@@ -38,6 +45,14 @@ function* chooseJob<T>(items: readonly T[], pathOf: (t: T) => string, sizeOf: (t
   return [chosen, total];
 }
 
+function coversAll(chosen: ReadonlyMap<string, number>, items: readonly { path: string }[], madeFromItems: boolean): boolean {
+  if (items.length === 0) return false;
+  if (madeFromItems) return true;
+  if (chosen.size < items.length) return false;
+  for (const item of items) if (!chosen.has(item.path)) return false;
+  return true;
+}
+
 /**
  * A set of selected paths with their summed size. It is changed in place
  * and re-renders by a version number: with a million files selected, a
@@ -49,6 +64,8 @@ export function useSelection(): Selection {
   const chosen = useRef(new Map<string, number>());
   const bytes = useRef(0);
   const building = useRef<(() => void) | null>(null);
+  // The list the selection was last made from, while nothing has changed it since.
+  const madeFrom = useRef<readonly unknown[] | null>(null);
   const [version, setVersion] = useState(0);
   useEffect(() => () => building.current?.(), []);
 
@@ -56,6 +73,10 @@ export function useSelection(): Selection {
   // effects; only the snapshot below changes with each version.
   const methods = useMemo(() => {
     const changed = () => setVersion((v) => v + 1);
+    const edited = () => {
+      madeFrom.current = null;
+      changed();
+    };
     const stopBuilding = () => {
       building.current?.();
       building.current = null;
@@ -68,6 +89,7 @@ export function useSelection(): Selection {
         building.current = null;
         chosen.current = next;
         bytes.current = total;
+        madeFrom.current = items;
         changed();
       });
       // A list that fits one slice is chosen at once; a longer one keeps building.
@@ -90,10 +112,10 @@ export function useSelection(): Selection {
           current.delete(path);
           bytes.current -= had;
         }
-        changed();
+        edited();
       },
-      selectFiles: (files: readonly { path: string; size: number }[]) => {
-        replace(files, (f) => f.path, (f) => f.size);
+      selectFiles: (files: readonly { path: string; size?: number }[]) => {
+        replace(files, (f) => f.path, (f) => f.size ?? 0);
       },
       selectPaths: (paths: readonly string[]) => {
         replace(paths, (p) => p, () => 0);
@@ -109,21 +131,30 @@ export function useSelection(): Selection {
           bytes.current -= had;
           any = true;
         }
-        if (any) changed();
+        if (any) edited();
       },
       clear: () => {
         stopBuilding();
         if (chosen.current.size === 0) return;
         chosen.current = new Map();
         bytes.current = 0;
-        changed();
+        edited();
       },
     };
   }, []);
 
-  return useMemo<Selection>(
-    () => ({ ...methods, size: chosen.current.size, bytes: bytes.current, building: building.current !== null }),
+  return useMemo<Selection>(() => {
+    // Worked out once per list and selection: a page asks on every render.
+    const judged = new WeakMap<readonly object[], boolean>();
+    const allSelected = (items: readonly { path: string }[]) => {
+      let all = judged.get(items);
+      if (all === undefined) {
+        all = coversAll(chosen.current, items, madeFrom.current === items);
+        judged.set(items, all);
+      }
+      return all;
+    };
+    return { ...methods, allSelected, size: chosen.current.size, bytes: bytes.current, building: building.current !== null };
     // The version is what makes a new snapshot after each change.
-    [methods, version],
-  );
+  }, [methods, version]);
 }

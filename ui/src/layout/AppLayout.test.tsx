@@ -1,11 +1,19 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderApp, scanResult } from '../test/renderApp';
 import { useAppStore } from '../store/useAppStore';
-import { recentScanName } from './navigation';
+import type { DriveInfo } from '../types/native';
 
 const GiB = 1024 ** 3;
+const DATA: DriveInfo = {
+  path: '/media/me/Data',
+  label: 'Data (/media/me/Data)',
+  drive_type: 'fixed',
+  total_bytes: 0,
+  free_bytes: 0,
+  used_bytes: 0,
+};
 
 beforeEach(() => localStorage.clear());
 
@@ -87,7 +95,7 @@ describe('navigation', () => {
     const user = userEvent.setup();
     renderApp('/', {
       scanResult: scanResult({ total_files: 12345, total_size: 1536 }),
-      customPath: '/home/me/Photos/',
+      lastScanPath: '/home/me/Photos/',
     });
     const card = screen.getByText('Photos').closest('[role="button"]') as HTMLElement;
     expect(within(card).getByText('12,345 files · 1.5 KB')).toBeTruthy();
@@ -101,20 +109,28 @@ describe('navigation', () => {
     expect(screen.getByText('Drive')).toBeTruthy();
     unmount();
 
-    renderApp('/', {
-      scanResult: scanResult(),
-      customPath: '/home/me',
-      selectedDrive: {
-        path: '/',
-        label: 'Data (/media/me/Data)',
-        drive_type: 'fixed',
-        total_bytes: 0,
-        free_bytes: 0,
-        used_bytes: 0,
-      },
-    });
+    renderApp('/', { scanResult: scanResult(), lastScanPath: DATA.path, drives: [DATA] });
     expect(screen.getByText('Most Recent')).toBeTruthy();
     expect(screen.getAllByText('Data (/media/me/Data)')).toHaveLength(2);
+  });
+
+  it('names what was scanned, not the drive chosen on Home since', () => {
+    const other = { ...DATA, path: '/media/me/Stick', label: 'Stick (/media/me/Stick)' };
+    renderApp('/', {
+      scanResult: scanResult(),
+      lastScanPath: '/home/me/Photos',
+      customPath: '/home/me/Photos',
+      drives: [DATA, other],
+      selectedDrive: other,
+    });
+    const drawer = within(screen.getByRole('navigation').parentElement!);
+    expect(drawer.getByText('Photos')).toBeTruthy();
+    expect(drawer.getByText('/home/me/Photos')).toBeTruthy();
+    expect(drawer.queryByText(/Stick/)).toBeNull();
+    // The card un-ticked: still the scanned folder, never "Drive".
+    act(() => useAppStore.setState({ selectedDrive: null, customPath: null }));
+    expect(drawer.getByText('/home/me/Photos')).toBeTruthy();
+    expect(drawer.queryByText('Drive')).toBeNull();
   });
 });
 
@@ -149,7 +165,7 @@ describe('lock rules', () => {
     ['/dashboard', true],
     ['/duplicates', false],
   ])('on %s the Duplicates spinner shows: %s', (route, spinning) => {
-    renderApp(route, { scanResult: scanResult(), duplicateScanning: true });
+    renderApp(route, { scanResult: scanResult(), findingDuplicates: true });
     expect(screen.getByRole('status').textContent).toBe('Finding duplicates…');
     expect(within(navItem('Duplicates')).queryByRole('progressbar') !== null).toBe(spinning);
   });
@@ -193,17 +209,5 @@ describe('theme switch', () => {
     expect(useAppStore.getState().themeMode).toBe('dark');
     expect(JSON.parse(localStorage.getItem('larkhold-store')!).state.themeMode).toBe('dark');
     expect(screen.getByRole('button', { name: 'Switch to light mode' })).toBeTruthy();
-  });
-});
-
-describe('recent scan name', () => {
-  it.each([
-    ['/home/me/Photos', 'Photos'],
-    ['/home/me/Photos/', 'Photos'],
-    ['/', '/'],
-    ['C:\\', 'C:\\'],
-    ['D:\\Music\\Live', 'Live'],
-  ])('a scan of %s is called %s', (path, name) => {
-    expect(recentScanName(undefined, path)).toBe(name);
   });
 });

@@ -10,6 +10,7 @@ import Typography from '@mui/material/Typography';
 import { alpha } from '@mui/material/styles';
 import DarkModeIcon from '@mui/icons-material/DarkMode';
 import LightModeIcon from '@mui/icons-material/LightMode';
+import { scannedPlaceName, useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import NavEntry from './NavEntry';
 import NavSection from './NavSection';
@@ -25,7 +26,6 @@ import {
   NAV_TOOLS,
   SIDEBAR_WIDTH,
   isNavLocked,
-  recentScanName,
   type NavItem,
 } from './navigation';
 
@@ -99,10 +99,9 @@ function ActivityBanner({ analyzing }: { analyzing: boolean }) {
 export default function AppLayout({ children }: { children?: ReactNode }) {
   const { pathname } = useLocation();
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const analyzing = useAppStore((s) => s.analyzing);
-  const duplicateScanning = useAppStore((s) => s.duplicateScanning);
+  const findingDuplicates = useAppStore((s) => s.findingDuplicates);
 
   // The page's landmark; the skip link moves the focus onto it.
   const main = (sx: object, className?: string) => (
@@ -120,7 +119,6 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
     );
   }
 
-  const location = selectedDrive?.label ?? customPath;
   // Each group is a list named by its caption; every entry is its own list item.
   const group = (items: NavItem[], label: string, inAnalyzeGroup = false) => (
     <List dense disablePadding aria-label={label}>
@@ -131,7 +129,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           selected={item.route === pathname}
           locked={isNavLocked(item, inAnalyzeGroup, analyzing, pathname)}
           spinning={
-            item.route === '/duplicates' && duplicateScanning && pathname !== '/duplicates'
+            item.route === '/duplicates' && findingDuplicates && pathname !== '/duplicates'
           }
         />
       ))}
@@ -157,7 +155,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
       >
         <Box component="header" sx={{ flexShrink: 0 }}>
           <Header />
-          {(analyzing || duplicateScanning) && <ActivityBanner analyzing={analyzing} />}
+          {(analyzing || findingDuplicates) && <ActivityBanner analyzing={analyzing} />}
         </Box>
         <Box component="nav" aria-label="Main navigation" sx={{ flex: 1, overflowY: 'auto', py: '8px' }}>
           {group(NAV_MAIN, 'Main')}
@@ -173,19 +171,19 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           )}
           <NavSection caption="Tools" />
           {group(NAV_TOOLS, 'Tools')}
-          {location && scanResult && (
+          {place && scanResult && (
             <>
               <Divider sx={{ mx: '16px', my: '8px' }} />
               <NavSection caption="Most Recent" />
               <RecentScanCard
-                name={recentScanName(selectedDrive?.label, location)}
+                name={scannedPlaceName(place)}
                 fileCount={scanResult.total_files}
                 size={scanResult.total_size}
               />
             </>
           )}
         </Box>
-        <SidebarFooter scanResult={scanResult} location={location} />
+        <SidebarFooter scanResult={scanResult} location={place?.label ?? null} />
       </Drawer>
       {main({ flex: 1, minWidth: 0, height: '100vh', overflow: 'auto', bgcolor: 'background.default' }, 'page-enter')}
     </Box>

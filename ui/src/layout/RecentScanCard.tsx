@@ -3,9 +3,10 @@ import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
 import SdStorageIcon from '@mui/icons-material/SdStorage';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
 
 export interface RecentScanCardProps {
-  /** What the card calls the scanned place: see `recentScanName`. */
+  /** What the card calls the scanned place: see `scannedPlaceName`. */
   name: string;
   fileCount: number;
   size: number;
@@ -51,7 +52,7 @@ export default function RecentScanCard({ name, fileCount, size }: RecentScanCard
       </Box>
       <Box sx={{ minWidth: 0 }}>
         <Typography sx={{ fontSize: 12.5, fontWeight: 600, ...oneLine }}>
-          {name}
+          {visibleName(name)}
         </Typography>
         <Typography sx={{ fontSize: 11, color: 'text.secondary', ...oneLine }}>
           {formatCount(fileCount)} files · {formatBytes(size)}

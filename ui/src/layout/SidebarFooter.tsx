@@ -4,6 +4,7 @@ import { alpha, useTheme } from '@mui/material/styles';
 import SdStorageIcon from '@mui/icons-material/SdStorage';
 import type { ScanResult } from '../types/native';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
 import { surfaceColors } from '../theme/palette';
 import { footerFillPercent } from './navigation';
 
@@ -40,7 +41,7 @@ export default function SidebarFooter({ scanResult, location }: SidebarFooterPro
                 textOverflow: 'ellipsis',
               }}
             >
-              {location ?? 'Drive'}
+              {location === null ? 'Drive' : visibleName(location)}
             </Typography>
             <Typography sx={{ fontSize: 11, fontWeight: 600, color: 'primary.text' }}>
               {formatBytes(scanResult.total_size)}

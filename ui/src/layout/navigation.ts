@@ -75,19 +75,3 @@ export function isNavLocked(
 export function footerFillPercent(totalSize: number): number {
   return Math.min(100, Math.round((totalSize / (500 * 1024 ** 3)) * 100));
 }
-
-/** The last non-empty path segment; short texts such as a drive root stay whole. */
-export function locationName(location: string): string {
-  if (location.length <= 3) return location;
-  const segments = location.split(/[\\/]/).filter((s) => s !== '');
-  return segments[segments.length - 1] ?? location;
-}
-
-/**
- * The recent-scan card's name. A drive label is shown whole: on Linux it
- * carries the mount point ("Data (/media/me/Data)"), which the segment rule
- * would cut to "Data)".
- */
-export function recentScanName(driveLabel: string | undefined, customPath: string): string {
-  return driveLabel ?? locationName(customPath);
-}

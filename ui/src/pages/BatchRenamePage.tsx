@@ -9,26 +9,32 @@ import DriveFileRenameOutlineIcon from '@mui/icons-material/DriveFileRenameOutli
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { useAppStore } from '../store/useAppStore';
-import type { RenamePreviewItem, RenameResult, RenameRule } from '../types/native';
+import { useSelection } from '../hooks/useSelection';
+import type { FileEntry, RenamePreviewItem, RenameResult, RenameRule, ScanResult } from '../types/native';
 import PreviewTable from './BatchRenamePage/PreviewTable';
 import RenameOptions from './BatchRenamePage/RenameOptions';
 import {
-  allSelected,
+  carriedOut,
   DEFAULT_RENAME_RULE,
   filesByCategory,
+  recordRenames,
   renamesToApply,
   resultText,
   summaryLine,
-  toggleAll,
+  withRenames,
   type RenameCategory,
 } from './BatchRenamePage/renameRules';
+
+const NONE_RENAMED = { of: null, files: new Map<string, FileEntry>() };
 
 export default function BatchRenamePage() {
   const scanResult = useAppStore((s) => s.scanResult);
   const [category, setCategory] = useState<RenameCategory>('image');
   const [rule, setRule] = useState<RenameRule>(DEFAULT_RENAME_RULE);
   const [previews, setPreviews] = useState<RenamePreviewItem[]>([]);
-  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
+  const selection = useSelection();
+  // Files this page renamed, by their scanned path: the scan result still has the old names.
+  const [renames, setRenames] = useState<{ of: ScanResult | null; files: ReadonlyMap<string, FileEntry> }>(NONE_RENAMED);
   const [applying, setApplying] = useState(false);
   const [result, setResult] = useState<RenameResult | null>(null);
   const mounted = useRef(true);
@@ -40,7 +46,10 @@ export default function BatchRenamePage() {
   );
 
   const byCategory = useMemo(() => filesByCategory(scanResult?.files ?? []), [scanResult]);
-  const files = byCategory[category].first;
+  // A new scan knows every name afresh.
+  const renamed = renames.of === scanResult ? renames.files : NONE_RENAMED.files;
+  const scanned = byCategory[category].first;
+  const files = useMemo(() => withRenames(scanned, renamed), [scanned, renamed]);
 
   // Only the answer to the newest request is shown, so a slow answer for an
   // older rule can never replace the preview of the current one.
@@ -58,14 +67,16 @@ export default function BatchRenamePage() {
   }, [files, rule]);
 
   const apply = async () => {
-    const chosen = renamesToApply(previews, selection);
+    const chosen = renamesToApply(previews, selection.has);
     if (chosen.length === 0) return;
     setApplying(true);
     try {
       const answer = await invoke('apply_batch_rename', { previews: chosen });
       if (!mounted.current) return;
       setResult(answer);
-      setSelection(new Set());
+      selection.clear();
+      // The files now carry their new names: the previews are planned again from those.
+      setRenames({ of: scanResult, files: recordRenames(renamed, files, carriedOut(chosen, answer)) });
     } catch {
       // a refused request shows nothing
     } finally {
@@ -82,13 +93,10 @@ export default function BatchRenamePage() {
     );
   }
 
-  const full = allSelected(previews, selection);
-  const toggle = (path: string) =>
-    setSelection((s) => {
-      const next = new Set(s);
-      if (!next.delete(path)) next.add(path);
-      return next;
-    });
+  // Judged by the previews shown, whatever else is still selected from another category.
+  const full = selection.allSelected(previews);
+  const toggleAll = () => (full ? selection.clear() : selection.selectFiles(previews));
+  const selectedCount = previews.reduce((n, p) => (selection.has(p.path) ? n + 1 : n), 0);
 
   return (
     <Box sx={{ p: 3 }}>
@@ -119,26 +127,27 @@ export default function BatchRenamePage() {
             <Typography sx={{ fontSize: 13, color: 'text.secondary', flex: 1, minWidth: 160 }}>
               {summaryLine(previews)}
             </Typography>
-            <Button variant="outlined" size="small" onClick={() => setSelection(toggleAll(previews, selection))}>
+            <Button variant="outlined" size="small" onClick={toggleAll}>
               {full ? 'Deselect All' : 'Select All'}
             </Button>
             <Button
               variant="contained"
               size="small"
-              disabled={selection.size === 0 || applying}
+              disabled={selectedCount === 0 || applying}
               onClick={apply}
               startIcon={applying ? <CircularProgress size={14} color="inherit" /> : <DriveFileRenameOutlineIcon />}
             >
-              Rename {selection.size}
+              Rename {selectedCount}
             </Button>
           </Box>
           <Card sx={{ overflow: 'hidden' }}>
             <PreviewTable
               previews={previews}
-              selection={selection}
-              allChecked={full && previews.length > 0}
-              onToggleAll={() => setSelection(toggleAll(previews, selection))}
-              onToggle={toggle}
+              selected={selection.has}
+              allChecked={full}
+              someChecked={selectedCount > 0}
+              onToggleAll={toggleAll}
+              onToggle={selection.toggle}
             />
           </Card>
         </Box>

@@ -31,7 +31,14 @@ const RESULT = scanResult({ total_files: 1234, total_size: 5 * MiB, images: 7, i
 
 const bridge = useFakeBridge();
 beforeAll(async () => {
-  await import('./DashboardPage');
+  // The pages the journeys below pass through.
+  await Promise.all([
+    import('./DashboardPage'),
+    import('./DuplicatesPage'),
+    import('./ImageOrganizerPage'),
+    import('./HomePage'),
+    import('./ScanningPage'),
+  ]);
 });
 beforeEach(() => {
   localStorage.clear();
@@ -42,12 +49,12 @@ afterEach(() => {
 
 const flags = () => {
   const s = useAppStore.getState();
-  return { analyzing: s.analyzing, duplicateScanning: s.duplicateScanning, findingDuplicates: s.findingDuplicates };
+  return { analyzing: s.analyzing, findingDuplicates: s.findingDuplicates };
 };
-const IDLE = { analyzing: false, duplicateScanning: false, findingDuplicates: false };
+const IDLE = { analyzing: false, findingDuplicates: false };
 
 async function openDashboard(state = {}) {
-  renderApp('/dashboard', { scanResult: RESULT, ...state });
+  renderApp('/dashboard', { scanResult: RESULT, lastScanPath: '/home/me', ...state });
   await screen.findByRole('heading', { name: 'Analysis Report' });
 }
 
@@ -66,7 +73,7 @@ describe('Analyze All', () => {
   it('runs large files and empty folders together, then duplicates, and sums up', async () => {
     const user = userEvent.setup();
     const { large, empty, dups } = holdAnalysis();
-    await openDashboard({ selectedDrive: DRIVE });
+    await openDashboard({ lastScanPath: DRIVE.path, drives: [DRIVE] });
     await user.click(screen.getByRole('button', { name: 'Analyze All' }));
 
     expect(callsOf(bridge(), 'find_large_files')).toEqual([{ n: 50 }]);
@@ -88,7 +95,7 @@ describe('Analyze All', () => {
     await act(async () => empty.resolve(['/media/me/Data/empty']));
     expect(useAppStore.getState().largeFiles.map((f) => f.path)).toEqual(['/a', '/b']);
     expect(useAppStore.getState().emptyFolders).toEqual(['/media/me/Data/empty']);
-    expect(flags()).toEqual({ analyzing: false, duplicateScanning: true, findingDuplicates: true });
+    expect(flags()).toEqual({ analyzing: false, findingDuplicates: true });
     expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(1);
     expect(screen.getByRole('button', { name: 'Finding duplicates…' })).toHaveProperty('disabled', true);
     expect(screen.getByRole('button', { name: 'New Scan' })).toHaveProperty('disabled', false);
@@ -128,14 +135,14 @@ describe('Analyze All', () => {
       expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(0);
       expect(screen.getByText('Permission denied (os error 13)')).toBeTruthy();
       expect(screen.queryByText('Analysis complete')).toBeNull();
-      expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/');
+      expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/home/me');
     },
   );
 
   it('keeps the first answers and shows no summary when the duplicate search fails', async () => {
     const user = userEvent.setup();
     const { large, empty, dups } = holdAnalysis();
-    await openDashboard({ customPath: '/home/me/Photos', duplicates: [group(8, 2)] });
+    await openDashboard({ lastScanPath: '/home/me/Photos', duplicates: [group(8, 2)] });
     await user.click(screen.getByRole('button', { name: 'Analyze All' }));
     expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/home/me/Photos');
     await act(async () => {
@@ -201,7 +208,7 @@ describe('cards and tiles', () => {
   it('Clean Up stores the empty folders of the scanned folder, then opens Empty Folders', async () => {
     const user = userEvent.setup();
     bridge().handle('find_empty_folders', () => ['/home/me/x/empty']);
-    await openDashboard({ customPath: '/home/me/x', scanOptions: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] } });
+    await openDashboard({ lastScanPath: '/home/me/x', scanOptions: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] } });
     await user.click(screen.getByRole('button', { name: /^Empty Folders.*Clean Up/ }));
     await waitFor(() => expect(window.location.hash).toBe('#/cleanup'));
     expect(callsOf(bridge(), 'find_empty_folders')[0]).toEqual({
@@ -279,6 +286,49 @@ describe('cards and tiles', () => {
   });
 });
 
+describe('answers for an earlier scan', () => {
+  it('are dropped when a new scan began, and the flags they held go with it', async () => {
+    const user = userEvent.setup();
+    const oldDups = deferred<DuplicateGroup[]>();
+    const oldDates = deferred<ImageDateInfo[]>();
+    bridge().handle('find_duplicates', () => oldDups.promise);
+    bridge().handle('get_image_dates', () => oldDates.promise);
+    bridge().handle('list_drives', () => []);
+    bridge().handle('pick_folder', () => '/home/me/Other');
+    bridge().handle('scan_directory', () => scanResult({ total_files: 2 }));
+    await openDashboard({ scanResult: { ...RESULT, images: 40 } });
+    await user.click(screen.getByRole('button', { name: /^40\s*Images/ }));
+    await user.click(await screen.findByRole('button', { name: 'Dashboard' }));
+    await user.click(await screen.findByRole('button', { name: /^Duplicate Files/ }));
+    expect(flags().findingDuplicates).toBe(true);
+
+    // While both are still running, the user scans another folder.
+    await user.click(screen.getByRole('button', { name: 'Home' }));
+    await user.click(await screen.findByRole('button', { name: 'Pick Folder' }));
+    await screen.findByRole('button', { name: 'Analyze All' });
+    expect(within(screen.getByRole('main')).getByText('/home/me/Other')).toBeTruthy();
+    expect(flags()).toEqual(IDLE);
+    expect(screen.queryByText('Finding duplicates…')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Analyze All' })).toHaveProperty('disabled', false);
+
+    const old: ImageDateInfo = { path: '/home/me/p.jpg', name: 'p.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false };
+    await act(async () => {
+      oldDups.resolve([group(4, 2)]);
+      oldDates.resolve([old]);
+    });
+    let s = useAppStore.getState();
+    expect([s.duplicates, s.imageDates, s.findingDuplicates]).toEqual([[], [], false]);
+
+    // A search for the new scan is a search of its own.
+    bridge().handle('find_duplicates', () => [group(8, 2)]);
+    await user.click(screen.getByRole('button', { name: /^Duplicate Files/ }));
+    await waitFor(() => expect(useAppStore.getState().duplicates).toEqual([group(8, 2)]));
+    s = useAppStore.getState();
+    expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(2);
+    expect(s.findingDuplicates).toBe(false);
+  });
+});
+
 describe('what the page shows', () => {
   it('invites a scan when there is no result', async () => {
     const user = userEvent.setup();
@@ -293,7 +343,8 @@ describe('what the page shows', () => {
 
   it('names the drive, marks a partial scan and shows the totals of the result', async () => {
     await openDashboard({
-      selectedDrive: DRIVE,
+      lastScanPath: DRIVE.path,
+      drives: [DRIVE],
       scanResult: { ...RESULT, cancelled: true, temp_files: 2, temp_size: 3 * MiB, videos: 1, videos_size: 2048 },
     });
     const main = within(screen.getByRole('main'));
@@ -310,9 +361,37 @@ describe('what the page shows', () => {
   });
 
   it('shows no partial mark for a complete scan and names an unknown source', async () => {
-    await openDashboard();
+    await openDashboard({ lastScanPath: null });
     expect(screen.queryByText('Partial scan')).toBeNull();
     expect(screen.getByText('Unknown')).toBeTruthy();
+  });
+
+  it('names and searches what was scanned, whichever drive is chosen on Home since', async () => {
+    const user = userEvent.setup();
+    const { large, empty, dups } = holdAnalysis();
+    // A folder was scanned; a drive card was clicked afterwards without scanning.
+    await openDashboard({ lastScanPath: '/home/me/Photos', customPath: '/home/me/Photos', drives: [DRIVE], selectedDrive: DRIVE });
+    const main = within(screen.getByRole('main'));
+    expect(main.getByText('/home/me/Photos')).toBeTruthy();
+    expect(main.queryByText(DRIVE.label)).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Analyze All' }));
+    expect(callsOf(bridge(), 'find_empty_folders')[0].path).toBe('/home/me/Photos');
+    await act(async () => {
+      large.resolve([]);
+      empty.resolve([]);
+      dups.resolve([]);
+    });
+  });
+
+  it('searches no empty folders without a scanned folder, never the whole file system', async () => {
+    const user = userEvent.setup();
+    const { large, dups } = holdAnalysis();
+    await openDashboard({ lastScanPath: null });
+    await user.click(screen.getByRole('button', { name: 'Analyze All' }));
+    await act(async () => large.resolve([]));
+    await act(async () => dups.resolve([]));
+    expect(await screen.findByText('No empty folders')).toBeTruthy();
+    expect(callsOf(bridge(), 'find_empty_folders')).toHaveLength(0);
   });
 });
 

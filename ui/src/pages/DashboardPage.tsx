@@ -18,6 +18,8 @@ import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import { tones } from '../theme/palette';
 import CategoryRows from './DashboardPage/CategoryRows';
@@ -36,7 +38,6 @@ import {
   duplicatesCard,
   emptyFoldersCard,
   largeFilesCard,
-  locationText,
   storageSlices,
   type AnalysisSummary,
   type RowAction,
@@ -62,10 +63,9 @@ function useElapsedSeconds(running: boolean, start: RefObject<number>): number {
 export default function DashboardPage() {
   const navigate = useNavigate();
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const analyzing = useAppStore((s) => s.analyzing);
-  const duplicateScanning = useAppStore((s) => s.duplicateScanning);
+  const findingDuplicates = useAppStore((s) => s.findingDuplicates);
   const [summary, setSummary] = useState<AnalysisSummary | null>(null);
   const [error, setError] = useState<string>();
   const startedAt = useRef(0);
@@ -94,6 +94,7 @@ export default function DashboardPage() {
     setSummary(null);
     setError(undefined);
     const outcome = await analyzeAll();
+    if (!outcome) return;
     if ('summary' in outcome) setSummary(outcome.summary);
     else setError(outcome.error);
   };
@@ -108,8 +109,8 @@ export default function DashboardPage() {
   const openImages = () => organizeImages(navigate);
   const onRowAction = (kind: RowAction) => (kind === 'organize' ? openImages() : openLargeFiles());
 
-  const busy = analyzing || duplicateScanning;
-  const dupCard = duplicatesCard(summary, duplicateScanning, scanResult.total_files);
+  const busy = analyzing || findingDuplicates;
+  const dupCard = duplicatesCard(summary, findingDuplicates, scanResult.total_files);
   const largeCard = largeFilesCard(summary, scanResult.temp_size);
   const emptyCard = emptyFoldersCard(summary);
 
@@ -119,7 +120,7 @@ export default function DashboardPage() {
         size="large"
         title="Analysis Report"
         adornment={scanResult.cancelled && <Chip size="small" color="warning" label="Partial scan" />}
-        subtitle={locationText(selectedDrive, customPath)}
+        subtitle={place ? visibleName(place.label) : 'Unknown'}
         actions={
           <>
             <Button
@@ -136,7 +137,7 @@ export default function DashboardPage() {
                 },
               })}
             >
-              {analyzing ? 'Analyzing…' : duplicateScanning ? 'Finding duplicates…' : 'Analyze All'}
+              {analyzing ? 'Analyzing…' : findingDuplicates ? 'Finding duplicates…' : 'Analyze All'}
             </Button>
             <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
               New Scan
@@ -214,11 +215,11 @@ export default function DashboardPage() {
           <QuickActionCard
             title="Duplicate Files"
             accent="error"
-            icon={duplicateScanning ? <CircularProgress size={20} color="inherit" aria-label="Finding duplicates" /> : <ContentCopyIcon />}
+            icon={findingDuplicates ? <CircularProgress size={20} color="inherit" aria-label="Finding duplicates" /> : <ContentCopyIcon />}
             description={dupCard.description}
             badge={dupCard.badge}
             cta="Find Duplicates"
-            onClick={() => void findDuplicates(navigate)}
+            onClick={() => findDuplicates(navigate)}
           />
           <QuickActionCard
             title="Large & Temp Files"

@@ -1,5 +1,5 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
@@ -13,6 +13,8 @@ import type { DuplicateGroup, FileEntry } from '../types/native';
 configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./DuplicatesPage'), import('./TemplatesPage')]));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;
@@ -175,7 +177,7 @@ describe('Duplicates', () => {
     expect(screen.getByText('No groups contain a file matching "zzz".')).toBeTruthy();
   });
 
-  it('searches on request, with a spinner while the files are hashed', async () => {
+  it('searches on request, with a spinner while the files are hashed and the frame showing it', async () => {
     const user = userEvent.setup();
     const answer = deferred<unknown>();
     bridge().handle('find_duplicates', () => answer.promise);
@@ -183,20 +185,32 @@ describe('Duplicates', () => {
     await user.click(screen.getByRole('button', { name: 'Find duplicates' }));
     expect(screen.getByText('Finding duplicates (hashing files)…')).toBeTruthy();
     expect(useAppStore.getState().findingDuplicates).toBe(true);
+    // The same search, the same signs as one the Dashboard starts: the banner, and the badge elsewhere.
+    expect(screen.getByRole('status').textContent).toBe('Finding duplicates…');
+    await user.click(screen.getByRole('button', { name: 'Templates' }));
+    expect(within(screen.getByRole('button', { name: /^Duplicates/ })).getByRole('progressbar')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: /^Duplicates/ }));
     await act(async () => answer.resolve([photos]));
     expect(await screen.findByText('1 groups')).toBeTruthy();
     expect(useAppStore.getState().findingDuplicates).toBe(false);
   });
 
-  it('keeps what it had when the search is rejected, and asks for a scan first', async () => {
+  it('shows why a rejected search failed and keeps what it had, and asks for a scan first', async () => {
     const user = userEvent.setup();
     bridge().handle('find_duplicates', () => {
       throw 'task failed';
     });
     await open([]);
     await user.click(screen.getByRole('button', { name: 'Find duplicates' }));
-    await waitFor(() => expect(useAppStore.getState().findingDuplicates).toBe(false));
+    expect(await screen.findByText('The duplicate search failed: task failed')).toBeTruthy();
+    expect(useAppStore.getState().findingDuplicates).toBe(false);
     expect(screen.getByText('No duplicate analysis yet')).toBeTruthy();
+    // A new search clears the old reason.
+    bridge().handle('find_duplicates', () => [photos]);
+    await user.click(screen.getByRole('button', { name: 'Find duplicates' }));
+    expect(await screen.findByText('1 groups')).toBeTruthy();
+    expect(screen.queryByText(/The duplicate search failed/)).toBeNull();
+    act(() => useAppStore.getState().setDuplicates([]));
 
     act(() => useAppStore.getState().setScanResult(null));
     expect(screen.getByText('Run a drive scan first.')).toBeTruthy();

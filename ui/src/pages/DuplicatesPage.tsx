@@ -41,6 +41,8 @@ const NO_GROUPS: DuplicateGroup[] = [];
 export default function DuplicatesPage() {
   const duplicates = useAppStore((s) => s.duplicates);
   const findingDuplicates = useAppStore((s) => s.findingDuplicates);
+  const searchError = useAppStore((s) => s.duplicatesError);
+  const setSearchError = useAppStore((s) => s.setDuplicatesError);
   const scanResult = useAppStore((s) => s.scanResult);
   const setDuplicates = useAppStore((s) => s.setDuplicates);
 
@@ -150,7 +152,8 @@ export default function DuplicatesPage() {
             title="No duplicate analysis yet"
             description="Find exact file copies across your scanned drive. Hashing can take a few minutes for very large drives."
             actionLabel="Find duplicates"
-            onAction={() => void searchDuplicates()}
+            // A failure shows from the store, whichever page started the search.
+            onAction={() => void searchDuplicates().catch(() => {})}
           />
         </>
       ) : (
@@ -223,6 +226,11 @@ export default function DuplicatesPage() {
   return (
     <Box sx={{ p: 3, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}>
       <PageHeader title="Duplicate Files" sx={{ mb: 2 }} />
+      {searchError && !findingDuplicates && (
+        <Alert severity="error" onClose={() => setSearchError(null)} sx={{ mb: 2, overflowWrap: 'anywhere' }}>
+          {`The duplicate search failed: ${searchError}`}
+        </Alert>
+      )}
       {body()}
       <ConfirmDialog
         open={confirming !== null}

@@ -5,7 +5,6 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
-import { lastPathPiece } from './EmptyFoldersPage';
 
 // Whole pages render here; on a busy machine that takes a while.
 configure({ asyncUtilTimeout: 5000 });
@@ -91,13 +90,5 @@ describe('Empty Folders', () => {
     expect(deleteButton().textContent).toBe('Delete 1 folders');
     expect(useAppStore.getState().emptyFolders).toEqual(folders);
     expect(screen.queryByText(/^Deleted/)).toBeNull();
-  });
-
-  it.each([
-    ['/home/me/old/a', 'a'],
-    ['C:\\Users\\me\\Empty', 'Empty'],
-    ['/home/me/trailing/', 'trailing'],
-  ])('names %s by %s', (path, want) => {
-    expect(lastPathPiece(path)).toBe(want);
   });
 });

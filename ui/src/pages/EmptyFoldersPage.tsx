@@ -11,13 +11,11 @@ import PageHeader from '../components/PageHeader';
 import VirtualList from '../components/VirtualList';
 import { useDeletion } from '../hooks/useDeletion';
 import { useSelection } from '../hooks/useSelection';
+import NameText from '../components/NameText';
+import { lastNamedPiece } from '../lib/posixPath';
+import { visibleName } from '../lib/visibleName';
 import { useAppStore } from '../store/useAppStore';
 
-/** The last piece of a path, split at slashes and backslashes. */
-export function lastPathPiece(path: string): string {
-  const pieces = path.split(/[/\\]/).filter(Boolean);
-  return pieces[pieces.length - 1] ?? path;
-}
 
 const folderRowEstimate = () => 52;
 
@@ -30,7 +28,7 @@ const FolderRow = memo(function FolderRow({
   selected: boolean;
   onToggle: (path: string) => void;
 }) {
-  const name = lastPathPiece(path);
+  const name = lastNamedPiece(path);
   return (
     <Box
       sx={{
@@ -44,15 +42,19 @@ const FolderRow = memo(function FolderRow({
       }}
     >
       <Box sx={{ flex: 1, minWidth: 0 }}>
-        <Typography sx={{ fontSize: 13.5, fontWeight: 500 }}>{name}</Typography>
-        <Typography sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all' }}>{path}</Typography>
+        <Typography dir="auto" sx={{ fontSize: 13.5, fontWeight: 500 }}>
+          <NameText text={name} />
+        </Typography>
+        <Typography dir="ltr" sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all' }}>
+          <NameText text={path} />
+        </Typography>
       </Box>
       <Checkbox
         size="small"
         color="error"
         checked={selected}
         onChange={() => onToggle(path)}
-        slotProps={{ input: { 'aria-label': `Select ${name}` } }}
+        slotProps={{ input: { 'aria-label': `Select ${visibleName(name)}` } }}
       />
     </Box>
   );

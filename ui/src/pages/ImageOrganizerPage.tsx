@@ -23,6 +23,7 @@ import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
+import NameText from '../components/NameText';
 import BusyDialog from '../components/BusyDialog';
 import PageHeader from '../components/PageHeader';
 import { formatBytes } from '../lib/format';
@@ -168,7 +169,9 @@ export default function ImageOrganizerPage() {
               <TableBody>
                 {imageDates.slice(0, PREVIEW_ROWS).map((img) => (
                   <TableRow key={img.path}>
-                    <TableCell sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>{img.name}</TableCell>
+                    <TableCell dir="auto" sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+                      <NameText text={img.name} />
+                    </TableCell>
                     <TableCell>
                       {img.has_exif ? (
                         <Chip size="small" color="success" label={img.exif_date ?? '—'} />

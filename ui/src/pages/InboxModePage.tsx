@@ -11,7 +11,7 @@ import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { chooseFolder } from '../lib/chooseFolder';
-import { formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
 import type { FileEntry } from '../types/native';
 import FileCard from './InboxModePage/FileCard';
 import { MoveDialog, RenameDialog } from './InboxModePage/InboxDialogs';
@@ -55,7 +55,7 @@ function InboxZero({ total, onStartOver }: { total: number; onStartOver: () => v
       <Typography variant="h5" component="h2" sx={{ fontWeight: 700, mt: 1 }}>
         Inbox zero!
       </Typography>
-      <Typography sx={{ color: 'text.secondary', mt: 1, mb: 3 }}>All {formatCount(total)} files processed.</Typography>
+      <Typography sx={{ color: 'text.secondary', mt: 1, mb: 3 }}>All {total} files processed.</Typography>
       <Button variant="outlined" onClick={onStartOver}>
         Start over
       </Button>
@@ -154,8 +154,9 @@ export default function InboxModePage() {
     act(async () => {
       const result = await invoke('delete_files', { paths: [file.path] });
       if (!mounted.current) return;
-      if (result.deleted > 0) handled(file.path, `Deleted: ${file.name}`);
-      else handled(file.path, `Error: ${result.errors[0] ?? ''}`, 'error');
+      if (result.deleted > 0) handled(file.path, `Deleted: ${visibleName(file.name)}`);
+      // The file is still there: it stays current, with the reason.
+      else setMessage({ text: `Error: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
 
   const rename = (file: FileEntry, dst: string, success: string, failure: string) =>
@@ -163,7 +164,7 @@ export default function InboxModePage() {
       const result = await invoke('rename_files', { renames: [{ src: file.path, dst }] });
       if (!mounted.current) return;
       if (result.done > 0) handled(file.path, success);
-      else setMessage({ text: `${failure}: ${result.errors[0] ?? ''}`, severity: 'error' });
+      else setMessage({ text: `${failure}: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
 
   const n = files.length;
@@ -186,13 +187,13 @@ export default function InboxModePage() {
             <Chip
               size="small"
               icon={<FolderIcon />}
-              label={folder}
-              title={folder}
+              label={visibleName(folder)}
+              title={visibleName(folder)}
               sx={{ maxWidth: 320, fontSize: 11 }}
             />
-            <Chip size="small" label={`${formatCount(n)} files`} />
-            <Chip size="small" color="success" variant="outlined" label={`${formatCount(k)} done`} />
-            <Chip size="small" color={m === 0 ? 'success' : 'default'} label={`${formatCount(m)} left`} />
+            <Chip size="small" label={`${n} files`} />
+            <Chip size="small" color="success" variant="outlined" label={`${k} done`} />
+            <Chip size="small" color={m === 0 ? 'success' : 'default'} label={`${m} left`} />
             <Button variant="outlined" size="small" onClick={changeFolder} sx={{ ml: 'auto' }}>
               Change folder
             </Button>
@@ -206,7 +207,7 @@ export default function InboxModePage() {
                 sx={{ height: 6, borderRadius: 3 }}
               />
               <Typography variant="caption" sx={{ color: 'text.secondary' }}>
-                {formatCount(k)} of {formatCount(n)} processed
+                {k} of {n} processed
               </Typography>
             </Box>
           )}
@@ -225,7 +226,7 @@ export default function InboxModePage() {
               thumbnail={thumbnail}
               after={m - 1}
               busy={busy}
-              onKeep={() => handled(current.path, `Kept: ${current.name}`, 'info')}
+              onKeep={() => handled(current.path, `Kept: ${visibleName(current.name)}`, 'info')}
               onMove={() => setMoving(current)}
               onRename={() => setRenaming(current)}
               onDelete={() => remove(current)}
@@ -243,7 +244,7 @@ export default function InboxModePage() {
         onMove={(destination) => {
           const file = moving!;
           setMoving(null);
-          rename(file, moveDestination(file, destination), `Moved to: ${destination}`, 'Move failed');
+          rename(file, moveDestination(file, destination), `Moved to: ${visibleName(destination)}`, 'Move failed');
         }}
       />
       <RenameDialog
@@ -252,7 +253,7 @@ export default function InboxModePage() {
         onRename={(newName) => {
           const file = renaming!;
           setRenaming(null);
-          rename(file, renameDestination(file, newName), `Renamed to: ${newName}`, 'Rename failed');
+          rename(file, renameDestination(file, newName), `Renamed to: ${visibleName(newName)}`, 'Rename failed');
         }}
       />
     </Box>

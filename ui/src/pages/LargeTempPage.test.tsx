@@ -1,5 +1,5 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, configure, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
@@ -13,6 +13,8 @@ import { sendShortcut, tableColumn } from '../test/tables';
 configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./LargeTempPage'), import('./DashboardPage')]));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;
@@ -168,16 +170,23 @@ describe('deleting', () => {
     await screen.findByText('Deleted 1 files.');
   });
 
-  it('leaves the temp list as the scan found it', async () => {
+  it('drops trashed temp files from the Temp / Junk tab, from the Large tab too, and after a visit elsewhere', async () => {
     const user = userEvent.setup();
     bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));
-    await open();
-    await user.click(screen.getByRole('tab', { name: /Temp \/ Junk Files/ }));
+    // The log is big enough to be among the largest files as well.
+    await open({ largeFiles: [...large, temp[0]] });
+    await user.click(screen.getByRole('tab', { name: /Temp \/ Junk Files \(2\)/ }));
     await select(user, 'build.log');
     await user.click(deleteButton());
     await screen.findByText('Deleted 1 files.');
-    expect(names('Temp and junk files')).toEqual(['build.log', 'Thumbs.db']);
-    expect(useAppStore.getState().largeFiles).toHaveLength(4);
+    expect(names('Temp and junk files')).toEqual(['Thumbs.db']);
+    expect(screen.getByRole('tab', { name: /Temp \/ Junk Files \(1\)/ }).textContent).toContain('1 KB');
+    expect(useAppStore.getState().largeFiles).toEqual(large);
+
+    await user.click(screen.getByRole('button', { name: 'Dashboard' }));
+    await user.click(screen.getByRole('button', { name: 'Large & Temp' }));
+    await user.click(await screen.findByRole('tab', { name: /Temp \/ Junk Files \(1\)/ }));
+    expect(names('Temp and junk files')).toEqual(['Thumbs.db']);
   });
 
   it('leaves everything as it was when the call is rejected', async () => {
@@ -191,6 +200,20 @@ describe('deleting', () => {
     await waitFor(() => expect(deleteButton().hasAttribute('disabled')).toBe(false));
     expect(names()).toHaveLength(4);
     expect(screen.queryByText(/^Deleted/)).toBeNull();
+  });
+});
+
+describe('names', () => {
+  it('shows hidden characters in names and paths as marks, each name in its own direction', async () => {
+    const liar = fileEntry('/home/me/Downloads/invoice\u202egpj.exe', { size: 800 * KB });
+    const twin = fileEntry('/home/me/Downloads/report\u200b.pdf', { size: 600 * KB });
+    await open({ largeFiles: [liar, twin, fileEntry('/home/me/Downloads/report.pdf', { size: 500 * KB })] });
+    expect(names()).toEqual(['invoice⟨U+202E⟩gpj.exe', 'report⟨U+200B⟩.pdf', 'report.pdf']);
+    const row = screen.getByRole('table', { name: 'Large files' }).querySelector('tr[data-index="0"]')!;
+    expect(row.querySelector('.lh-name')!.getAttribute('dir')).toBe('auto');
+    expect(row.querySelector('.lh-path')!.getAttribute('dir')).toBe('ltr');
+    expect(row.querySelector('.lh-path')!.textContent).toBe('/home/me/Downloads/invoice⟨U+202E⟩gpj.exe');
+    expect(screen.getByRole('checkbox', { name: 'Select invoice⟨U+202E⟩gpj.exe' })).toBeTruthy();
   });
 });
 

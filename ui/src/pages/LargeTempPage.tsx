@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useMemo, useReducer, useState } from 'react';
 import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
@@ -12,8 +12,7 @@ import DeleteIcon from '@mui/icons-material/Delete';
 import { invoke } from '../bridge';
 import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
-import FileTable, { type FileTableSelection } from '../components/FileTable';
-import FilterBar from '../components/FilterBar';
+import FileListPanel from '../components/FileListPanel';
 import PageHeader from '../components/PageHeader';
 import {
   indexColumn,
@@ -23,16 +22,12 @@ import {
   sizeColumn,
   typeColumn,
 } from '../components/fileColumns';
-import { useDeletion } from '../hooks/useDeletion';
-import { useFileView } from '../hooks/useFileView';
-import { useSelection } from '../hooks/useSelection';
-import { useShortcutEvents } from '../hooks/useShortcutEvents';
+import { useFileList } from '../hooks/useFileList';
 import { clickedSort, type FileSort, type SortKey } from '../lib/fileList';
 import { LARGE_FILES_COUNT } from '../lib/findings';
 import { formatBytes } from '../lib/format';
-import { useAppStore } from '../store/useAppStore';
-import { tempFiles } from './LargeTempPage/tempFiles';
-
+import { markScan, useAppStore } from '../store/useAppStore';
+import { noteTrashed, tempFiles, trashedFrom } from './LargeTempPage/tempFiles';
 
 const COLUMNS = [
   indexColumn(),
@@ -52,39 +47,31 @@ export default function LargeTempPage() {
   const [sort, setSort] = useState<FileSort>({ key: 'size', dir: 'desc' });
   const [filter, setFilter] = useState('');
   const [finding, setFinding] = useState(false);
-  const selection = useSelection();
-  const deletion = useDeletion({ command: 'delete_files', undoNoun: 'file' });
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
 
-  const temp = useMemo(() => tempFiles(scanResult), [scanResult]);
+  const trashed = trashedFrom(scanResult);
+  const temp = useMemo(() => tempFiles(scanResult, trashed), [scanResult, trashed]);
   const tabList = tab === 0 ? largeFiles : temp.files;
-  const { shown, busy } = useFileView(tabList, sort, filter);
-
-  const selectShown = useCallback(() => {
-    if (shown) selection.selectFiles(shown);
-  }, [shown, selection]);
-
-  const deleteSelected = async () => {
-    if (selection.size === 0 || deletion.deleting) return;
-    const fromLargeTab = tab === 0;
-    const gone = await deletion.run(selection.paths());
-    if (!gone) return;
-    // The temp list comes from the scan result, which a deletion does not change.
-    if (fromLargeTab && gone.size > 0) {
+  const list = useFileList({
+    files: tabList,
+    sort,
+    filter,
+    undoNoun: 'file',
+    // A file can be on both tabs (a big log): it leaves both.
+    onDeleted: (gone) => {
+      noteTrashed(scanResult, gone);
+      redraw();
       setLargeFiles(useAppStore.getState().largeFiles.filter((f) => !gone.has(f.path)));
-    }
-    selection.clear();
-  };
-
-  useShortcutEvents({
-    onDelete: () => void deleteSelected(),
-    onSelectAll: selectShown,
-    onEscape: selection.clear,
+    },
   });
+  const { selection, deletion } = list;
 
   const findLargeFiles = async () => {
+    const scan = markScan();
     setFinding(true);
     try {
-      setLargeFiles(await invoke('find_large_files', { n: LARGE_FILES_COUNT }));
+      const files = await invoke('find_large_files', { n: LARGE_FILES_COUNT });
+      if (scan.stillCurrent()) setLargeFiles(files);
     } catch {
       // The list stays as it was.
     } finally {
@@ -97,10 +84,6 @@ export default function LargeTempPage() {
     selection.clear();
   };
 
-  const tableSelection = useMemo<FileTableSelection>(
-    () => ({ has: selection.has, toggle: (f) => selection.toggle(f.path, f.size), tint: 'error' }),
-    [selection],
-  );
   const tableSort = useMemo(
     () => ({ ...sort, onSort: (key: SortKey) => setSort((s) => clickedSort(s, key, 'desc')) }),
     [sort],
@@ -165,41 +148,37 @@ export default function LargeTempPage() {
       {tabList.length === 0 ? (
         emptyTab()
       ) : (
-        <>
-          <FilterBar
-            value={filter}
-            onChange={setFilter}
-            placeholder="Filter by name or path…"
-            resultCount={shown?.length ?? 0}
-            totalCount={tabList.length}
-          />
-          <Box sx={{ display: 'flex', gap: 1.5, mb: 2, flexWrap: 'wrap' }}>
-            <Button variant="outlined" startIcon={<CleaningServicesIcon />} onClick={selectShown}>
-              {filter !== '' ? 'Select all (filtered)' : 'Select all'}
-            </Button>
-            <Button
-              variant="contained"
-              color="error"
-              disabled={selection.size === 0 || deletion.deleting}
-              startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : <DeleteIcon />}
-              onClick={() => void deleteSelected()}
-            >
-              {`Delete selected (${selection.size}) · ${formatBytes(selection.bytes)}`}
-            </Button>
-          </Box>
-          {shown && shown.length === 0 && !busy ? (
-            <EmptyState emoji="🔍" title="No matching files" description={`No files match "${filter}".`} />
-          ) : (
-            <FileTable
-              aria-label={tab === 0 ? 'Large files' : 'Temp and junk files'}
-              files={shown ?? []}
-              columns={COLUMNS}
-              sort={tableSort}
-              selection={tableSelection}
-              busy={busy}
-            />
-          )}
-        </>
+        <FileListPanel
+          files={tabList}
+          shown={list.shown}
+          busy={list.busy}
+          filter={filter}
+          onFilterChange={setFilter}
+          placeholder="Filter by name or path…"
+          noMatch={`No files match "${filter}".`}
+          actions={
+            <>
+              <Button variant="outlined" startIcon={<CleaningServicesIcon />} onClick={list.selectShown}>
+                {filter !== '' ? 'Select all (filtered)' : 'Select all'}
+              </Button>
+              <Button
+                variant="contained"
+                color="error"
+                disabled={selection.size === 0 || deletion.deleting}
+                startIcon={deletion.deleting ? <CircularProgress size={16} color="inherit" /> : <DeleteIcon />}
+                onClick={() => void list.deleteSelected()}
+              >
+                {`Delete selected (${selection.size}) · ${formatBytes(selection.bytes)}`}
+              </Button>
+            </>
+          }
+          table={{
+            'aria-label': tab === 0 ? 'Large files' : 'Temp and junk files',
+            columns: COLUMNS,
+            sort: tableSort,
+            selection: list.tableSelection('error', false),
+          }}
+        />
       )}
     </Box>
   );

@@ -1,5 +1,5 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, configure, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
@@ -13,6 +13,8 @@ import { daysSince } from './StaleFilesPage';
 configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./RecentFilesPage'), import('./StaleFilesPage')]));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;
@@ -146,6 +148,28 @@ describe('Stale Files', () => {
 
     await select(user, 'tape.wav');
     expect(header.getAttribute('data-indeterminate')).toBe('true');
+  });
+
+  it('judges Select All by the files shown, not by how many are selected', async () => {
+    const user = userEvent.setup();
+    await openStale([...stale, fileEntry('/home/me/keep/clip.mp4', { size: KB, modified: daysAgo(300), category: 'video' })]);
+    await select(user, 'report.pdf');
+    await select(user, 'tape.wav');
+    // Two selected files hidden by the filter, two others shown and not selected.
+    await user.type(screen.getByPlaceholderText('Filter stale files…'), 'keep/');
+    expect(names()).toEqual(['photo.jpg', 'clip.mp4']);
+    const header = screen.getByRole('checkbox', { name: 'Select all shown' }) as HTMLInputElement;
+    expect(screen.getByText('2 selected · 2 shown')).toBeTruthy();
+    expect(header.checked).toBe(false);
+    expect(header.getAttribute('data-indeterminate')).toBe('true');
+    await user.click(screen.getByRole('button', { name: 'Select All' }));
+    expect(header.checked).toBe(true);
+    expect(screen.getByRole('button', { name: 'Delete 2 · 21 KB' })).toBeTruthy();
+
+    await user.click(screen.getByRole('button', { name: 'Deselect All' }));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+    await user.click(header);
+    expect(screen.getByRole('button', { name: 'Deselect All' })).toBeTruthy();
   });
 
   it('deletes hidden selected files too, in list order, and drops what went', async () => {

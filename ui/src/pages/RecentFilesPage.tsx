@@ -5,8 +5,7 @@ import Typography from '@mui/material/Typography';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
 import FileSummaryChips from '../components/FileSummaryChips';
-import FileTable from '../components/FileTable';
-import FilterBar from '../components/FilterBar';
+import FileListPanel from '../components/FileListPanel';
 import PeriodButtons, { type Period } from '../components/PeriodButtons';
 import { modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
 import { useFileView } from '../hooks/useFileView';
@@ -41,7 +40,6 @@ export default function RecentFilesPage() {
   const { shown, busy } = useFileView(files, null, filter);
 
   const summary = useMemo(() => summarizeFiles(shown ?? []), [shown]);
-  const rows = useMemo(() => (shown ?? []).slice(0, RECENT_ROW_LIMIT), [shown]);
 
   if (!scanResult) {
     return (
@@ -74,24 +72,17 @@ export default function RecentFilesPage() {
           />
         )
       ) : (
-        <>
-          <FilterBar
-            value={filter}
-            onChange={setFilter}
-            placeholder="Filter recent files…"
-            resultCount={shown?.length ?? 0}
-            totalCount={files.length}
-          />
-          {shown && shown.length === 0 && !busy ? (
-            <EmptyState
-              emoji="🔍"
-              title="No matching files"
-              description={`No recent files match "${filter}".`}
-            />
-          ) : (
-            <FileTable aria-label="Recent files" files={rows} columns={COLUMNS} busy={busy} />
-          )}
-        </>
+        <FileListPanel
+          files={files}
+          shown={shown}
+          busy={busy}
+          filter={filter}
+          onFilterChange={setFilter}
+          placeholder="Filter recent files…"
+          noMatch={`No recent files match "${filter}".`}
+          rowLimit={RECENT_ROW_LIMIT}
+          table={{ 'aria-label': 'Recent files', columns: COLUMNS }}
+        />
       )}
     </Box>
   );

@@ -5,6 +5,8 @@ import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { formatBytes, formatCount } from '../lib/format';
+import { visibleName } from '../lib/visibleName';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
 import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
@@ -25,8 +27,7 @@ function Section({ title, children }: { title: string; children: React.ReactNode
 
 export default function ReportPage() {
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
 
   useEffect(() => {
@@ -54,14 +55,14 @@ export default function ReportPage() {
     );
   }
 
-  const location = selectedDrive?.label ?? customPath ?? 'Unknown';
+  const location = place?.label ?? 'Unknown';
   const months = recentMonths(timeline);
 
   return (
     <Box sx={{ p: 3, maxWidth: 1100 }}>
       <PageHeader
         title="Full Report"
-        subtitle={location}
+        subtitle={visibleName(location)}
         actions={<ExportCsvButton files={scanResult.files} />}
         sx={{ mb: 3 }}
       />
@@ -70,10 +71,10 @@ export default function ReportPage() {
         stats={[
           { label: 'Total Files', value: formatCount(scanResult.total_files) },
           { label: 'Total Size', value: formatBytes(scanResult.total_size) },
-          { label: 'File Types', value: formatCount(stats.size) },
+          { label: 'File Types', value: String(stats.size) },
           {
             label: 'Temp / Junk',
-            value: `${formatCount(scanResult.temp_files)} files · ${formatBytes(scanResult.temp_size)}`,
+            value: `${scanResult.temp_files} files · ${formatBytes(scanResult.temp_size)}`,
           },
         ]}
       />

@@ -86,7 +86,7 @@ export default function ScanningPage() {
             <Chip
               size="small"
               icon={<FolderOffIcon />}
-              label={`${formatCount(progress.skipped_dirs)} folders skipped`}
+              label={`${progress.skipped_dirs} folders skipped`}
               sx={{ mt: '4px' }}
             />
           )}

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
@@ -8,6 +8,8 @@ import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
 const bridge = useFakeBridge();
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => import('./SmartOrganizerPage'));
 beforeEach(() => {
   localStorage.clear();
 });
@@ -95,6 +97,25 @@ describe('Smart Organizer wizard', () => {
     expect(screen.getByText('No folder selected')).toBeTruthy();
   });
 
+  it('says the same words in the preview whether it moves or copies', async () => {
+    const picked = ['/home/me/Inbox', '/home/me/Sorted'];
+    bridge().handle('pick_folder', () => picked.shift());
+    bridge().handle('list_folder_files', () => [entry('a.pdf')]);
+    renderApp('/smart-organizer', { templates: [docs] });
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 15_000 }));
+    await screen.findByText('files · 100 B');
+    await userEvent.click(screen.getByRole('switch', { name: 'Create folder structure in a different location' }));
+    await userEvent.click(screen.getAllByRole('button', { name: 'Browse' })[1]);
+    expect(await screen.findByText('/home/me/Sorted')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Pick Template' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
+    const line = 'Files will be moved from /home/me/Inbox into /home/me/Sorted';
+    expect(screen.getByText(line)).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Copy' }));
+    expect(screen.getByText(line)).toBeTruthy();
+    expect(screen.getByText('Files will be copied (original kept)')).toBeTruthy();
+  });
+
   it('stays on the preview without a message when the apply is rejected, and shows errors as such', async () => {
     bridge().handle('pick_folder', () => '/home/me/Inbox');
     bridge().handle('list_folder_files', () => [entry('a.pdf')]);
@@ -142,7 +163,7 @@ describe('Quick Move', () => {
         ? result({ skipped: 2, preview })
         : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
     );
-    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), customPath: '/home/me' });
+    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), lastScanPath: '/home/me' });
     await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
     expect(screen.getByText('image (2)')).toBeTruthy();
     expect(screen.getByText('video (0)')).toBeTruthy();

@@ -6,7 +6,9 @@ import Card from '@mui/material/Card';
 import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
+import NameText from '../components/NameText';
 import { formatBytes, formatCount } from '../lib/format';
+import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
@@ -121,10 +123,12 @@ function HoverLine({ hovered }: { hovered: Hovered | null }) {
       {hovered ? (
         <>
           <FolderIcon sx={{ fontSize: 18, color: 'primary.main', flexShrink: 0 }} />
-          <Typography sx={{ fontWeight: 700, fontSize: 13, flexShrink: 0 }}>{hovered.name}</Typography>
+          <Typography dir="auto" sx={{ fontWeight: 700, fontSize: 13, flexShrink: 0 }}>
+            <NameText text={hovered.name} />
+          </Typography>
           <Typography sx={{ fontSize: 13, flexShrink: 0 }}>{formatBytes(hovered.size)}</Typography>
-          <Typography sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all', minWidth: 0 }}>
-            {hovered.path}
+          <Typography dir="ltr" sx={{ fontSize: 11, color: 'text.secondary', wordBreak: 'break-all', minWidth: 0 }}>
+            <NameText text={hovered.path} />
           </Typography>
         </>
       ) : (
@@ -138,11 +142,10 @@ function HoverLine({ hovered }: { hovered: Hovered | null }) {
 
 export default function SpaceVisualizerPage() {
   const scanResult = useAppStore((s) => s.scanResult);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
   const [hovered, setHovered] = useState<Hovered | null>(null);
 
-  const root = selectedDrive?.path ?? customPath ?? '';
+  const root = place?.path ?? '';
   const items = useMemo(
     () => (scanResult ? treemapItems(buildFolderTree(scanResult.files, root)) : []),
     [scanResult, root],
@@ -168,7 +171,7 @@ export default function SpaceVisualizerPage() {
       <Box sx={{ display: 'flex', flexWrap: 'wrap', gap: 1, mb: 2 }}>
         <Chip size="small" label={`${formatCount(scanResult.total_files)} files`} />
         <Chip size="small" color="primary" label={formatBytes(scanResult.total_size)} />
-        <Chip size="small" label={`${formatCount(items.length)} top-level folders`} />
+        <Chip size="small" label={`${items.length} top-level folders`} />
       </Box>
       <HoverLine hovered={hovered} />
       <Card sx={{ p: 1, mb: 3 }}>

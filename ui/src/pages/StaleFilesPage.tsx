@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import LinearProgress from '@mui/material/LinearProgress';
@@ -9,17 +9,12 @@ import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
 import FileSummaryChips from '../components/FileSummaryChips';
-import FileTable, { type FileTableSelection } from '../components/FileTable';
-import FilterBar from '../components/FilterBar';
+import FileListPanel from '../components/FileListPanel';
 import PeriodButtons, { type Period } from '../components/PeriodButtons';
 import { modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
-import { useDeletion } from '../hooks/useDeletion';
-import { useFileView } from '../hooks/useFileView';
+import { useFileList } from '../hooks/useFileList';
 import { useFilesByAge } from '../hooks/useFilesByAge';
-import { useSelection } from '../hooks/useSelection';
-import { useShortcutEvents } from '../hooks/useShortcutEvents';
-import { useSlicedRunner } from '../hooks/useSlicedRunner';
-import { clickedSort, pickedPathsJob, summarizeFiles, type FileSort, type SortKey } from '../lib/fileList';
+import { clickedSort, summarizeFiles, type FileSort, type SortKey } from '../lib/fileList';
 import { formatBytes, formatDate } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
@@ -61,53 +56,16 @@ export default function StaleFilesPage() {
   const [sort, setSort] = useState<FileSort>({ key: 'modified', dir: 'asc' });
   const [filter, setFilter] = useState('');
   const { files, loading, remove } = useFilesByAge('get_stale_files', days, scanResult);
-  const { shown, busy } = useFileView(files, sort, filter);
-  const selection = useSelection();
-  const deletion = useDeletion({ command: 'delete_files', undoNoun: 'stale file' });
-  const runSliced = useSlicedRunner();
+  const list = useFileList({ files, sort, filter, undoNoun: 'stale file', onDeleted: remove });
+  const { selection, deletion } = list;
 
   // A new list (a fetch, or files gone after a deletion) starts unselected.
   const { clear } = selection;
   useEffect(() => clear(), [files, clear]);
 
   const summary = useMemo(() => summarizeFiles(files), [files]);
-  const rows = useMemo(() => (shown ?? []).slice(0, STALE_ROW_LIMIT), [shown]);
-  const shownCount = shown?.length ?? 0;
-  const allShownSelected = shownCount > 0 && selection.size === shownCount;
+  const shownCount = list.shown?.length ?? 0;
 
-  const selectShown = useCallback(() => {
-    if (shown) selection.selectFiles(shown);
-  }, [shown, selection]);
-  const toggleAll = () => (selection.size === shownCount ? selection.clear() : selectShown());
-
-  const deleteSelected = async () => {
-    if (selection.size === 0) return;
-    // In list order, files hidden by the filter included.
-    const paths = await runSliced(pickedPathsJob(files, selection.has));
-    const gone = await deletion.run(paths);
-    // Only what went leaves the list; a smaller list clears the selection.
-    if (gone) remove(gone);
-  };
-
-  useShortcutEvents({
-    onDelete: () => void deleteSelected(),
-    onSelectAll: selectShown,
-    onEscape: selection.clear,
-  });
-
-  const tableSelection = useMemo<FileTableSelection>(
-    () => ({
-      has: selection.has,
-      toggle: (f) => selection.toggle(f.path, f.size),
-      tint: 'selected',
-      header: {
-        checked: allShownSelected,
-        indeterminate: selection.size > 0 && selection.size !== shownCount,
-        onChange: () => (selection.size === shownCount ? selection.clear() : selectShown()),
-      },
-    }),
-    [selection, allShownSelected, shownCount, selectShown],
-  );
   const tableSort = useMemo(
     () => ({ ...sort, onSort: (key: SortKey) => setSort((s) => clickedSort(s, key, 'asc')) }),
     [sort],
@@ -145,49 +103,43 @@ export default function StaleFilesPage() {
           />
         )
       ) : (
-        <>
-          <FilterBar
-            value={filter}
-            onChange={setFilter}
-            placeholder="Filter stale files…"
-            resultCount={shownCount}
-            totalCount={files.length}
-          />
-          <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5, mb: 2, flexWrap: 'wrap' }}>
-            <Button variant="outlined" onClick={toggleAll}>
-              {allShownSelected ? 'Deselect All' : 'Select All'}
-            </Button>
-            {selection.size > 0 && (
-              <Button
-                variant="contained"
-                color="error"
-                startIcon={<DeleteIcon />}
-                onClick={() => void deleteSelected()}
-              >
-                {`Delete ${selection.size} · ${formatBytes(selection.bytes)}`}
+        <FileListPanel
+          files={files}
+          shown={list.shown}
+          busy={list.busy}
+          filter={filter}
+          onFilterChange={setFilter}
+          placeholder="Filter stale files…"
+          noMatch={`No stale files match "${filter}".`}
+          rowLimit={STALE_ROW_LIMIT}
+          actions={
+            <>
+              <Button variant="outlined" onClick={list.toggleShown}>
+                {list.allShownSelected ? 'Deselect All' : 'Select All'}
               </Button>
-            )}
-            <Typography sx={{ ml: 'auto', fontSize: 12, color: 'text.secondary' }}>
-              {`${selection.size} selected · ${shownCount} shown`}
-            </Typography>
-          </Box>
-          {shown && shownCount === 0 && !busy ? (
-            <EmptyState
-              emoji="🔍"
-              title="No matching files"
-              description={`No stale files match "${filter}".`}
-            />
-          ) : (
-            <FileTable
-              aria-label="Stale files"
-              files={rows}
-              columns={COLUMNS}
-              sort={tableSort}
-              selection={tableSelection}
-              busy={busy}
-            />
-          )}
-        </>
+              {selection.size > 0 && (
+                <Button
+                  variant="contained"
+                  color="error"
+                  disabled={deletion.deleting}
+                  startIcon={<DeleteIcon />}
+                  onClick={() => void list.deleteSelected()}
+                >
+                  {`Delete ${selection.size} · ${formatBytes(selection.bytes)}`}
+                </Button>
+              )}
+              <Typography sx={{ ml: 'auto', fontSize: 12, color: 'text.secondary' }}>
+                {`${selection.size} selected · ${shownCount} shown`}
+              </Typography>
+            </>
+          }
+          table={{
+            'aria-label': 'Stale files',
+            columns: COLUMNS,
+            sort: tableSort,
+            selection: list.tableSelection('selected', true),
+          }}
+        />
       )}
     </Box>
   );

@@ -59,11 +59,18 @@ describe('Templates page', () => {
     expect(screen.queryByRole('button', { name: 'Preview' })).toBeNull();
   });
 
-  it('reads statistics of a row only with a base folder, for the base joined with the names', async () => {
+  it('reads statistics of a row only below an absolute base folder, for the base joined with the names', async () => {
     bridge().handle('get_folder_stats', () => [3, 2048]);
     renderApp('/templates', { templates: [small] });
     await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    // Without a base, rows stand for relative paths ("Docs", "Docs/Old"): nothing is asked.
     await userEvent.click(screen.getByText('Docs'));
+    await userEvent.click(screen.getByText('Docs'));
+    await userEvent.click(screen.getByText('Old'));
+    fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), {
+      target: { value: 'Files' },
+    });
+    await userEvent.click(screen.getByText('Old'));
     expect(callsOf(bridge(), 'get_folder_stats')).toHaveLength(0);
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), {
       target: { value: '/home/me/Files' },

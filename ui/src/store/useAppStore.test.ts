@@ -63,15 +63,15 @@ describe('persistence', () => {
     expect(stored().state).toMatchObject({ themeMode: 'light', lastScanPath: '/new' });
   });
 
-  it('merges the stored fields shallowly over the initial values', async () => {
+  it('merges a stored partial record over the defaults field by field', async () => {
     const store = await launch(
-      record({ scanOptions: { skip_system: false }, customPath: '/home/me/Photos' }, 2),
+      record({ scanOptions: { skip_system: false, skip_hidden: 'no' }, customPath: '/home/me/Photos' }, 2),
     );
     const s = store.getState();
-    // A stored field replaces the initial value as a whole...
-    expect(s.scanOptions).toEqual({ skip_system: false });
+    // Every option a scan needs is there: a partial record no longer makes every scan fail.
+    expect(s.scanOptions).toEqual({ skip_system: false, skip_hidden: true, skip_temp: true, extra_exclude: [] });
     expect(s.customPath).toBe('/home/me/Photos');
-    // ...and a field the record lacks keeps its initial value.
+    // A field the record lacks keeps its initial value.
     expect(s.themeMode).toBe('light');
   });
 

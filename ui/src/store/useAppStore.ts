@@ -11,6 +11,7 @@ import type {
   ScanResult,
 } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
+import { restoreKept } from './restore';
 
 export type ThemeMode = 'light' | 'dark';
 
@@ -48,8 +49,10 @@ export interface AppState {
   scanOptions: ScanOptions;
   analyzing: boolean;
   duplicates: DuplicateGroup[];
+  /** True while the one duplicate search runs, whichever page started it. */
   findingDuplicates: boolean;
-  duplicateScanning: boolean;
+  /** Why the last duplicate search of this scan failed, for the Duplicates page. */
+  duplicatesError: string | null;
   imageDates: ImageDateInfo[];
   largeFiles: FileEntry[];
   emptyFolders: string[];
@@ -57,6 +60,8 @@ export interface AppState {
   themeMode: ThemeMode;
   undoStack: ClientUndoEntry[];
   lastScanPath: string | null;
+  /** Counts the scans begun: an answer started under an older count belongs to an earlier scan. */
+  scanEpoch: number;
 }
 
 export interface AppActions {
@@ -71,7 +76,7 @@ export interface AppActions {
   setAnalyzing: (analyzing: boolean) => void;
   setDuplicates: (groups: DuplicateGroup[]) => void;
   setFindingDuplicates: (finding: boolean) => void;
-  setDuplicateScanning: (scanning: boolean) => void;
+  setDuplicatesError: (error: string | null) => void;
   setImageDates: (dates: ImageDateInfo[]) => void;
   setLargeFiles: (files: FileEntry[]) => void;
   setEmptyFolders: (folders: string[]) => void;
@@ -80,6 +85,8 @@ export interface AppActions {
   pushUndo: (entry: NewClientUndoEntry) => void;
   popUndo: () => ClientUndoEntry | undefined;
   setLastScanPath: (path: string | null) => void;
+  /** A new scan of `path` begins: what was found for the last one, and what is still looking, is dropped. */
+  beginScan: (path: string) => void;
 }
 
 export type AppStore = AppState & AppActions;
@@ -96,7 +103,7 @@ export const INITIAL_STATE: AppState = {
   analyzing: false,
   duplicates: [],
   findingDuplicates: false,
-  duplicateScanning: false,
+  duplicatesError: null,
   imageDates: [],
   largeFiles: [],
   emptyFolders: [],
@@ -104,6 +111,7 @@ export const INITIAL_STATE: AppState = {
   themeMode: 'light',
   undoStack: [],
   lastScanPath: null,
+  scanEpoch: 0,
 };
 
 const KEPT_FIELDS = [
@@ -114,17 +122,7 @@ const KEPT_FIELDS = [
   'themeMode',
   'lastScanPath',
 ] as const;
-type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
-
-function keptFields(state: unknown): Partial<KeptState> {
-  const kept: Partial<KeptState> = {};
-  if (state === null || typeof state !== 'object') return kept;
-  const stored = state as Record<string, unknown>;
-  for (const field of KEPT_FIELDS) {
-    if (Object.hasOwn(stored, field)) (kept as Record<string, unknown>)[field] = stored[field];
-  }
-  return kept;
-}
+export type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
 
 // A refused write (quota, storage switched off) must not undo the in-memory
 // change or throw out of the action that caused it.
@@ -155,7 +153,7 @@ export const useAppStore = create<AppStore>()(
       setAnalyzing: (analyzing) => set({ analyzing }),
       setDuplicates: (duplicates) => set({ duplicates }),
       setFindingDuplicates: (findingDuplicates) => set({ findingDuplicates }),
-      setDuplicateScanning: (duplicateScanning) => set({ duplicateScanning }),
+      setDuplicatesError: (duplicatesError) => set({ duplicatesError }),
       setImageDates: (imageDates) => set({ imageDates }),
       setLargeFiles: (largeFiles) => set({ largeFiles }),
       setEmptyFolders: (emptyFolders) => set({ emptyFolders }),
@@ -180,16 +178,44 @@ export const useAppStore = create<AppStore>()(
         return newest;
       },
       setLastScanPath: (lastScanPath) => set({ lastScanPath }),
+      beginScan: (path) =>
+        set((s) => ({
+          scanEpoch: s.scanEpoch + 1,
+          scanning: true,
+          scanResult: null,
+          lastScanPath: path,
+          // Findings of the previous scan describe other files: the analysis
+          // pages must not offer them (for deletion, too) as this scan's.
+          duplicates: [],
+          largeFiles: [],
+          emptyFolders: [],
+          imageDates: [],
+          // Searches still running for it will be dropped when they answer.
+          analyzing: false,
+          findingDuplicates: false,
+          duplicatesError: null,
+        })),
     }),
     {
       name: STORE_KEY,
       version: STORE_VERSION,
       storage: createJSONStorage(() => tolerantLocalStorage),
       partialize: (s): KeptState => Object.fromEntries(KEPT_FIELDS.map((field) => [field, s[field]])) as KeptState,
-      // Only the kept fields come back: a record that also holds a scan
-      // result or a busy flag (hand-edited, or written by another build)
-      // must not bring them back at launch.
-      merge: (stored, current) => ({ ...current, ...keptFields(stored) }),
+      // Only the kept fields come back, each over its default and of the
+      // right type: a record that also holds a scan result or a busy flag,
+      // or a partial scanOptions (hand-edited, or written by another
+      // build), must not bring them back at launch.
+      merge: (stored, current) => ({ ...current, ...restoreKept(stored, { scanOptions: DEFAULT_SCAN_OPTIONS }) }),
     },
   ),
 );
+
+/**
+ * Marks the scan that is current now. The answer of a call started here may
+ * arrive after a new scan has begun; `stillCurrent()` is then false and the
+ * answer, which describes the earlier scan's files, is dropped.
+ */
+export function markScan(): { stillCurrent: () => boolean } {
+  const epoch = useAppStore.getState().scanEpoch;
+  return { stillCurrent: () => useAppStore.getState().scanEpoch === epoch };
+}

@@ -71,9 +71,13 @@ describe('Batch Rename page', () => {
     );
   });
 
-  it('renames only selected rows that change and keeps showing the planned names', async () => {
+  it('renames only selected rows that change, then plans again from the new names', async () => {
     const user = userEvent.setup();
-    bridge().handle('apply_batch_rename', (args) => ({ done: (args.previews as unknown[]).length, errors: ['x: taken'] }));
+    // The second file's target is taken.
+    bridge().handle('apply_batch_rename', (args) => ({
+      done: (args.previews as unknown[]).length - 1,
+      errors: ['My File 2.x: File exists (os error 17)'],
+    }));
     renderApp('/rename', { scanResult: scanResult({ files: files.slice(0, 3) }) });
     await screen.findByText('3 files · 3 will change');
     // With "Replace spaces" off no name changes, so a selected row sends nothing.
@@ -87,11 +91,38 @@ describe('Batch Rename page', () => {
     await screen.findByText('3 files · 3 will change');
     await user.click(screen.getByRole('checkbox', { name: 'My File 2.x' }));
     await user.click(screen.getByRole('button', { name: 'Rename 2' }));
-    expect(await screen.findByText('Renamed 2 files. 1 errors.')).toBeTruthy();
+    expect(await screen.findByText('Renamed 1 files. 1 errors.')).toBeTruthy();
     const sent = bridge().calls.find((c) => c.cmd === 'apply_batch_rename')!.args.previews as { path: string }[];
     expect(sent.map((p) => p.path)).toEqual([files[1].path, files[2].path]);
     expect(screen.getByRole('button', { name: 'Rename 0' })).toBeTruthy();
-    expect(screen.getByText('My_File_1.x')).toBeTruthy();
+
+    // The renamed file is previewed under its new name and no longer changes; the failed one still would.
+    expect(await screen.findByText('3 files · 2 will change')).toBeTruthy();
+    const asked = (previewCalls().at(-1)!.files as FileEntry[]).map((f) => f.path);
+    expect(asked).toEqual([files[0].path, '/home/me/image/My_File_1.x', files[2].path]);
+    expect(within(screen.getByRole('checkbox', { name: 'My_File_1.x' }).closest('tr')!).getByText('no change')).toBeTruthy();
+  });
+
+  it('judges Select All and the count by the rows of the category shown', async () => {
+    const user = userEvent.setup();
+    const two = [file(0, 'image'), file(1, 'image'), file(0, 'audio'), file(1, 'audio')];
+    renderApp('/rename', { scanResult: scanResult({ files: two }) });
+    await screen.findByText('2 files · 2 will change');
+    await user.click(screen.getByRole('button', { name: 'Select All' }));
+    expect(screen.getByRole('button', { name: 'Rename 2' })).toBeTruthy();
+
+    await user.click(screen.getByRole('combobox'));
+    await user.click(within(await screen.findByRole('listbox')).getByText('audio'));
+    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'My File 0.x' })).toBeTruthy());
+    const header = screen.getByRole('checkbox', { name: 'Select all' }) as HTMLInputElement;
+    expect(header.checked).toBe(false);
+    expect(screen.getByRole('button', { name: 'Select All' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Rename 0' })).toHaveProperty('disabled', true);
+
+    await user.click(screen.getByRole('combobox'));
+    await user.click(within(await screen.findByRole('listbox')).getByText('image'));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Rename 2' })).toBeTruthy());
+    expect((screen.getByRole('checkbox', { name: 'Select all' }) as HTMLInputElement).checked).toBe(true);
   });
 
   it('sends nothing for a category without files', async () => {

@@ -6,20 +6,32 @@ import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
 import Typography from '@mui/material/Typography';
+import NameText from '../../components/NameText';
+import { visibleName } from '../../lib/visibleName';
 import type { RenamePreviewItem } from '../../types/native';
 import { changes, TABLE_ROWS } from './renameRules';
 
 export interface PreviewTableProps {
   previews: RenamePreviewItem[];
-  selection: ReadonlySet<string>;
+  selected: (path: string) => boolean;
+  /** Every preview is selected. */
   allChecked: boolean;
+  /** At least one preview is selected. */
+  someChecked: boolean;
   onToggleAll: () => void;
   onToggle: (path: string) => void;
 }
 
 const NAME_CELL = { wordBreak: 'break-all', fontSize: 12.5 } as const;
 
-export default function PreviewTable({ previews, selection, allChecked, onToggleAll, onToggle }: PreviewTableProps) {
+export default function PreviewTable({
+  previews,
+  selected,
+  allChecked,
+  someChecked,
+  onToggleAll,
+  onToggle,
+}: PreviewTableProps) {
   return (
     <Table size="small" sx={{ tableLayout: 'fixed' }}>
       <TableHead>
@@ -28,7 +40,7 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
             <Checkbox
               size="small"
               checked={allChecked}
-              indeterminate={!allChecked && selection.size > 0}
+              indeterminate={!allChecked && someChecked}
               onChange={onToggleAll}
               slotProps={{ input: { 'aria-label': 'Select all' } }}
             />
@@ -46,21 +58,23 @@ export default function PreviewTable({ previews, selection, allChecked, onToggle
               <TableCell padding="checkbox">
                 <Checkbox
                   size="small"
-                  checked={selection.has(p.path)}
+                  checked={selected(p.path)}
                   onChange={() => onToggle(p.path)}
-                  slotProps={{ input: { 'aria-label': p.old_name } }}
+                  slotProps={{ input: { 'aria-label': visibleName(p.old_name) } }}
                 />
               </TableCell>
-              <TableCell sx={NAME_CELL}>{p.old_name}</TableCell>
+              <TableCell sx={NAME_CELL} dir="auto">
+                <NameText text={p.old_name} />
+              </TableCell>
               <TableCell sx={NAME_CELL}>
                 {changed ? (
-                  <Typography component="span" sx={{ ...NAME_CELL, color: 'primary.text', fontWeight: 600 }}>
-                    {p.new_name}
+                  <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'primary.text', fontWeight: 600 }}>
+                    <NameText text={p.new_name} />
                   </Typography>
                 ) : (
                   <>
-                    <Typography component="span" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
-                      {p.new_name}
+                    <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
+                      <NameText text={p.new_name} />
                     </Typography>{' '}
                     <Chip size="small" label="no change" sx={{ height: 18, fontSize: 10 }} />
                   </>

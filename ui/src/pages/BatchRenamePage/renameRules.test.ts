@@ -2,15 +2,16 @@ import { describe, expect, it } from 'vitest';
 import type { FileEntry, RenamePreviewItem } from '../../types/native';
 import { fileEntry } from '../../test/files';
 import {
-  allSelected,
+  carriedOut,
   DEFAULT_RENAME_RULE,
   filesByCategory,
   PREVIEW_FILES,
+  recordRenames,
   renamesToApply,
   resultText,
   setSwitch,
   summaryLine,
-  toggleAll,
+  withRenames,
   type RuleSwitch,
 } from './renameRules';
 
@@ -63,21 +64,40 @@ describe('selection and apply', () => {
 
   it('applies only selected previews that change, in preview order', () => {
     const selection = new Set(['/p/d e.jpg', '/p/c.jpg', '/p/a b.jpg', '/elsewhere/x.jpg']);
-    expect(renamesToApply(previews, selection).map((p) => p.path)).toEqual(['/p/a b.jpg', '/p/d e.jpg']);
-    expect(renamesToApply(previews, new Set(['/p/c.jpg']))).toEqual([]);
+    expect(renamesToApply(previews, (p) => selection.has(p)).map((p) => p.path)).toEqual(['/p/a b.jpg', '/p/d e.jpg']);
+    expect(renamesToApply(previews, (p) => p === '/p/c.jpg')).toEqual([]);
   });
 
-  it('selects all previews, then none', () => {
-    const all = toggleAll(previews, new Set(['/p/c.jpg']));
-    expect([...all]).toEqual(previews.map((p) => p.path));
-    expect(allSelected(previews, all)).toBe(true);
-    expect(toggleAll(previews, all).size).toBe(0);
+  it.each<[string, string[], string[]]>([
+    ['all went', [], ['/p/a b.jpg', '/p/d e.jpg']],
+    ['one failed', ['d e.jpg: File exists (os error 17)'], ['/p/a b.jpg']],
+    // The reason holds ": " too: the error still belongs to the name in front.
+    ['a reason with a colon', ['a b.jpg: Error: No such file: gone (os error 2)'], ['/p/d e.jpg']],
+    // An error that names no applied file: nothing is known for sure.
+    ['an error of unknown origin', ['something: broke'], []],
+  ])('tells what was carried out when %s', (_, errors, paths) => {
+    const applied = [previews[0], previews[2]];
+    const done = carriedOut(applied, { done: applied.length - errors.length, errors });
+    expect(done.map((p) => p.path)).toEqual(paths);
   });
 
-  it('compares counts only: a selection kept from another category can read as full', () => {
-    const kept = new Set(['/x/1', '/x/2', '/x/3']);
-    expect(allSelected(previews, kept)).toBe(true);
-    expect(toggleAll(previews, kept).size).toBe(0);
+  it('counts a name shared by a failed file as failed for every file of that name', () => {
+    const twins = [preview('/p/x/a b.jpg', 'a b.jpg', 'a_b.jpg'), preview('/p/y/a b.jpg', 'a b.jpg', 'a_b.jpg')];
+    expect(carriedOut(twins, { done: 1, errors: ['a b.jpg: File exists (os error 17)'] })).toEqual([]);
+  });
+
+  it('keeps each renamed file under its scanned path, through renames again and again', () => {
+    const scanned = [fileEntry('/p/a b.jpg', { size: 7 }), fileEntry('/p/c.jpg')];
+    let renamed = recordRenames(new Map(), scanned, [previews[0]]);
+    let files = withRenames(scanned, renamed);
+    expect(files.map((f) => [f.path, f.name, f.size])).toEqual([
+      ['/p/a_b.jpg', 'a_b.jpg', 7],
+      ['/p/c.jpg', 'c.jpg', 0],
+    ]);
+    renamed = recordRenames(renamed, files, [preview('/p/a_b.jpg', 'a_b.jpg', 'file_0001.jpg')]);
+    files = withRenames(scanned, renamed);
+    expect(files.map((f) => f.path)).toEqual(['/p/file_0001.jpg', '/p/c.jpg']);
+    expect([...renamed.keys()]).toEqual(['/p/a b.jpg']);
   });
 
   it('sums up the previews and the result', () => {

@@ -60,17 +60,57 @@ export function changes(item: RenamePreviewItem): boolean {
 }
 
 /** What an apply sends: the selected previews that change, in preview order. */
-export function renamesToApply(previews: RenamePreviewItem[], selection: ReadonlySet<string>): RenamePreviewItem[] {
-  return previews.filter((p) => selection.has(p.path) && changes(p));
+export function renamesToApply(previews: RenamePreviewItem[], selected: (path: string) => boolean): RenamePreviewItem[] {
+  return previews.filter((p) => selected(p.path) && changes(p));
 }
 
-export function allSelected(previews: RenamePreviewItem[], selection: ReadonlySet<string>): boolean {
-  return selection.size === previews.length;
+/**
+ * The applied previews that were carried out. Each error names the file's
+ * old name first ("{old_name}: {reason}"), and the reason may hold ": " too,
+ * so an error belongs to the longest applied name it begins with; every
+ * preview of that name counts as not renamed. An error that names no
+ * applied file leaves nothing known for sure: none counts as renamed, so the
+ * page never plans from a name a file may not carry.
+ */
+export function carriedOut(applied: readonly RenamePreviewItem[], result: RenameResult): RenamePreviewItem[] {
+  const names = new Set(applied.map((p) => p.old_name));
+  const failed = new Set<string>();
+  for (const error of result.errors) {
+    let owner: string | undefined;
+    for (let at = error.indexOf(': '); at >= 0; at = error.indexOf(': ', at + 1)) {
+      if (names.has(error.slice(0, at))) owner = error.slice(0, at);
+    }
+    if (owner === undefined) return [];
+    failed.add(owner);
+  }
+  return applied.filter((p) => !failed.has(p.old_name));
 }
 
-/** "Select All" empties a full selection, otherwise selects every preview. */
-export function toggleAll(previews: RenamePreviewItem[], selection: ReadonlySet<string>): Set<string> {
-  return allSelected(previews, selection) ? new Set() : new Set(previews.map((p) => p.path));
+/**
+ * The scanned files as they are after this page's renames: `renamed` maps
+ * a scanned path to its record under the new name.
+ */
+export function withRenames(files: FileEntry[], renamed: ReadonlyMap<string, FileEntry>): FileEntry[] {
+  return renamed.size === 0 ? files : files.map((f) => renamed.get(f.path) ?? f);
+}
+
+/** `renamed` with the carried-out renames of files listed in `files` (as they are now) added. */
+export function recordRenames(
+  renamed: ReadonlyMap<string, FileEntry>,
+  files: FileEntry[],
+  done: readonly RenamePreviewItem[],
+): Map<string, FileEntry> {
+  const next = new Map(renamed);
+  // A file renamed before is found by its current path, and kept under its scanned one.
+  const scannedPath = new Map<string, string>();
+  for (const [scanned, now] of renamed) scannedPath.set(now.path, scanned);
+  const byPath = new Map(files.map((f) => [f.path, f]));
+  for (const p of done) {
+    const file = byPath.get(p.path);
+    if (!file) continue;
+    next.set(scannedPath.get(p.path) ?? p.path, { ...file, path: p.new_path, name: p.new_name });
+  }
+  return next;
 }
 
 export function summaryLine(previews: RenamePreviewItem[]): string {

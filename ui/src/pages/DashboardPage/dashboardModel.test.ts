@@ -1,26 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { scanResult } from '../../test/renderApp';
-import type { DriveInfo } from '../../types/native';
 import {
   duplicatesCard,
   emptyFoldersCard,
   largeFilesCard,
-  locationText,
   pieLabelText,
-  searchPath,
   storageSlices,
   type AnalysisSummary,
 } from './dashboardModel';
 
 const MiB = 1024 * 1024;
-const drive: DriveInfo = {
-  path: '/media/me/Data',
-  label: 'Data (/media/me/Data)',
-  drive_type: 'fixed',
-  total_bytes: 1,
-  free_bytes: 0,
-  used_bytes: 1,
-};
 const summary = (over: Partial<AnalysisSummary> = {}): AnalysisSummary => ({
   duplicateGroups: 0,
   wastedBytes: 0,
@@ -54,17 +43,6 @@ describe('storage slices', () => {
     [0, null],
   ])('a slice with share %d is labelled %j', (share, text) => {
     expect(pieLabelText(share)).toBe(text);
-  });
-});
-
-describe('location', () => {
-  it.each([
-    [drive, '/home/me/old', 'Data (/media/me/Data)', '/media/me/Data'],
-    [null, '/home/me/Photos', '/home/me/Photos', '/home/me/Photos'],
-    [null, null, 'Unknown', '/'],
-  ])('drive %o, folder %j: shown as %j, searched at %j', (d, folder, shown, searched) => {
-    expect(locationText(d, folder)).toBe(shown);
-    expect(searchPath(d, folder)).toBe(searched);
   });
 });
 

@@ -1,4 +1,4 @@
-import type { DriveInfo, ScanResult } from '../../types/native';
+import type { ScanResult } from '../../types/native';
 import { categoryColor, formatBytes, formatCount } from '../../lib/format';
 import { SCAN_CATEGORIES, type CategoryTotals } from '../../lib/scanCategories';
 
@@ -55,16 +55,6 @@ export function pieLabelText(share: number): string | null {
   return `${(share * 100).toFixed(0)}%`;
 }
 
-/** Where the scan came from, as the header names it. */
-export function locationText(drive: DriveInfo | null, customPath: string | null): string {
-  return drive?.label ?? customPath ?? 'Unknown';
-}
-
-/** The folder the empty-folder search walks. */
-export function searchPath(drive: DriveInfo | null, customPath: string | null): string {
-  return drive?.path ?? customPath ?? '/';
-}
-
 export interface AnalysisSummary {
   duplicateGroups: number;
   wastedBytes: number;
@@ -79,11 +69,11 @@ export interface CardText {
 
 export function duplicatesCard(
   summary: AnalysisSummary | null,
-  duplicateScanning: boolean,
+  findingDuplicates: boolean,
   totalFiles: number,
 ): CardText {
   const badge = summary && summary.duplicateGroups > 0 ? `${summary.duplicateGroups} groups` : null;
-  if (duplicateScanning) return { description: 'Finding duplicates in background…', badge };
+  if (findingDuplicates) return { description: 'Finding duplicates in background…', badge };
   if (summary) {
     return {
       description:

@@ -6,7 +6,9 @@ import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import { alpha, type Theme } from '@mui/material/styles';
 import ExpandMoreIcon from '@mui/icons-material/ExpandMore';
+import NameText from '../../components/NameText';
 import { formatBytes, formatDate } from '../../lib/format';
+import { visibleName } from '../../lib/visibleName';
 import { tableHeadColor } from '../../theme/palette';
 import type { DuplicateGroup, FileEntry } from '../../types/native';
 
@@ -145,14 +147,16 @@ export const CopyRow = memo(function CopyRow({
           disabled={keeper}
           onClick={(e) => e.stopPropagation()}
           onChange={() => onToggle(file.path)}
-          slotProps={{ input: { 'aria-label': `Select ${file.path}` } }}
+          slotProps={{ input: { 'aria-label': `Select ${visibleName(file.path)}` } }}
         />
         <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, minWidth: 0 }}>
-          <Typography sx={{ fontSize: 13, fontWeight: 500, wordBreak: 'break-word' }}>{file.name}</Typography>
+          <Typography dir="auto" sx={{ fontSize: 13, fontWeight: 500, wordBreak: 'break-word' }}>
+            <NameText text={file.name} />
+          </Typography>
           {keeper && <Chip size="small" color="success" label="keep" sx={{ height: 18 }} />}
         </Box>
-        <Typography sx={{ fontSize: 11.5, lineHeight: 1.4, color: 'text.secondary', wordBreak: 'break-all' }}>
-          {file.path}
+        <Typography dir="ltr" sx={{ fontSize: 11.5, lineHeight: 1.4, color: 'text.secondary', wordBreak: 'break-all' }}>
+          <NameText text={file.path} />
         </Typography>
         <Typography sx={{ fontSize: 12.5, whiteSpace: 'nowrap' }}>{formatDate(file.modified)}</Typography>
       </Box>

@@ -26,7 +26,8 @@ describe('pickKeeper', () => {
     ['a mark anywhere in the path counts', [f('/srv/Golden/a.txt'), f('/srv/plain/a.txt')], 1],
     ['marks ignore letter case', [f('/home/me/TEMP/x.bin'), f('/home/me/docs/x.bin')], 1],
     ['the shallower copy stays', [f('/a/b/c/d.txt'), f('/a/d.txt')], 1],
-    ['backslashes count as separators', [f('C:\\x\\y\\a.txt'), f('C:\\x\\a.txt')], 1],
+    // A backslash is part of a name, not a deeper folder.
+    ['only "/" counts towards depth', [f('/x/y\\z\\a.txt'), f('/x/y/a.txt')], 0],
     // Depth outweighs any realistic age difference.
     ['depth before age', [f('/a/b/x.txt', 1), f('/a/x.txt', 1_700_000_000)], 1],
   ])('%s', (_, files, want) => {

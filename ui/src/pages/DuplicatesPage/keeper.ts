@@ -10,10 +10,8 @@ const LEFTOVER_MARKS = ['temp', 'cache', 'download', 'recycle', 'trash', 'tmp', 
 function keeperScore(file: FileEntry): number {
   const path = file.path.toLowerCase();
   let score = LEFTOVER_MARKS.some((m) => path.includes(m)) ? 0 : 100;
-  for (let i = 0; i < file.path.length; i++) {
-    const c = file.path.charCodeAt(i);
-    if (c === 47 /* / */ || c === 92 /* \ */) score--;
-  }
+  // Depth: only "/" separates; a backslash is part of a name.
+  for (let i = 0; i < file.path.length; i++) if (file.path.charCodeAt(i) === 47) score--;
   return score - file.modified / 1_000_000_000_000;
 }
 

@@ -1,5 +1,6 @@
 // What the Folder Theme page sends for each style: the picture and the emoji.
 import { fetchIconPng, fitImagePng, renderEmojiPng, renderFolderPng } from '../../icons/renderers';
+import { lastPiece } from '../../lib/posixPath';
 import { THEME_COLORS, type FluentIcon, type IconSource } from '../../icons/vocabularies';
 
 export type ThemeStyle = 'color' | 'icon' | 'emoji-only';
@@ -35,10 +36,9 @@ export function colorLabel(color: string): string | undefined {
   return THEME_COLORS.find((c) => c.color.toLowerCase() === color.toLowerCase())?.label;
 }
 
-/** The last part of a folder path, or the whole path when it ends in a separator. */
+/** The last part of a folder path, or the whole path when it ends in "/". */
 export function folderDisplayName(path: string): string {
-  const last = path.split('/').pop() ?? '';
-  return last || path;
+  return lastPiece(path) || path;
 }
 
 /** A failure as the page shows it: an error's kind and message, anything else as text. */

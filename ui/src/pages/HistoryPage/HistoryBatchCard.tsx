@@ -18,6 +18,8 @@ import UndoIcon from '@mui/icons-material/Undo';
 import { categoryColor } from '../../lib/format';
 import { textOnTint } from '../../theme/contrast';
 import type { UndoEntry, UndoOp } from '../../types/native';
+import NameText from '../../components/NameText';
+import { visibleName } from '../../lib/visibleName';
 import { fileNameOf, groupEntries, kindColor, kindLabel, type EntryGroup } from './historyRules';
 
 const MONO = 'ui-monospace, "DejaVu Sans Mono", monospace';
@@ -27,8 +29,8 @@ function EntryRow({ entry }: { entry: UndoEntry }) {
   return (
     <TableRow hover>
       <TableCell>
-        <Typography variant="caption" sx={{ fontFamily: MONO }}>
-          {fileNameOf(entry.src)}
+        <Typography variant="caption" dir="auto" sx={{ fontFamily: MONO }}>
+          <NameText text={fileNameOf(entry.src)} />
         </Typography>
       </TableCell>
       <TableCell>
@@ -47,8 +49,8 @@ function EntryRow({ entry }: { entry: UndoEntry }) {
         )}
       </TableCell>
       <TableCell>
-        <Typography variant="caption" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
-          {entry.dst}
+        <Typography variant="caption" dir="ltr" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
+          <NameText text={entry.dst} />
         </Typography>
       </TableCell>
     </TableRow>
@@ -63,7 +65,7 @@ function GroupBlock({ group }: { group: EntryGroup }) {
         component="div"
         sx={{ color: 'text.secondary', fontWeight: 700, fontFamily: MONO, wordBreak: 'break-all', mb: 0.5 }}
       >
-        📂 {group.folder} ({group.count})
+        📂 {visibleName(group.folder)} ({group.count})
       </Typography>
       <Table size="small" sx={{ '& td, & th': { py: 0.5 } }}>
         <TableHead>
@@ -125,7 +127,7 @@ function HistoryBatchCard({ batch, busy, onUndo }: HistoryBatchCardProps) {
               component="div"
               sx={{ color: 'text.secondary', fontFamily: MONO, wordBreak: 'break-all', mt: 0.5 }}
             >
-              {batch.source_root ?? '?'} → {batch.dest_root ?? '?'}
+              {visibleName(batch.source_root ?? '?')} → {visibleName(batch.dest_root ?? '?')}
             </Typography>
           )}
         </Box>

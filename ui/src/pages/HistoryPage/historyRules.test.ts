@@ -24,8 +24,10 @@ function entry(src: string, dst = src + '.new'): UndoEntry {
 describe('path helpers', () => {
   it.each([
     ['/home/me/a.txt', '/home/me', 'a.txt'],
-    ['C:\\Users\\me\\a.txt', 'C:\\Users\\me', 'a.txt'],
+    // A backslash is part of a name on Linux.
+    ['/a/x\\y.txt', '/a', 'x\\y.txt'],
     ['/home/me\\mixed/b', '/home/me\\mixed', 'b'],
+    ['back\\slash', 'back\\slash', 'back\\slash'],
     ['plain.txt', 'plain.txt', 'plain.txt'],
     // A separator only in front: the whole path is its own folder.
     ['/top', '/top', 'top'],

@@ -1,3 +1,4 @@
+import { lastPiece, parentOf } from '../../lib/posixPath';
 import type { UndoEntry, UndoOp } from '../../types/native';
 
 export type KindColor = 'warning' | 'info' | 'secondary' | 'primary';
@@ -24,21 +25,13 @@ export function kindColor(kind: string): KindColor {
   return UNDO_KIND_COLORS[kind] ?? 'primary';
 }
 
-function lastSeparator(path: string): number {
-  return Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-}
-
-/** The folder part of a path; the whole path when it has no separator past its first character. */
+/** The folder part of a path; the whole path when it has no "/" past its first character. */
 export function parentFolderOf(path: string): string {
-  const i = lastSeparator(path);
-  return i > 0 ? path.slice(0, i) : path;
+  return path.lastIndexOf('/') > 0 ? (parentOf(path) ?? path) : path;
 }
 
-/** The part after the last separator; the whole path when it has none. */
-export function fileNameOf(path: string): string {
-  const i = lastSeparator(path);
-  return i >= 0 ? path.slice(i + 1) : path;
-}
+/** The part after the last "/"; the whole path when it has none. */
+export const fileNameOf = lastPiece;
 
 // Fields are joined with a character no one can type into the filter, so a
 // match never spans two of them.

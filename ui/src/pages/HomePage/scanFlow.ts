@@ -13,16 +13,7 @@ export interface HomeLocationState {
  * when the call settles.
  */
 export async function startScan(path: string, navigate: NavigateFunction): Promise<void> {
-  const store = useAppStore.getState();
-  store.setScanning(true);
-  store.setScanResult(null);
-  // Findings of the previous scan describe other files: the analysis pages
-  // must not offer them (for deletion, too) as this scan's.
-  store.setDuplicates([]);
-  store.setLargeFiles([]);
-  store.setEmptyFolders([]);
-  store.setImageDates([]);
-  store.setLastScanPath(path);
+  useAppStore.getState().beginScan(path);
   navigate('/scanning');
   try {
     const result = await invoke('scan_directory', { path, opts: useAppStore.getState().scanOptions });

@@ -8,7 +8,9 @@ import CheckIcon from '@mui/icons-material/Check';
 import DeleteIcon from '@mui/icons-material/Delete';
 import DriveFileMoveIcon from '@mui/icons-material/DriveFileMove';
 import DriveFileRenameOutlineIcon from '@mui/icons-material/DriveFileRenameOutline';
-import { categoryColor, formatBytes, formatCount, formatDate } from '../../lib/format';
+import NameText from '../../components/NameText';
+import { categoryColor, formatBytes, formatDate } from '../../lib/format';
+import { visibleName } from '../../lib/visibleName';
 import { textOnTint } from '../../theme/contrast';
 import type { FileEntry } from '../../types/native';
 import { categoryEmoji } from './inboxRules';
@@ -49,9 +51,9 @@ export default function FileCard({ file, thumbnail, after, busy, onKeep, onMove,
     <Box sx={{ display: 'flex', gap: 3, flexWrap: 'wrap', alignItems: 'flex-start' }}>
       <Card sx={{ p: 2.5, minWidth: 300, maxWidth: 420, flex: '1 1 300px' }}>
         <Preview file={file} thumbnail={thumbnail} />
-        <Tooltip title={file.name}>
-          <Typography sx={{ fontWeight: 700, fontSize: 15, mt: 2 }} noWrap>
-            {file.name}
+        <Tooltip title={visibleName(file.name)}>
+          <Typography dir="auto" sx={{ fontWeight: 700, fontSize: 15, mt: 2 }} noWrap>
+            <NameText text={file.name} />
           </Typography>
         </Tooltip>
         <Box sx={{ display: 'flex', gap: 1, mt: 1 }}>
@@ -65,8 +67,8 @@ export default function FileCard({ file, thumbnail, after, busy, onKeep, onMove,
         <Typography sx={{ fontSize: 12, color: 'text.secondary', mt: 1 }}>
           Modified: {formatDate(file.modified)}
         </Typography>
-        <Typography sx={{ fontSize: 11, color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
-          {file.path}
+        <Typography dir="ltr" sx={{ fontSize: 11, color: 'text.secondary', mt: 0.5, wordBreak: 'break-all' }}>
+          <NameText text={file.path} />
         </Typography>
       </Card>
       <Box sx={{ display: 'flex', flexDirection: 'column', gap: 1.5, minWidth: 200 }}>
@@ -83,7 +85,7 @@ export default function FileCard({ file, thumbnail, after, busy, onKeep, onMove,
           Delete
         </Button>
         <Typography variant="caption" sx={{ color: 'text.secondary', textAlign: 'center' }}>
-          {formatCount(after)} more after this
+          {after} more after this
         </Typography>
       </Box>
     </Box>

@@ -8,6 +8,7 @@ import DialogTitle from '@mui/material/DialogTitle';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
 import FolderOpenIcon from '@mui/icons-material/FolderOpen';
+import NameText from '../../components/NameText';
 import type { FileEntry } from '../../types/native';
 import { destinationProblem, newNameProblem } from './inboxRules';
 
@@ -40,7 +41,9 @@ export function MoveDialog({ file, onBrowse, onMove, onCancel }: MoveDialogProps
       >
         <DialogTitle>Move file</DialogTitle>
         <DialogContent>
-          <Typography sx={{ fontWeight: 600, mb: 2, wordBreak: 'break-all' }}>{file?.name}</Typography>
+          <Typography dir="auto" sx={{ fontWeight: 600, mb: 2, wordBreak: 'break-all' }}>
+            <NameText text={file?.name ?? ''} />
+          </Typography>
           <TextField
             label="Destination folder"
             placeholder="/home/me/Documents/Work"

@@ -40,13 +40,16 @@ describe('Inbox Mode page', () => {
     expect(screen.getByText('2 more after this')).toBeTruthy();
   });
 
-  it('keeps, renames, fails a move, deletes and reaches inbox zero', async () => {
+  it('keeps, renames, fails a move and a delete, deletes and reaches inbox zero', async () => {
     const user = userEvent.setup();
     let moveFails = true;
     bridge().handle('rename_files', () =>
       moveFails ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] } : { done: 1, errors: [] },
     );
-    bridge().handle('delete_files', () => ({ deleted: 0, errors: ['/home/me/Downloads/c.zip: gone'] }));
+    let deleteFails = true;
+    bridge().handle('delete_files', () =>
+      deleteFails ? { deleted: 0, errors: ['/home/me/Downloads/c.zip: Permission denied'] } : { deleted: 1, errors: [] },
+    );
     await openDownloads(user);
 
     await user.click(screen.getByRole('button', { name: 'Keep' }));
@@ -84,13 +87,33 @@ describe('Inbox Mode page', () => {
     });
 
     await user.click(await screen.findByRole('button', { name: 'Delete' }));
-    expect(await screen.findByText('Error: /home/me/Downloads/c.zip: gone')).toBeTruthy();
+    expect(await screen.findByText('Error: /home/me/Downloads/c.zip: Permission denied')).toBeTruthy();
+    // Still on disk: still current, not counted as handled.
+    expect(screen.getByText('c.zip', { selector: 'p' })).toBeTruthy();
+    expect(screen.getByText('2 of 3 processed')).toBeTruthy();
+
+    deleteFails = false;
+    await user.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByText('Deleted: c.zip')).toBeTruthy();
     expect(screen.getByText('Inbox zero!')).toBeTruthy();
     expect(screen.getByText('All 3 files processed.')).toBeTruthy();
     expect(screen.getByText('3 of 3 processed')).toBeTruthy();
 
     await user.click(screen.getByRole('button', { name: 'Start over' }));
     expect(screen.getByText('a.png', { selector: 'p' })).toBeTruthy();
+  });
+
+  it('writes its counts as plain numbers', async () => {
+    const user = userEvent.setup();
+    bridge().handle('list_folder_files', () => Array.from({ length: 1200 }, (_, i) => file(`f${i}.pdf`)));
+    bridge().handle('plugin:path|resolve_directory', () => '/home/me');
+    renderApp('/inbox');
+    await user.click(await screen.findByRole('button', { name: 'Downloads' }));
+    expect(await screen.findByText('1200 files')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: 'Keep' }));
+    for (const text of ['1 done', '1199 left', '1 of 1200 processed', '1198 more after this']) {
+      expect(screen.getByText(text)).toBeTruthy();
+    }
   });
 
   it('browses with the folder picker and shows an empty folder without a card', async () => {

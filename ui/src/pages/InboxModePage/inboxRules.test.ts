@@ -11,7 +11,7 @@ import {
 } from './inboxRules';
 
 function file(path: string, category = 'other'): FileEntry {
-  const name = path.split(/[/\\]/).at(-1)!;
+  const name = path.split('/').at(-1)!;
   return { path, name, size: 1, extension: '', category, modified: 0, created: 0, is_temp: false };
 }
 
@@ -28,10 +28,11 @@ describe('destinations', () => {
     expect(moveDestination(report, destination)).toBe(target);
   });
 
-  it('joins Windows-style paths with a backslash', () => {
-    const f = file('C:\\Users\\me\\a.txt');
-    expect(moveDestination(f, 'D:\\Work\\')).toBe('D:\\Work\\a.txt');
-    expect(renameDestination(f, 'b.txt')).toBe('C:\\Users\\me\\b.txt');
+  it('keeps a backslash as part of a name', () => {
+    const f = file('/home/me/x\\y.txt');
+    expect(moveDestination(f, 'D:\\Work\\')).toBe('D:\\Work\\/x\\y.txt');
+    expect(renameDestination(f, 'b.txt')).toBe('/home/me/b.txt');
+    expect(shortcutPath('/home/me\\', 'Downloads')).toBe('/home/me\\/Downloads');
   });
 
   it.each([

@@ -1,30 +1,23 @@
+import { joinPath, parentOf } from '../../lib/posixPath';
 import type { FileEntry } from '../../types/native';
 
 export const INBOX_FOLDERS = ['Downloads', 'Desktop', 'Documents'] as const;
 export const THUMBNAIL_PX = 300;
 
-/** "/" when the path holds one, else a backslash. */
-function separatorOf(path: string): string {
-  return path.includes('/') ? '/' : '\\';
-}
-
 /** A shortcut folder below the home folder. */
 export function shortcutPath(home: string, name: string): string {
-  const s = separatorOf(home);
-  return home.endsWith(s) ? home + name : home + s + name;
+  return joinPath(home, name);
 }
 
-/** Where a move puts `file`: the destination (one trailing separator dropped), then its name. */
+/** Where a move puts `file`: the destination (one trailing "/" dropped), then its name. */
 export function moveDestination(file: FileEntry, destination: string): string {
-  const s = separatorOf(file.path);
-  const folder = destination.endsWith('/') || destination.endsWith('\\') ? destination.slice(0, -1) : destination;
-  return folder + s + file.name;
+  const folder = destination.endsWith('/') ? destination.slice(0, -1) : destination;
+  return `${folder}/${file.name}`;
 }
 
 /** Where a rename puts `file`: its own folder, then the new name. */
 export function renameDestination(file: FileEntry, newName: string): string {
-  const s = separatorOf(file.path);
-  return file.path.slice(0, file.path.lastIndexOf(s)) + s + newName;
+  return joinPath(parentOf(file.path) ?? '', newName);
 }
 
 /**

@@ -39,7 +39,7 @@ describe('Report page', () => {
   });
 
   it('sums up the scan: totals, 20 file types and the 15 largest extensions', async () => {
-    renderApp('/report', { scanResult: result, customPath: '/data' });
+    renderApp('/report', { scanResult: result, lastScanPath: '/data' });
     expect(await screen.findByText('Full Report')).toBeTruthy();
     expect(screen.getByRole('heading', { name: 'Full Report' }).nextSibling?.textContent).toBe('/data');
     expect(screen.getByText('3 files · 2 KB')).toBeTruthy();
@@ -51,10 +51,17 @@ describe('Report page', () => {
     expect(rows[1].textContent).toMatch(/^\.e185/);
   });
 
+  it('groups the digits of the total only, as its cards say', async () => {
+    renderApp('/report', { scanResult: scanResult({ total_files: 12345, temp_files: 2500, temp_size: 1024 }) });
+    expect(await screen.findByText('12,345')).toBeTruthy();
+    expect(screen.getByText('2500 files · 1 KB')).toBeTruthy();
+  });
+
   it('draws the timeline only from two months on', async () => {
-    renderApp('/report', { scanResult: result });
+    const first = renderApp('/report', { scanResult: result });
     await waitFor(() => expect(pageCommands()).toEqual(['get_storage_timeline']));
     expect(screen.queryByText('Storage Timeline — Files by Month')).toBeNull();
+    first.unmount();
 
     timeline = [...timeline, { month: '2024-02', file_count: 1, total_size: 1 }];
     renderApp('/report', { scanResult: { ...result } });

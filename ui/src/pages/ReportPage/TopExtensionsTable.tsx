@@ -4,6 +4,7 @@ import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
 import { formatBytes, formatCount } from '../../lib/format';
+import { visibleName } from '../../lib/visibleName';
 import { averageSize, type ExtensionStat } from './extensionStats';
 
 export default function TopExtensionsTable({ rows }: { rows: ExtensionStat[] }) {
@@ -20,7 +21,7 @@ export default function TopExtensionsTable({ rows }: { rows: ExtensionStat[] }) 
       <TableBody>
         {rows.map((row) => (
           <TableRow key={row.extension} hover>
-            <TableCell sx={{ fontFamily: 'monospace' }}>.{row.extension}</TableCell>
+            <TableCell sx={{ fontFamily: 'monospace' }}>.{visibleName(row.extension)}</TableCell>
             <TableCell align="right">{formatCount(row.count)}</TableCell>
             <TableCell align="right">{formatBytes(row.size)}</TableCell>
             <TableCell align="right">{formatBytes(averageSize(row))}</TableCell>

@@ -6,9 +6,23 @@ export const REPORT_MEDIA_TYPE = 'text/csv';
 
 const HEADER = ['Name', 'Path', 'Size (bytes)', 'Category', 'Extension', 'Modified'];
 
-/** A field in double quotes, inner quotes doubled (RFC 4180). */
+/**
+ * True for a text a spreadsheet takes as a formula: one that begins with
+ * "=", "+", "-", "@", a tab or a carriage return. A file name can be chosen
+ * by someone else (a download), so OWASP advises a single quote in front.
+ */
+function startsLikeFormula(value: string): boolean {
+  const c = value.charCodeAt(0);
+  return c === 61 || c === 43 || c === 45 || c === 64 || c === 9 || c === 13;
+}
+
+/**
+ * A field in double quotes, inner quotes doubled (RFC 4180); one that a
+ * spreadsheet would run as a formula gets a single quote in front.
+ */
 export function csvField(value: string): string {
-  return value.includes('"') ? `"${value.replaceAll('"', '""')}"` : `"${value}"`;
+  const text = startsLikeFormula(value) ? `'${value}` : value;
+  return text.includes('"') ? `"${text.replaceAll('"', '""')}"` : `"${text}"`;
 }
 
 const HEADER_RECORD = HEADER.map(csvField).join(',');

@@ -46,6 +46,17 @@ describe('CSV report', () => {
     ['say "hi"', '"say ""hi"""'],
     ['', '""'],
     ['line\nbreak', '"line\nbreak"'],
+    // What a spreadsheet would run as a formula gets a single quote in front.
+    ['=HYPERLINK("http://x","y")', '"\'=HYPERLINK(""http://x"",""y"")"'],
+    ['+1.pdf', '"\'+1.pdf"'],
+    ['-rf', '"\'-rf"'],
+    ['@SUM(A1)', '"\'@SUM(A1)"'],
+    ['\tindent', '"\'\tindent"'],
+    ['\rreturn', '"\'\rreturn"'],
+    // Only at the start; anything else stays byte for byte.
+    ['a=b-c+d@e', '"a=b-c+d@e"'],
+    [' =spaced', '" =spaced"'],
+    ["'quoted", '"\'quoted"'],
   ])('quotes %j as %s', (value, field) => {
     expect(csvField(value)).toBe(field);
   });

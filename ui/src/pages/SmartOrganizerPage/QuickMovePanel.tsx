@@ -22,8 +22,10 @@ import Typography from '@mui/material/Typography';
 import FolderOpen from '@mui/icons-material/FolderOpen';
 import SwapHoriz from '@mui/icons-material/SwapHoriz';
 import { invoke } from '../../bridge';
+import NameText from '../../components/NameText';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { categoryColor, formatBytes } from '../../lib/format';
+import { useScannedPlace } from '../../store/scannedPlace';
 import { textOnTint } from '../../theme/contrast';
 import { useAppStore } from '../../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../../templates/defaultTemplates';
@@ -54,8 +56,7 @@ function structureCaption(structure: Structure, root: string | null): string {
 export default function QuickMovePanel() {
   const scanResult = useAppStore((s) => s.scanResult);
   const storeTemplates = useAppStore((s) => s.templates);
-  const selectedDrive = useAppStore((s) => s.selectedDrive);
-  const customPath = useAppStore((s) => s.customPath);
+  const place = useScannedPlace();
 
   const templates: readonly FolderTemplate[] = storeTemplates.length ? storeTemplates : DEFAULT_TEMPLATES;
   const [templateId, setTemplateId] = useState(templates[0]?.id ?? '');
@@ -68,7 +69,7 @@ export default function QuickMovePanel() {
   const template = templates.find((t) => t.id === templateId) ?? templates[0];
   const options = useMemo(() => (template ? flattenTemplateFolders(template.folders) : []), [template]);
   const counts = useMemo(() => countCategories(scanResult?.files ?? []), [scanResult]);
-  const root = selectedDrive?.path ?? customPath ?? null;
+  const root = place?.path ?? null;
 
   if (!scanResult) return <Alert severity="info">Run a drive scan first to use Quick Move.</Alert>;
 
@@ -228,12 +229,12 @@ export default function QuickMovePanel() {
             <TableBody>
               {result.preview.slice(0, PREVIEW_ROWS).map((item) => (
                 <TableRow key={item.src}>
-                  <TableCell sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
-                    {item.name}
+                  <TableCell dir="auto" sx={{ overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+                    <NameText text={item.name} />
                   </TableCell>
                   <TableCell>{formatBytes(item.size)}</TableCell>
-                  <TableCell sx={{ fontSize: 11.5, color: 'text.secondary', wordBreak: 'break-all' }}>
-                    {item.dst}
+                  <TableCell dir="ltr" sx={{ fontSize: 11.5, color: 'text.secondary', wordBreak: 'break-all' }}>
+                    <NameText text={item.dst} />
                   </TableCell>
                 </TableRow>
               ))}

@@ -21,6 +21,7 @@ import { formatBytes } from '../../lib/format';
 import { textOnTint } from '../../theme/contrast';
 import type { FileEntry } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
+import NameText from '../../components/NameText';
 import { planRoutingPreview, type RoutingGroup } from './routingPlan';
 import { StepHeading } from './wizardParts';
 
@@ -51,13 +52,13 @@ export default function WizardPreviewStep({
   const [openPath, setOpenPath] = useState<string | null>(null);
   const routed = groups.reduce((n, g) => n + g.files.length, 0);
   const routedSize = groups.reduce((n, g) => n + g.totalSize, 0);
-  const verb = moveFiles ? 'moved' : 'copied';
   return (
     <Box>
       <StepHeading
         title="Routing preview"
         line={
-          base !== source ? `Files will be ${verb} from ${source} into ${base}` : `Files will be organized inside ${source}`
+          // The same words in both modes; the toggle below says which one runs.
+          base !== source ? `Files will be moved from ${source} into ${base}` : `Files will be organized inside ${source}`
         }
       />
       <Box sx={{ display: 'flex', gap: 1, flexWrap: 'wrap', mb: 2 }}>
@@ -192,7 +193,9 @@ function GroupPanel({ group, open, onToggle }: { group: RoutingGroup; open: bool
             <TableBody>
               {group.files.slice(0, FILES_SHOWN).map((f) => (
                 <TableRow key={f.path}>
-                  <TableCell sx={{ fontFamily: 'monospace', fontSize: 12, wordBreak: 'break-all' }}>{f.name}</TableCell>
+                  <TableCell dir="auto" sx={{ fontFamily: 'monospace', fontSize: 12, wordBreak: 'break-all' }}>
+                    <NameText text={f.name} />
+                  </TableCell>
                   <TableCell align="right" sx={{ fontSize: 12, whiteSpace: 'nowrap' }}>
                     {formatBytes(f.size)}
                   </TableCell>

@@ -37,6 +37,9 @@ describe('templateMatchScore', () => {
     [pdfs, [], 0],
     [pdfs, [file('a.pdf'), ...Array.from({ length: 7 }, (_, i) => file(`x${i}.txt`))], 13], // 12.5 goes up
     [pdfs, [file('a.pdf'), file('b.pdf'), ...Array.from({ length: 6 }, (_, i) => file(`x${i}.txt`))], 25],
+    // 57.5 exactly: halves go up, although 23 / 40 * 100 is 57.49999… in floating point.
+    [pdfs, [...Array.from({ length: 23 }, (_, i) => file(`p${i}.pdf`)), ...Array.from({ length: 17 }, (_, i) => file(`t${i}.txt`))], 58],
+    [pdfs, [...Array.from({ length: 2 }, (_, i) => file(`p${i}.pdf`)), ...Array.from({ length: 1 }, (_, i) => file(`t${i}.txt`))], 67],
   ])('template %# scores %j', (t, files, score) => {
     expect(templateMatchScore(t, files)).toBe(score);
   });

@@ -14,7 +14,8 @@ export function templateMatchScore(template: FolderTemplate, files: FileEntry[])
   };
   collect(template.folders);
   const count = files.filter((f) => known.has(f.extension.toLowerCase())).length;
-  return Math.round((count / files.length) * 100);
+  // Halves upward in whole numbers: in floating point 23 of 40 gives 57.49999… and would round down.
+  return Math.floor((200 * count + files.length) / (2 * files.length));
 }
 
 /** Templates by score, highest first; equal scores keep store order. */

@@ -34,7 +34,7 @@ describe('Space Visualizer page', () => {
     const files = [file('/p/2020/a.jpg', 3), file('/p/2020/Trip/b.jpg', 5), file('/p/c.jpg', 2)];
     renderApp('/space', {
       scanResult: scanResult({ files, total_files: 3, total_size: 10 }),
-      customPath: '/p',
+      lastScanPath: '/p',
     });
     expect(await screen.findByText('2 top-level folders')).toBeTruthy();
     expect(screen.getByText('3 files')).toBeTruthy();

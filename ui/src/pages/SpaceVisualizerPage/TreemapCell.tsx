@@ -1,5 +1,6 @@
 import { createContext, useContext } from 'react';
 import { formatBytes } from '../../lib/format';
+import { visibleName } from '../../lib/visibleName';
 import { CHART_TONES } from '../../theme/palette';
 import { cellLabel } from './folderTree';
 
@@ -29,7 +30,8 @@ export interface PointedBox {
 export const BoxFocusContext = createContext<(box: PointedBox) => void>(() => {});
 
 /** What a box announces: the same as the line over the chart shows for it. */
-export const boxLabel = (box: PointedBox) => `${box.name}, ${formatBytes(box.size)}, ${box.path}`;
+export const boxLabel = (box: PointedBox) =>
+  `${visibleName(box.name)}, ${formatBytes(box.size)}, ${visibleName(box.path)}`;
 
 const NO_POINTER = { pointerEvents: 'none' } as const;
 
@@ -73,7 +75,7 @@ export default function TreemapCell({
           style={NO_POINTER}
           aria-hidden
         >
-          {cellLabel(name)}
+          {cellLabel(visibleName(name))}
         </text>
       )}
       {width > 60 && height > 38 && (

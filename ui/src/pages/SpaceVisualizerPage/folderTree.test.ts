@@ -16,7 +16,7 @@ const MB = 1024 * 1024;
 function files(...entries: [string, number][]): FileEntry[] {
   return entries.map(([path, size]) => ({
     path,
-    name: path.split(/[/\\]/).at(-1)!,
+    name: path.split('/').at(-1)!,
     size,
     extension: '',
     category: 'other',
@@ -33,10 +33,9 @@ function shape(node: FolderNode): string {
 }
 
 describe('buildFolderTree', () => {
-  it.each([
-    ['/media/me/Photos', '/'],
-    ['D:\\Photos', '\\'],
-  ])('groups %s into first- and second-level folders', (root, sep) => {
+  it('groups the files into first- and second-level folders', () => {
+    const root = '/media/me/Photos';
+    const sep = '/';
     const tree = buildFolderTree(
       files(
         [`${root}${sep}2020${sep}a.jpg`, 3 * MB],
@@ -88,7 +87,9 @@ describe('buildFolderTree', () => {
 
   it.each([
     ['/', '/home/me/f', '/', '/home', '/home/me'],
-    ['C:\\', 'C:\\Users\\me\\f', 'C:\\', 'C:\\Users', 'C:\\Users\\me'],
+    // A backslash is part of a name.
+    ['/data', '/data/a\\b/c\\d/f', 'data', '/data/a\\b', '/data/a\\b/c\\d'],
+    ['/data/x\\y', '/data/x\\y/sub/in/f', 'x\\y', '/data/x\\y/sub', '/data/x\\y/sub/in'],
     ['/media/me/Photos/', '/media/me/Photos/2020/Trip/f', '/media/me/Photos/', '/media/me/Photos/2020', '/media/me/Photos/2020/Trip'],
   ])('names the root %s and joins paths below it without a doubled separator', (root, path, name, p1, p2) => {
     const tree = buildFolderTree(files([path, MB]), root);
@@ -100,15 +101,14 @@ describe('buildFolderTree', () => {
 
 // The steps of the rule, one by one, without any shortcut.
 function referenceTree(list: FileEntry[], root: string): string {
-  const separator = root.includes('/') ? '/' : '\\';
-  const top: FolderNode = { name: root.split(separator).at(-1) || root, path: root, size: 0, children: [] };
+  const top: FolderNode = { name: root.split('/').at(-1) || root, path: root, size: 0, children: [] };
   for (const f of list) {
     let rel = f.path;
     if (rel.startsWith(root)) {
       rel = rel.slice(root.length);
-      if (rel.startsWith('/') || rel.startsWith('\\')) rel = rel.slice(1);
+      if (rel.startsWith('/')) rel = rel.slice(1);
     }
-    const pieces = rel.split(/[/\\]/);
+    const pieces = rel.split('/');
     if (pieces.length === 1) {
       top.size += f.size;
       continue;

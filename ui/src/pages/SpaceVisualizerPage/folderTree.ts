@@ -1,3 +1,4 @@
+import { joinPath, lastPiece } from '../../lib/posixPath';
 import type { FileEntry } from '../../types/native';
 
 export interface FolderNode {
@@ -28,23 +29,7 @@ export const TREEMAP_PALETTE = [
   '#8d6e63', '#78909c', '#ff7043', '#29b6f6', '#9ccc65',
 ];
 
-const SLASH = 47; // "/"
-const BACKSLASH = 92; // "\"
-
-function isSeparator(code: number): boolean {
-  return code === SLASH || code === BACKSLASH;
-}
-
-/** Index of the next "/" or "\" at or after `from`, or -1. */
-function nextSeparator(text: string, from: number): number {
-  for (let i = from; i < text.length; i++) if (isSeparator(text.charCodeAt(i))) return i;
-  return -1;
-}
-
-/** `base` + separator + `name`, without doubling a separator `base` already ends with. */
-function childPath(base: string, separator: string, name: string): string {
-  return base.endsWith(separator) ? base + name : base + separator + name;
-}
+const SLASH = 47; // "/"; a backslash is part of a name
 
 interface Building extends FolderNode {
   children: Building[];
@@ -55,10 +40,10 @@ function folder(name: string, path: string): Building {
   return { name, path, size: 0, children: [], byName: new Map() };
 }
 
-function childNamed(parent: Building, name: string, separator: string): Building {
+function childNamed(parent: Building, name: string): Building {
   let child = parent.byName.get(name);
   if (!child) {
-    child = folder(name, childPath(parent.path, separator, name));
+    child = folder(name, joinPath(parent.path, name));
     parent.byName.set(name, child);
     parent.children.push(child);
   }
@@ -73,28 +58,27 @@ function childNamed(parent: Building, name: string, separator: string): Building
  * folder; files outside the root are placed by the leading pieces of their path.
  */
 export function buildFolderTree(files: readonly FileEntry[], root: string): FolderNode {
-  const separator = root.includes('/') ? '/' : '\\';
-  const rootName = root.split(separator).at(-1) || root;
+  const rootName = lastPiece(root) || root;
   const top = folder(rootName, root);
   let ownSize = 0;
 
   for (const file of files) {
     const path = file.path;
-    // The relative path starts here (pieces are split at "/" and "\" alike).
+    // The relative path starts here.
     let start = 0;
     if (path.startsWith(root)) {
       start = root.length;
-      if (start < path.length && isSeparator(path.charCodeAt(start))) start++;
+      if (start < path.length && path.charCodeAt(start) === SLASH) start++;
     }
-    const first = nextSeparator(path, start);
+    const first = path.indexOf('/', start);
     if (first < 0) {
       ownSize += file.size;
       continue;
     }
-    const level1 = childNamed(top, path.slice(start, first), separator);
+    const level1 = childNamed(top, path.slice(start, first));
     level1.size += file.size;
-    const second = nextSeparator(path, first + 1);
-    if (second >= 0) childNamed(level1, path.slice(first + 1, second), separator).size += file.size;
+    const second = path.indexOf('/', first + 1);
+    if (second >= 0) childNamed(level1, path.slice(first + 1, second)).size += file.size;
   }
 
   const children: FolderNode[] = top.children.map(finish);

@@ -13,6 +13,7 @@ import Visibility from '@mui/icons-material/Visibility';
 import { invoke } from '../../bridge';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { themeCreatedFolders } from '../../icons/folderThemes';
+import { visibleName } from '../../lib/visibleName';
 import type { TemplateApplyResult } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
 
@@ -126,7 +127,7 @@ export default function ApplyTemplateForm({
             <Typography sx={{ fontWeight: 600, fontSize: 13 }}>{resultSummary(result)}</Typography>
             {result.routed.slice(0, ROUTED_LINES).map((r, i) => (
               <Typography key={`${r.src}-${i}`} sx={{ fontFamily: 'monospace', fontSize: 12, wordBreak: 'break-all' }}>
-                .{r.extension} → {r.name}
+                .{visibleName(r.extension)} → {visibleName(r.name)}
               </Typography>
             ))}
             {result.routed.length > ROUTED_LINES && (

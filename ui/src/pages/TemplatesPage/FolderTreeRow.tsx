@@ -13,10 +13,10 @@ import EditOutlined from '@mui/icons-material/EditOutlined';
 import { invoke } from '../../bridge';
 import FolderBadge from '../../components/FolderBadge';
 import { formatBytes } from '../../lib/format';
+import { isAbsolute, joinPath } from '../../lib/posixPath';
 import { textOnTint } from '../../theme/contrast';
 import type { FolderStats } from '../../types/native';
 import type { TemplateFolderNode } from '../../types/templates';
-import { rowPath } from './folderTree';
 
 export interface FolderRowActions {
   onEdit: (folder: TemplateFolderNode) => void;
@@ -39,13 +39,14 @@ export default function FolderTreeRow({
   // Statistics belong to the path they were read for.
   const [stats, setStats] = useState<{ path: string; value: FolderStats } | null>(null);
   const [loading, setLoading] = useState(false);
-  const path = rowPath(basePath, folder.name);
+  const path = joinPath(basePath, folder.name);
   const subfolders = folder.subfolders ?? [];
   const shown = stats?.path === path ? stats.value : null;
 
   const onClick = () => {
     setOpen((o) => !o);
-    if (!basePath || shown || loading) return;
+    // A relative path names a folder under the program's working folder, not the user's: ask nothing.
+    if (!isAbsolute(path) || shown || loading) return;
     setLoading(true);
     invoke('get_folder_stats', { path })
       .then((value) => setStats({ path, value }))

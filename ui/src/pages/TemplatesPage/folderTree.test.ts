@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TemplateFolderNode } from '../../types/templates';
-import { addExtension, addPreset, addSubfolder, countFolders, removeFolder, replaceFolder, rowPath } from './folderTree';
+import { addExtension, addPreset, addSubfolder, countFolders, removeFolder, replaceFolder } from './folderTree';
 
 const node = (id: string, subfolders: TemplateFolderNode[] = []): TemplateFolderNode => ({
   id,
@@ -47,14 +47,5 @@ describe('folder tree edits', () => {
     expect(countFolders(removed)).toBe(3);
     expect(removed[0].subfolders.map((f) => f.id)).toEqual(['a1']);
     expect(countFolders(tree)).toBe(5); // the input stays as it was
-  });
-
-  it.each([
-    ['', 'PDFs', 'PDFs'],
-    ['/home/me/Files', 'PDFs', '/home/me/Files/PDFs'],
-    ['/home/me/Files/', 'PDFs', '/home/me/Files/PDFs'],
-    ['Pictures', 'Camera Roll', 'Pictures/Camera Roll'],
-  ])('a row below %j named %j stands for %j', (base, name, path) => {
-    expect(rowPath(base, name)).toBe(path);
   });
 });

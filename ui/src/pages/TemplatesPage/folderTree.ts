@@ -51,10 +51,6 @@ export function removeFolder(folders: TemplateFolderNode[], id: string): Templat
 }
 
 /** The folder path a tree row stands for: the base and the name, or the name alone. */
-export function rowPath(base: string, name: string): string {
-  if (!base) return name;
-  return base.endsWith('/') ? `${base}${name}` : `${base}/${name}`;
-}
 
 /** What the extension field adds: lower case, trimmed, one leading dot removed. */
 export function normaliseExtension(text: string): string {
