@@ -132,7 +132,8 @@ std::optional<std::string> optional_text(const Json& v) {
 // (the log could not be written).
 bool fold(const Journal& journal, UndoLogFile& log) {
     bool complete = true;
-    const std::string text = read_log_folder_file(journal.path, complete);
+    const LogFolderFile file = LogFolderFile::read(journal.path, complete);
+    const std::string_view text = file.bytes();
     std::vector<std::string_view> lines;
     for (std::size_t start = 0;;) {
         std::size_t end = text.find('\n', start);

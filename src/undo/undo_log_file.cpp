@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,29 +140,41 @@ private:
 
 }  // namespace
 
-std::string read_log_folder_file(const std::string& path, bool& complete) {
-    std::string bytes;
+void advise_huge_pages(const void* at, std::size_t size) {
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1), end = (start + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+LogFolderFile LogFolderFile::read(const std::string& path, bool& complete) {
+    LogFolderFile file;
     complete = true;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
+    if (fd < 0) return file;
     struct stat st{};
     // One byte more than the file holds, so that the read that finds its
     // end needs no more room.
-    bytes.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
-    std::size_t used = 0;
+    std::size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+    file.data_.reset(new char[room]);
+    advise_huge_pages(file.data_.get(), room);
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew meanwhile
-        ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (file.size_ == room) {  // the file grew meanwhile
+            std::unique_ptr<char[]> more(new char[room * 2]);
+            std::memcpy(more.get(), file.data_.get(), file.size_);
+            file.data_ = std::move(more);
+            room *= 2;
+        }
+        ssize_t got = ::read(fd, file.data_.get() + file.size_, room - file.size_);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             complete = got == 0;
             break;
         }
-        used += static_cast<std::size_t>(got);
+        file.size_ += static_cast<std::size_t>(got);
     }
-    bytes.resize(used);
     ::close(fd);
-    return bytes;
+    return file;
 }
 
 std::optional<UndoOp> read_written_undo_line(std::string_view line) {
@@ -181,9 +195,9 @@ UndoLogFile UndoLogFile::read(std::string path) {
     UndoLogFile log;
     log.path_ = std::move(path);
     bool complete = true;
-    log.bytes_ = read_log_folder_file(log.path_, complete);
+    log.file_ = LogFolderFile::read(log.path_, complete);
     log.clean_ = complete;
-    const std::string_view bytes = log.bytes_;
+    const std::string_view bytes = log.file_.bytes();
     for (std::size_t start = 0; start < bytes.size();) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) {
@@ -212,7 +226,7 @@ UndoLogFile UndoLogFile::read(std::string path) {
             log.records_.push_back(std::move(record));
         }
     }
-    log.size_ = log.bytes_.size();
+    log.size_ = bytes.size();
     return log;
 }
 
@@ -232,6 +246,7 @@ std::string UndoLogFile::list_json() const {
     for (const auto& r : records_) length += r.json.size() + 1;
     std::string out;
     out.reserve(length);
+    advise_huge_pages(out.data(), length);
     out.push_back('[');
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
         if (it != records_.rbegin()) out.push_back(',');
@@ -296,6 +311,7 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     std::size_t length = 0;
     for (const auto& r : records) length += r.json.size() + 1;
     content.reserve(length);
+    advise_huge_pages(content.data(), length);
     for (auto& r : records) {
         r.offset = content.size();
         content.append(r.json);

@@ -12,6 +12,7 @@
 // Every function here is called with UNDO_LOG_LOCK held.
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,21 @@
 #include "undo/undo_log.hpp"
 
 namespace larkhold {
+
+// A file of the log's folder read whole; an absent file is empty.
+// `complete` is false when a read failed part way (what was read is kept).
+// The buffer is not cleared first and asks for huge pages: a log of a
+// million entries is 120 MB, and touching it a small page at a time costs
+// more than reading it.
+class LogFolderFile {
+public:
+    static LogFolderFile read(const std::string& path, bool& complete);
+    std::string_view bytes() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
 
 class UndoLogFile {
 public:
@@ -57,8 +73,8 @@ private:
     bool rewrite(std::vector<Record> records);
 
     std::string path_;
-    std::string bytes_;                // the file as read
-    std::deque<std::string> written_;  // texts of records not taken from bytes_
+    LogFolderFile file_;               // as read
+    std::deque<std::string> written_;  // texts of records not taken from file_
     std::vector<Record> records_;
     // The file is exactly the records' texts, each ending with "\n": it can
     // be appended to and cut short without a rewrite.
@@ -74,8 +90,7 @@ std::optional<UndoOp> read_written_undo_line(std::string_view line);
 // Reads an UndoEntry object in its written form; nullopt otherwise.
 std::optional<UndoEntry> read_written_undo_entry(std::string_view text);
 
-// The bytes of a file of the log's folder; `complete` is false when a read
-// failed part way (what was read is kept), and an absent file is empty.
-std::string read_log_folder_file(const std::string& path, bool& complete);
+// Asks for huge pages for the whole 2 MiB pages inside [at, at + size).
+void advise_huge_pages(const void* at, std::size_t size);
 
 }  // namespace larkhold
