@@ -136,7 +136,11 @@ function GroupTable({ groups }: { groups: EntryGroup[] }) {
   const padTop = items.length ? items[0].start : 0;
   const padBottom = items.length ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
   return (
-    <Box ref={scroller} sx={{ mt: 1.5, maxHeight: DETAILS_MAX_HEIGHT, overflow: 'auto' }}>
+    // As high as its rows, up to the limit: the virtualiser needs a viewport of some height to show any.
+    <Box
+      ref={scroller}
+      sx={{ mt: 1.5, height: `min(${virtualizer.getTotalSize()}px, ${DETAILS_MAX_HEIGHT})`, overflow: 'auto' }}
+    >
       <Table
         size="small"
         sx={{
