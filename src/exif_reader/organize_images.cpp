@@ -109,8 +109,7 @@ OrganizeResult organize_images_task(const std::string& data_dir, const std::vect
                                     const OrganizeOptions& opts, AppHandle& app) {
     if (opts.mode != "move") return organize_image_files(images, opts);
     // Recorded as the images move, so a crash mid-batch leaves them revertible.
-    UndoBatchRecorder recorder(data_dir, "organize",
-                               [](std::size_t n) { return "Organize images — " + std::to_string(n) + " files"; });
+    UndoBatchRecorder recorder(data_dir, "organize", "Organize images — {} files");
     OrganizeResult result = organize_image_files(images, opts, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
     return result;

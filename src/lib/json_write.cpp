@@ -22,9 +22,10 @@ bool block_needs_escape(std::uint64_t v) {
 
 bool block_has_non_ascii(std::uint64_t v) { return (v & 0x8080808080808080ULL) != 0; }
 
-// Where the next byte at or after `i` that needs an escape is, or the end.
+}  // namespace
+
 // Names and paths rarely need escapes: clean blocks of eight are skipped.
-std::size_t next_to_escape(std::string_view text, std::size_t i) {
+std::size_t json_next_to_escape(std::string_view text, std::size_t i) {
     while (i < text.size()) {
         if (i + 8 <= text.size()) {
             std::uint64_t block;
@@ -41,9 +42,7 @@ std::size_t next_to_escape(std::string_view text, std::size_t i) {
     return i;
 }
 
-}  // namespace
-
-bool is_json_verbatim(std::string_view text) { return next_to_escape(text, 0) == text.size(); }
+bool is_json_verbatim(std::string_view text) { return json_next_to_escape(text, 0) == text.size(); }
 
 bool is_json_verbatim_ascii(std::string_view text) {
     std::size_t i = 0;
@@ -63,7 +62,7 @@ void append_json_string(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run_start = 0;
-    for (std::size_t i = next_to_escape(text, 0); i < text.size(); i = next_to_escape(text, run_start)) {
+    for (std::size_t i = json_next_to_escape(text, 0); i < text.size(); i = json_next_to_escape(text, run_start)) {
         out.append(text.data() + run_start, i - run_start);
         run_start = i + 1;
         auto c = static_cast<unsigned char>(text[i]);
@@ -87,7 +86,7 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::size_t json_string_length(std::string_view text) {
     std::size_t n = text.size() + 2;
-    for (std::size_t i = next_to_escape(text, 0); i < text.size(); i = next_to_escape(text, i + 1)) {
+    for (std::size_t i = json_next_to_escape(text, 0); i < text.size(); i = json_next_to_escape(text, i + 1)) {
         switch (static_cast<unsigned char>(text[i])) {
             case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': n += 1; break;
             default: n += 5;  // \u00XX

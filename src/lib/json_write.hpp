@@ -17,6 +17,9 @@ namespace larkhold {
 void append_json_string(std::string& out, std::string_view text);
 // How many bytes append_json_string appends for `text`, quotes included.
 std::size_t json_string_length(std::string_view text);
+// Where the next byte at or after `i` that a JSON string must escape (a
+// quote, a backslash, a control character) is, or text.size().
+std::size_t json_next_to_escape(std::string_view text, std::size_t i);
 // True when nothing in `text` needs an escape: JSON holds it as it is.
 bool is_json_verbatim(std::string_view text);
 // The same, with every byte ASCII (so also valid UTF-8).

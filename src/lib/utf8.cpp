@@ -70,7 +70,8 @@ int decode_utf8_at(std::string_view text, std::size_t i, char32_t& cp) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = ascii_run_end(bytes, 0); i < bytes.size();) {
+    // After each other character the ASCII that follows is skipped again.
+    for (std::size_t i = ascii_run_end(bytes, 0); i < bytes.size(); i = ascii_run_end(bytes, i)) {
         int n = sequence_at(bytes, i);
         if (n < 0) return false;
         i += static_cast<std::size_t>(n);

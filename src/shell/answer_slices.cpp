@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/json_read.hpp"
+#include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
 
 namespace larkhold::shell {
@@ -40,14 +41,6 @@ std::size_t string_end(std::string_view s, std::size_t at) {
     }
 }
 
-// A list being read and where it has been cut so far.
-struct List {
-    std::size_t open = 0, close = 0;
-    std::vector<std::size_t> cuts;
-    std::size_t slice_start = 0;  // first byte of the slice being read
-    std::size_t member = kNone;   // index of its name among the object's members
-};
-
 // The member name spelled by the quoted JSON string `text`; none when it does
 // not read as one, holds a NUL or is not UTF-8 (names travel as C strings).
 std::optional<std::string> member_name(std::string_view text) {
@@ -62,24 +55,91 @@ std::optional<std::string> member_name(std::string_view text) {
     }
 }
 
+// An array or object being read. Frames are kept and reused as the reading
+// goes deeper and back, so a million small records cost no allocation each.
+struct Frame {
+    bool array = false;
+    std::size_t open = 0;
+    std::uint64_t serial = 0;  // tells apart the containers that used this frame
+    // Arrays: the element being read, and where the list has been cut so far.
+    std::size_t element = 0;
+    std::vector<std::size_t> cuts;
+    std::size_t slice_start = 0;
+    // Objects: their member names so far (quoted, as offsets), and whether
+    // the next string names a member.
+    std::vector<std::pair<std::size_t, std::size_t>> names;
+    bool want_name = false;
+    bool too_many = false;
+};
+
+// One step from the answer down to the list: an element's index, or a
+// member's name (quoted, as offsets) in the object of that serial.
+struct Step {
+    bool index = false;
+    std::size_t element = 0;
+    std::pair<std::size_t, std::size_t> name{};
+    std::uint64_t object = 0;
+};
+
+// The list that gives the most slices so far.
+struct Best {
+    bool found = false;
+    std::size_t open = 0, close = 0;
+    std::vector<std::size_t> cuts;
+    std::vector<Step> steps;
+};
+
 }  // namespace
 
 AnswerSlices find_slices(std::string_view json, std::size_t slice_bytes) {
     std::size_t i = skip_spaces(json, 0);
     if (i == json.size() || (json[i] != '[' && json[i] != '{')) return {};
-    const bool object = json[i] == '{';
-    const std::size_t list_depth = object ? 2 : 1;  // where the list's own commas are
 
-    std::vector<std::pair<std::size_t, std::size_t>> names;  // the object's member names, quoted
-    bool want_name = object;  // the next string at depth 1 names a member
-    List list, best;
-    bool in_list = false, have_best = false;
+    std::vector<Frame> frames;
     std::size_t depth = 0, end = kNone;
-    auto finish_list = [&](std::size_t at) {
-        list.close = at;
-        if (!have_best || list.close - list.open > best.close - best.open) best = std::move(list);
-        have_best = true;
-        in_list = false;
+    std::uint64_t serials = 0;
+    Best best;
+    auto quoted = [&](std::pair<std::size_t, std::size_t> span) {
+        return json.substr(span.first, span.second - span.first);
+    };
+    // An object above the best list closes: the list's name must be the only
+    // member of that name in it (a later one would replace the list).
+    auto check_names = [&](const Frame& object) {
+        for (const Step& step : best.steps) {
+            if (step.index || step.object != object.serial) continue;
+            auto name = member_name(quoted(step.name));
+            bool ok = name && !object.too_many;
+            for (const auto& other : object.names) {
+                if (!ok) break;
+                if (other == step.name) continue;
+                auto other_name = member_name(quoted(other));
+                ok = other_name && *other_name != *name;
+            }
+            if (!ok) best = Best{};
+            return;
+        }
+    };
+    // A list closes at `at`: it becomes the best when it gives at least as
+    // many slices (the outer of two equal lists closes last and wins).
+    auto close_list = [&](Frame& list, std::size_t at) {
+        if (list.cuts.empty() || (best.found && list.cuts.size() < best.cuts.size())) return;
+        best.found = true;
+        best.open = list.open;
+        best.close = at;
+        best.cuts = std::move(list.cuts);
+        best.steps.clear();
+        for (std::size_t k = 0; k + 1 < depth; ++k) {
+            const Frame& f = frames[k];
+            Step step;
+            step.index = f.array;
+            if (f.array) {
+                step.element = f.element;
+            } else {
+                step.name = f.names.back();  // a value always follows its name
+                step.object = f.serial;
+            }
+            best.steps.push_back(step);
+        }
     };
 
     for (; i < json.size() && end == kNone; ++i) {
@@ -87,57 +147,73 @@ AnswerSlices find_slices(std::string_view json, std::size_t slice_bytes) {
         case '"': {
             std::size_t quote = string_end(json, i);
             if (quote == kNone) return {};
-            if (want_name && depth == 1) {
-                if (names.size() == kMaxMembers) return {};
-                names.emplace_back(i, quote + 1);
-                want_name = false;
+            if (depth > 0 && frames[depth - 1].want_name) {
+                Frame& object = frames[depth - 1];
+                if (object.names.size() == kMaxMembers)
+                    object.too_many = true;
+                else
+                    object.names.emplace_back(i, quote + 1);
+                object.want_name = false;
             }
             i = quote;
             break;
         }
         case '[':
-        case '{':
-            ++depth;
-            if (depth == list_depth && json[i] == '[') {
-                list = List{i, 0, {}, i + 1, object ? names.size() - 1 : kNone};
-                in_list = true;
-            }
+        case '{': {
+            if (depth == frames.size()) frames.emplace_back();
+            Frame& f = frames[depth++];
+            f.array = json[i] == '[';
+            f.open = i;
+            f.serial = serials++;
+            f.element = 0;
+            f.cuts.clear();
+            f.slice_start = i + 1;
+            f.names.clear();
+            f.want_name = !f.array;
+            f.too_many = false;
             break;
+        }
         case ']':
-        case '}':
-            if (depth == 0) return {};
-            if (in_list && depth == list_depth) finish_list(i);
+        case '}': {
+            if (depth == 0 || frames[depth - 1].array != (json[i] == ']')) return {};
+            Frame& f = frames[depth - 1];
+            if (f.array)
+                close_list(f, i);
+            else if (best.found)
+                check_names(f);
             if (--depth == 0) end = i;
             break;
+        }
         case ',':
-            if (in_list && depth == list_depth) {
-                if (i - list.slice_start >= slice_bytes) {
-                    list.cuts.push_back(i);
-                    list.slice_start = i + 1;
+            if (depth > 0) {
+                Frame& f = frames[depth - 1];
+                if (!f.array) {
+                    f.want_name = true;
+                } else {
+                    ++f.element;
+                    if (i - f.slice_start >= slice_bytes) {
+                        f.cuts.push_back(i);
+                        f.slice_start = i + 1;
+                    }
                 }
-            } else if (object && depth == 1) {
-                want_name = true;
             }
             break;
         default:
             break;
         }
     }
-    if (end == kNone || skip_spaces(json, end + 1) != json.size()) return {};
-    if (!have_best || best.cuts.empty()) return {};
+    if (end == kNone || skip_spaces(json, end + 1) != json.size() || !best.found) return {};
 
-    AnswerSlices out{best.open, best.close, std::move(best.cuts), std::nullopt};
-    if (object) {
-        if (best.member >= names.size()) return {};
-        auto name_text = [&](std::size_t k) { return json.substr(names[k].first, names[k].second - names[k].first); };
-        out.member = member_name(name_text(best.member));
-        if (!out.member) return {};
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            if (k == best.member) continue;
-            auto other = member_name(name_text(k));
-            if (!other || *other == *out.member) return {};
-        }
+    AnswerSlices out{best.open, best.close, std::move(best.cuts), {}};
+    JsonWriter path(out.path);
+    path.begin_array();
+    for (const Step& step : best.steps) {
+        if (step.index)
+            path.value(static_cast<std::uint64_t>(step.element));
+        else
+            path.value(*member_name(quoted(step.name)));  // read when its object closed
     }
+    path.end_array();
     return out;
 }
 

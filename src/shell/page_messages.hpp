@@ -8,11 +8,12 @@ namespace larkhold::shell {
 // holding the JSON (ASCII) and a closing NUL byte. Parameters
 // kAnswerParameters: the call's id, the JSON's length, and where the value
 // may be built in slices (see answer_slices.hpp): the offsets of the list's
-// '[' and ']', the commas where slices end (none: build it in one go) and the
-// list's member name when the answer is an object. The extension settles the
-// page's call with the value and then replies kAnswerDelivered.
+// '[' and ']', the commas where slices end (none: build it in one go) and
+// where the list is in the answer (a JSON array of indices and member
+// names). The extension settles the page's call with the value and then
+// replies kAnswerDelivered.
 inline constexpr char kAnswerMessage[] = "larkhold-answer";
-inline constexpr char kAnswerParameters[] = "(ttttatms)";
+inline constexpr char kAnswerParameters[] = "(ttttats)";
 inline constexpr char kAnswerDelivered[] = "larkhold-answer-delivered";
 
 }  // namespace larkhold::shell

@@ -116,8 +116,7 @@ GVariant* answer_parameters(std::uint64_t call_id, std::uint64_t length, const A
         g_variant_new_uint64(slices.open),
         g_variant_new_uint64(slices.close),
         g_variant_new_fixed_array(G_VARIANT_TYPE_UINT64, cuts.data(), cuts.size(), sizeof(guint64)),
-        g_variant_new_maybe(G_VARIANT_TYPE_STRING,
-                            slices.member ? g_variant_new_string(slices.member->c_str()) : nullptr),
+        g_variant_new_string(slices.path.c_str()),
     };
     return g_variant_new_tuple(fields, G_N_ELEMENTS(fields));
 }

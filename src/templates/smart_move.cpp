@@ -163,8 +163,7 @@ SmartMoveResult smart_move_task(const std::string& data_dir, const std::vector<M
     const ScanCache::FileList cached = cache.files();  // held, not copied: a scan never edits it
     if (dry_run) return apply_move_rules(*cached, rules, true);
     // Recorded as the files move, so a crash mid-batch leaves them revertible.
-    UndoBatchRecorder recorder(data_dir, "move",
-                               [](std::size_t n) { return "Smart move — " + std::to_string(n) + " files"; });
+    UndoBatchRecorder recorder(data_dir, "move", "Smart move — {} files");
     SmartMoveResult result = apply_move_rules(*cached, rules, false, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
     return result;

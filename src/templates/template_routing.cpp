@@ -252,9 +252,7 @@ TemplateApplyResult apply_template_task(const std::string& data_dir, const std::
                                         bool move_files, bool dry_run, AppHandle& app) {
     if (!move_files || dry_run) return apply_template(base, source, folders, move_files, dry_run);
     // Recorded as the files move, so a crash mid-batch leaves them revertible.
-    UndoBatchRecorder recorder(data_dir, "template", [](std::size_t n) {
-        return "Apply template — " + std::to_string(n) + " files routed";
-    });
+    UndoBatchRecorder recorder(data_dir, "template", "Apply template — {} files routed");
     TemplateApplyResult result = apply_template(base, source, folders, true, false, &recorder);
     if (recorder.finish()) emit_undo_changed(app);
     return result;

@@ -142,6 +142,8 @@ std::string rename_previews_json(const std::vector<RenamePreviewItem>& previews)
 
 RenameResult apply_batch_rename(AppHandle& app, const std::vector<RenamePreviewItem>& previews) {
     RenameResult result;
+    // Recorded as the files are renamed, so a crash mid-batch leaves them revertible.
+    UndoBatchRecorder recorder = rename_recorder(app, "Batch rename");
     for (const auto& p : previews) {
         if (p.old_name == p.new_name) continue;  // nothing to do, counted nowhere
         // The rule's prefix or suffix may hold "/" or make "..": such a name
@@ -150,10 +152,9 @@ RenameResult apply_batch_rename(AppHandle& app, const std::vector<RenamePreviewI
             result.errors.push_back(p.old_name + ": " + *problem);
             continue;
         }
-        rename_one(p.path, p.new_path, p.old_name, result);
+        rename_one(p.path, p.new_path, p.old_name, result, &recorder);
     }
-    record_renames(app, "Batch rename", std::move(result.renamed));
-    result.renamed.clear();
+    finish_renames(app, recorder);
     return result;
 }
 

@@ -17,8 +17,10 @@ void add_file_op_commands(CommandList& list) {
     list.push_back({"delete_files", RunKind::Sync, delete_command});
     list.push_back({"delete_folders", RunKind::Sync, delete_command});
     list.push_back({"rename_files", RunKind::Sync, [](CommandCall& call) {
-                        RenameResult result = rename_paths(call.arg<std::vector<RenameEntry>>("renames"));
-                        record_renames(call.app(), "Rename", std::move(result.renamed));
+                        auto renames = call.arg<std::vector<RenameEntry>>("renames");
+                        UndoBatchRecorder recorder = rename_recorder(call.app(), "Rename");
+                        RenameResult result = rename_paths(renames, &recorder);
+                        finish_renames(call.app(), recorder);
                         return Answer::json(rename_result_json(result));
                     }});
     list.push_back({"preview_batch_rename", RunKind::Sync, [](CommandCall& call) {

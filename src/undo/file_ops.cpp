@@ -1,5 +1,9 @@
 #include "undo/file_ops.hpp"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 #include "lib/data_dir.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
@@ -56,11 +60,21 @@ DeleteResult send_to_recycle_bin(const std::vector<std::string>& paths) {
     return result;
 }
 
-void rename_one(const std::string& src, const std::string& dst, const std::string& label, RenameResult& result) {
+void rename_one(const std::string& src, const std::string& dst, const std::string& label, RenameResult& result,
+                UndoBatchRecorder* recorder) {
     auto problem = path_text_problem(src);
     if (!problem) problem = path_text_problem(dst);
     if (problem) {
         result.errors.push_back(label + ": " + *problem);
+        return;
+    }
+    if (src == dst) {
+        // Already where it should be: done, with nothing to undo.
+        struct stat st{};
+        if (::lstat(src.c_str(), &st) != 0)
+            result.errors.push_back(label + ": " + platform::os_error_text(errno));
+        else
+            ++result.done;
         return;
     }
     if (int err = platform::rename_no_replace(src, dst); err != 0) {
@@ -68,20 +82,21 @@ void rename_one(const std::string& src, const std::string& dst, const std::strin
         return;
     }
     ++result.done;
-    result.renamed.emplace_back(src, dst);
+    if (recorder) recorder->add(UndoEntry{src, dst, std::nullopt});
 }
 
-RenameResult rename_paths(const std::vector<RenameEntry>& renames) {
+RenameResult rename_paths(const std::vector<RenameEntry>& renames, UndoBatchRecorder* recorder) {
     RenameResult result;
-    for (const auto& r : renames) rename_one(r.src, r.dst, r.src, result);
+    for (const auto& r : renames) rename_one(r.src, r.dst, r.src, result, recorder);
     return result;
 }
 
-void record_renames(AppHandle& app, const std::string& what, PathPairs renamed) {
-    if (renamed.empty()) return;
-    std::string label = what + " \u2014 " + std::to_string(renamed.size()) + " files";
-    record_undo_op(resolve_data_dir(app), "rename", std::move(label), undo_entries_from_pairs(std::move(renamed)));
-    emit_undo_changed(app);
+UndoBatchRecorder rename_recorder(AppHandle& app, const std::string& what) {
+    return UndoBatchRecorder(resolve_data_dir(app), "rename", what + " \u2014 {} files");
+}
+
+void finish_renames(AppHandle& app, UndoBatchRecorder& recorder) {
+    if (recorder.finish()) emit_undo_changed(app);
 }
 
 }  // namespace larkhold

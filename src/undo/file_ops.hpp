@@ -26,7 +26,6 @@ struct DeleteResult {
 struct RenameResult {
     std::uint64_t done = 0;
     std::vector<std::string> errors;
-    PathPairs renamed;  // (src, dst) in rename order; not part of the answer
 };
 
 std::string delete_result_json(const DeleteResult& result);
@@ -37,14 +36,19 @@ DeleteResult send_to_recycle_bin(const std::vector<std::string>& paths);
 
 // Renames one path without ever replacing another item (a change of letter
 // case only is carried out) and without copying across file systems.
-// Success: done + 1 and the pair remembered; failure: "{label}: {error}".
-void rename_one(const std::string& src, const std::string& dst, const std::string& label, RenameResult& result);
+// Success: done + 1 and the pair goes to `recorder` (when there is one);
+// failure: "{label}: {error}". A path renamed to itself is done, and there
+// is nothing to record.
+void rename_one(const std::string& src, const std::string& dst, const std::string& label, RenameResult& result,
+                UndoBatchRecorder* recorder);
 
 // rename_one for each entry in order, labelled by its src.
-RenameResult rename_paths(const std::vector<RenameEntry>& renames);
+RenameResult rename_paths(const std::vector<RenameEntry>& renames, UndoBatchRecorder* recorder = nullptr);
 
-// Records the renamed pairs as one "rename" batch labelled "{what} — {n} files"
-// and tells the page; nothing when no pair was renamed.
-void record_renames(AppHandle& app, const std::string& what, PathPairs renamed);
+// The recorder of a batch of renames: one "rename" batch labelled
+// "{what} — {n} files", recorded as the renames are made.
+UndoBatchRecorder rename_recorder(AppHandle& app, const std::string& what);
+// Ends the batch and tells the page when it recorded a rename.
+void finish_renames(AppHandle& app, UndoBatchRecorder& recorder);
 
 }  // namespace larkhold

@@ -21,13 +21,7 @@ CommandSpec changing_command(std::string name, std::function<std::string(Command
 
 void add_undo_commands(CommandList& list) {
     list.push_back({"list_undo_history", RunKind::Sync, [](CommandCall& call) {
-                        std::string out = "[";
-                        for (const auto& op : list_undo_ops(resolve_data_dir(call.app()))) {
-                            if (out.size() > 1) out.push_back(',');
-                            append_undo_op_json(out, op);
-                        }
-                        out.push_back(']');
-                        return Answer::json(std::move(out));
+                        return Answer::json(undo_history_json(resolve_data_dir(call.app())));
                     }});
     list.push_back(changing_command("undo_last", [](CommandCall&, const std::string& data_dir) {
         return undo_result_json(undo_last_op(data_dir));

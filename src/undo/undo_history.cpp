@@ -11,6 +11,8 @@
 #include "lib/json_write.hpp"
 #include "lib/path_text.hpp"
 #include "platform/fs_ops.hpp"
+#include "undo/undo_journal.hpp"
+#include "undo/undo_log_file.hpp"
 
 namespace larkhold {
 
@@ -22,13 +24,25 @@ std::string revert_error(const UndoEntry& e, const std::string& error) { return 
 
 std::string revert_error(const UndoEntry& e, int err) { return revert_error(e, platform::os_error_text(err)); }
 
-// Takes `op` out of the log (the remaining records keep their order), then
-// reverts it. The caller holds UNDO_LOG_LOCK.
-UndoResult revert_and_remove(const std::string& path, std::vector<UndoOp>& ops, std::vector<UndoOp>::iterator op) {
-    std::vector<UndoEntry> entries = std::move(op->entries);
-    ops.erase(op);
-    UndoResult result = revert_undo_entries(entries);
-    write_undo_log(path, ops);
+void make_parent_folder(const std::string& path) {
+    std::error_code ec;
+    auto parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+}
+
+// The log of `data_dir` with the batches of ended processes folded in. The
+// caller holds UNDO_LOG_LOCK.
+UndoLogFile read_log(const std::string& data_dir) {
+    UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
+    fold_ended_batches(data_dir, log);
+    return log;
+}
+
+// Reverts record `i`, then takes it out of the log (the others keep their
+// order), whatever the outcome. The caller holds UNDO_LOG_LOCK.
+UndoResult revert_and_remove(UndoLogFile& log, std::size_t i) {
+    UndoResult result = revert_undo_entries(log.op(i).entries);
+    log.remove(i);
     return result;
 }
 
@@ -48,31 +62,37 @@ std::string undo_result_json(const UndoResult& result) {
 
 std::vector<UndoOp> list_undo_ops(const std::string& data_dir) {
     std::lock_guard lock(UNDO_LOG_LOCK);
-    auto ops = read_undo_ops(undo_log_path(data_dir));
-    std::reverse(ops.begin(), ops.end());
+    const UndoLogFile log = read_log(data_dir);
+    std::vector<UndoOp> ops;
+    ops.reserve(log.size());
+    for (std::size_t i = log.size(); i-- > 0;) ops.push_back(log.op(i));
     return ops;
+}
+
+std::string undo_history_json(const std::string& data_dir) {
+    std::lock_guard lock(UNDO_LOG_LOCK);
+    return read_log(data_dir).list_json();
 }
 
 UndoResult undo_last_op(const std::string& data_dir) {
     std::lock_guard lock(UNDO_LOG_LOCK);
-    const std::string path = undo_log_path(data_dir);
-    auto ops = read_undo_ops(path);
-    if (ops.empty()) return UndoResult{0, {"Nothing to undo."}};
-    return revert_and_remove(path, ops, ops.end() - 1);
+    UndoLogFile log = read_log(data_dir);
+    if (log.empty()) return UndoResult{0, {"Nothing to undo."}};
+    return revert_and_remove(log, log.size() - 1);
 }
 
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
     std::lock_guard lock(UNDO_LOG_LOCK);
-    const std::string path = undo_log_path(data_dir);
-    auto ops = read_undo_ops(path);
-    auto it = std::find_if(ops.begin(), ops.end(), [&](const UndoOp& op) { return op.id == id; });
-    if (it == ops.end()) return UndoResult{0, {"Operation " + id + " not found."}};
-    return revert_and_remove(path, ops, it);
+    UndoLogFile log = read_log(data_dir);
+    for (std::size_t i = 0; i < log.size(); ++i)
+        if (log.id(i) == id) return revert_and_remove(log, i);
+    return UndoResult{0, {"Operation " + id + " not found."}};
 }
 
 void clear_undo_log(const std::string& data_dir) {
     std::lock_guard lock(UNDO_LOG_LOCK);
     ::unlink(undo_log_path(data_dir).c_str());
+    remove_ended_batches(data_dir);
 }
 
 UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
@@ -91,17 +111,20 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
             result.errors.push_back("missing: " + e.dst);
             continue;
         }
-        std::error_code ec;
-        auto parent = fs::path(e.src).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
-
-        if (platform::rename_no_replace(e.dst, e.src) == 0) {
+        // The folder that held the file is made again only when it is gone.
+        int err = platform::rename_no_replace(e.dst, e.src);
+        if (err == ENOENT) {
+            make_parent_folder(e.src);
+            err = platform::rename_no_replace(e.dst, e.src);
+        }
+        if (err == 0) {
             ++result.reverted;
             continue;
         }
         // Another file system (or a refused rename): copy back, then remove
         // the copy at dst. A taken src fails here with the copy's error.
-        if (int err = platform::copy_file_no_replace(e.dst, e.src); err != 0) {
+        make_parent_folder(e.src);
+        if (err = platform::copy_file_no_replace(e.dst, e.src); err != 0) {
             result.errors.push_back(revert_error(e, err));
             continue;
         }

@@ -19,11 +19,15 @@ std::string undo_result_json(const UndoResult& result);
 
 // The log of `data_dir`, newest first.
 std::vector<UndoOp> list_undo_ops(const std::string& data_dir);
+// The same as the JSON array list_undo_history answers, taken from the
+// log's lines without reading their records apart.
+std::string undo_history_json(const std::string& data_dir);
 // Reverts the newest record; the record leaves the log whatever the outcome.
 UndoResult undo_last_op(const std::string& data_dir);
 // Reverts the oldest record with this exact id; it leaves the log likewise.
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id);
-// Deletes the log file; failures are ignored.
+// Deletes the log file (and the journals of batches whose process ended);
+// failures are ignored.
 void clear_undo_log(const std::string& data_dir);
 
 // Moves each entry's file from `dst` back to `src`, last entry first, never

@@ -12,20 +12,14 @@
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
 #include "platform/fs_ops.hpp"
+#include "undo/undo_journal.hpp"
+#include "undo/undo_log_file.hpp"
 
 namespace larkhold {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whole seconds since 1970 UTC, fractions dropped.
-std::int64_t clock_seconds() {
-    using namespace std::chrono;
-    return floor<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t seconds_or_zero() { return std::max<std::int64_t>(clock_seconds(), 0); }
 
 bool op_is_valid_utf8(const UndoOp& op) {
     auto ok = [](const std::optional<std::string>& s) { return !s || is_valid_utf8(*s); };
@@ -90,18 +84,24 @@ void append_undo_op_json(std::string& out, const UndoOp& op) {
     w.key("entries");
     w.begin_array();
     for (const auto& e : op.entries) {
-        w.begin_object();
-        w.key("src");
-        w.value(e.src);
-        w.key("dst");
-        w.value(e.dst);
-        if (e.category) {
-            w.key("category");
-            w.value(*e.category);
-        }
-        w.end_object();
+        if (&e != &op.entries.front()) out.push_back(',');
+        append_undo_entry_json(out, e);
     }
     w.end_array();
+    w.end_object();
+}
+
+void append_undo_entry_json(std::string& out, const UndoEntry& e) {
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("src");
+    w.value(e.src);
+    w.key("dst");
+    w.value(e.dst);
+    if (e.category) {
+        w.key("category");
+        w.value(*e.category);
+    }
     w.end_object();
 }
 
@@ -111,20 +111,40 @@ std::string undo_op_json(const UndoOp& op) {
     return out;
 }
 
-std::string make_undo_op_id() {
-    // One reading of the clock, so the date and the suffix name the same second.
-    const std::int64_t seconds = clock_seconds();
-    const auto now = static_cast<std::time_t>(seconds);
+UndoLogTestHooks& undo_log_test_hooks() {
+    static UndoLogTestHooks hooks;
+    return hooks;
+}
+
+std::int64_t undo_clock_seconds() {
+    using namespace std::chrono;
+    const auto& clock = undo_log_test_hooks().clock;
+    std::int64_t seconds = clock ? clock() : floor<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+    return std::max<std::int64_t>(seconds, 0);
+}
+
+std::string make_undo_op_id(std::int64_t seconds, const std::function<bool(std::string_view)>& taken) {
+    const auto when = static_cast<std::time_t>(seconds);
     std::tm utc{};
     char date[32] = "19700101T000000";
-    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(date, sizeof date, "%Y%m%dT%H%M%S", &utc);
+    if (::gmtime_r(&when, &utc) != nullptr) std::strftime(date, sizeof date, "%Y%m%dT%H%M%S", &utc);
 
     auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(seconds, 0)));
     auto pid = static_cast<std::uint32_t>(::getpid());
     std::uint32_t n = (s ^ (pid * 489905u)) & 0xFFFFFu;  // unsigned arithmetic is mod 2^32
     char id[40];
-    std::snprintf(id, sizeof id, "%s-%05x", date, n);
+    // The log holds at most a hundred records: a free number comes soon.
+    for (std::uint32_t tries = 0; tries <= 0xFFFFFu; ++tries, n = (n + 1) & 0xFFFFFu) {
+        std::snprintf(id, sizeof id, "%s-%05x", date, n);
+        if (!taken || !taken(id)) break;
+    }
     return id;
+}
+
+std::string undo_label(std::string_view label, std::size_t entries) {
+    std::string out(label);
+    if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, std::to_string(entries));
+    return out;
 }
 
 std::string undo_log_path(const std::string& data_dir) { return join_path(data_dir, std::string(kUndoLogName)); }
@@ -156,14 +176,11 @@ std::optional<UndoOp> next_undo_op(std::istream& in) {
 std::vector<UndoOp> read_undo_ops(const std::string& path) {
     std::vector<UndoOp> ops;
     try {
-        char buffer[8192];
-        std::ifstream in;
-        in.rdbuf()->pubsetbuf(buffer, sizeof buffer);
-        in.open(path, std::ios::binary);
-        if (!in) return ops;
-        while (auto op = next_undo_op(in)) ops.push_back(std::move(*op));
+        const UndoLogFile log = UndoLogFile::read(path);
+        ops.reserve(log.size());
+        for (std::size_t i = 0; i < log.size(); ++i) ops.push_back(log.op(i));
     } catch (...) {
-        // A failed read ends the reading; what was read counts.
+        // What was read counts.
     }
     return ops;
 }
@@ -191,10 +208,23 @@ bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
 
 namespace {
 
-// Appends `op` to the log's records, keeping the newest MAX_UNDO_OPS.
-void append_capped(std::vector<UndoOp>& ops, UndoOp op) {
-    ops.push_back(std::move(op));
-    if (ops.size() > MAX_UNDO_OPS) ops.erase(ops.begin(), ops.end() - static_cast<std::ptrdiff_t>(MAX_UNDO_OPS));
+// Appends a new record to `log` (already read, ended batches folded in),
+// with an id no record of it has and the current time.
+void append_new_record(UndoLogFile& log, std::string kind, std::string label, std::vector<UndoEntry> entries,
+                       std::optional<std::string> source_root, std::optional<std::string> dest_root,
+                       UndoJournal* journal) {
+    UndoOp op;
+    op.timestamp = undo_clock_seconds();
+    op.id = make_undo_op_id(op.timestamp, [&](std::string_view id) { return log.has_id(id); });
+    op.kind = std::move(kind);
+    op.label = std::move(label);
+    op.source_root = std::move(source_root);
+    op.dest_root = std::move(dest_root);
+    op.entries = std::move(entries);
+    if (!op_is_valid_utf8(op)) return;  // cannot be written as JSON text
+    if (journal) journal->recording_as(op.id);
+    std::string json = undo_op_json(op);
+    if (log.append(std::move(op.id), std::move(json)) && journal) journal->remove();
 }
 
 }  // namespace
@@ -206,106 +236,60 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
         std::lock_guard lock(UNDO_LOG_LOCK);
         std::error_code ec;
         fs::create_directories(data_dir, ec);
-        const std::string path = undo_log_path(data_dir);
-        std::vector<UndoOp> ops = read_undo_ops(path);
-        UndoOp op;
-        op.id = make_undo_op_id();
-        op.kind = std::move(kind);
-        op.label = std::move(label);
-        op.timestamp = seconds_or_zero();
-        op.source_root = std::move(source_root);
-        op.dest_root = std::move(dest_root);
-        op.entries = std::move(entries);
-        append_capped(ops, std::move(op));
-        write_undo_log(path, ops);
+        UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
+        fold_ended_batches(data_dir, log);
+        append_new_record(log, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
+                          std::move(dest_root), nullptr);
     } catch (...) {
         // Recording is best effort: the caller's work is done either way.
     }
 }
 
-namespace {
-
-// A running batch's record is rewritten after this many more moves, or
-// this long after its last rewrite, whichever comes first; but never
-// sooner than ten times as long as the last rewrite took after it, so a
-// batch whose record has grown large spends little of its time rewriting.
-constexpr std::size_t kBatchRewriteMoves = 1000;
-constexpr std::chrono::seconds kBatchRewriteInterval{2};
-constexpr int kRewriteCostFactor = 10;
-
-}  // namespace
-
-UndoBatchRecorder::UndoBatchRecorder(std::string data_dir, std::string kind,
-                                     std::function<std::string(std::size_t)> label)
+UndoBatchRecorder::UndoBatchRecorder(std::string data_dir, std::string kind, std::string label)
     : data_dir_(std::move(data_dir)), kind_(std::move(kind)), label_(std::move(label)) {}
 
 UndoBatchRecorder::~UndoBatchRecorder() {
-    if (!finished_ && entries_.size() > in_log_) write();
+    if (!finished_) finish();
 }
 
 void UndoBatchRecorder::set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root) {
+    if (source_root == source_root_ && dest_root == dest_root_) return;
     source_root_ = std::move(source_root);
     dest_root_ = std::move(dest_root);
+    if (journal_) journal_->set_roots(source_root_, dest_root_);
 }
 
 void UndoBatchRecorder::add(UndoEntry entry) {
+    try {
+        if (entries_.empty()) {
+            journal_ = UndoJournal::create(data_dir_, kind_, label_);
+            if (journal_ && (source_root_ || dest_root_)) journal_->set_roots(source_root_, dest_root_);
+        }
+        if (journal_) journal_->add(entry);
+    } catch (...) {
+        // The move stays in memory and is recorded when the batch ends.
+    }
     entries_.push_back(std::move(entry));
-    // The first move is recorded at once, later ones in groups.
-    if (entries_.size() == 1) return write();
-    const auto now = std::chrono::steady_clock::now();
-    if (now < cost_gate_) return;
-    if (entries_.size() - in_log_ >= kBatchRewriteMoves || now - last_write_ >= kBatchRewriteInterval) write();
 }
 
 bool UndoBatchRecorder::finish() {
     finished_ = true;
-    if (entries_.size() > in_log_) write();
-    return !entries_.empty();
-}
-
-void UndoBatchRecorder::write() {
-    const auto started = std::chrono::steady_clock::now();
+    if (entries_.empty()) return false;
     try {
         std::lock_guard lock(UNDO_LOG_LOCK);
-        std::error_code ec;
-        fs::create_directories(data_dir_, ec);
-        const std::string path = undo_log_path(data_dir_);
-        std::vector<UndoOp> ops = read_undo_ops(path);
-        // Our record is the one with our id, kind and the entries we wrote
-        // last time; ids alone may repeat within a second.
-        auto ours = ops.end();
-        if (in_log_ > 0) {
-            ours = std::find_if(ops.begin(), ops.end(), [&](const UndoOp& op) {
-                return op.id == id_ && op.kind == kind_ && op.entries.size() == in_log_ &&
-                       op.entries.front() == entries_.front();
-            });
-            if (ours == ops.end()) {
-                // Undone or cleared while the batch ran: those entries are
-                // dealt with; the later ones make a record of their own.
-                entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(in_log_));
-                in_log_ = 0;
-            }
-        }
-        if (entries_.empty()) return;
-        if (in_log_ == 0) id_ = make_undo_op_id();
-        UndoOp op;
-        op.id = id_;
-        op.kind = kind_;
-        op.label = label_(entries_.size());
-        op.timestamp = seconds_or_zero();
-        op.source_root = source_root_;
-        op.dest_root = dest_root_;
-        op.entries = entries_;
-        if (ours != ops.end())
-            *ours = std::move(op);
-        else
-            append_capped(ops, std::move(op));
-        if (write_undo_log(path, ops)) in_log_ = entries_.size();
+        UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir_));
+        fold_ended_batches(data_dir_, log);
+        std::string label = undo_label(label_, entries_.size());
+        append_new_record(log, kind_, std::move(label), std::move(entries_), source_root_, dest_root_,
+                          journal_.get());
     } catch (...) {
-        // Best effort, as every recording: the next write tries again.
+        // Best effort, as every recording.
     }
-    last_write_ = std::chrono::steady_clock::now();
-    cost_gate_ = last_write_ + (last_write_ - started) * kRewriteCostFactor;
+    // A journal still there (the log could not be written) is folded by the
+    // next operation on the log.
+    journal_.reset();
+    entries_.clear();
+    return true;
 }
 
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {

@@ -4,11 +4,11 @@
 //
 // Commands that rename or move files call record_undo_op with entries made
 // by one of the builders below, then emit_undo_changed (lib/dispatcher.hpp).
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,19 +61,19 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
                     std::optional<std::string> source_root = std::nullopt,
                     std::optional<std::string> dest_root = std::nullopt);
 
-// Records one batch of an organiser while the batch runs, so that a crash
-// (or a shutdown that stops waiting for the batch) loses at most the moves
-// of its last moments from the log, never the whole batch. The record is
-// written with the first entry and rewritten in its place, under the same
-// id, every thousand entries or two seconds (less often while rewriting it
-// would take a noticeable share of the time); finish() writes it complete.
-// A record that left the log meanwhile (undone or cleared) keeps its
-// entries out of the log: only later entries are recorded again.
+class UndoJournal;
+
+// Records one batch while it runs, so that a crash (or a shutdown that stops
+// waiting for the batch) leaves every completed move revertible. Each move
+// goes to a journal beside the log as it is made, one line each (see
+// undo_journal.hpp); the batch becomes a record of the log when it ends, or,
+// when its process died first, at the next operation on the log.
 class UndoBatchRecorder {
 public:
-    // `label` gives the record's label for a number of entries.
-    UndoBatchRecorder(std::string data_dir, std::string kind, std::function<std::string(std::size_t)> label);
-    // Writes what finish() would have, when it was not called (the batch
+    // `label` is the record's label with "{}" where the number of entries
+    // goes, e.g. "Smart move — {} files".
+    UndoBatchRecorder(std::string data_dir, std::string kind, std::string label);
+    // Records what finish() would have, when it was not called (the batch
     // ended abnormally): moves that were made stay revertible.
     ~UndoBatchRecorder();
     UndoBatchRecorder(const UndoBatchRecorder&) = delete;
@@ -82,33 +82,44 @@ public:
     void set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root);
     // One more file of the batch, moved just now.
     void add(UndoEntry entry);
-    // Writes the record with every entry. True when the batch has entries
+    // Records the batch with every entry. True when the batch has entries
     // (the caller then sends undo_changed).
     bool finish();
 
     std::size_t size() const { return entries_.size(); }
 
 private:
-    void write();
-
     std::string data_dir_;
     std::string kind_;
-    std::function<std::string(std::size_t)> label_;
+    std::string label_;
     std::optional<std::string> source_root_, dest_root_;
     std::vector<UndoEntry> entries_;
-    std::string id_;
-    std::size_t in_log_ = 0;   // entries of the record as last written
+    std::unique_ptr<UndoJournal> journal_;
     bool finished_ = false;
-    std::chrono::steady_clock::time_point last_write_{};
-    std::chrono::steady_clock::time_point cost_gate_{};  // no rewrite before this
 };
+
+// The label with the number of entries in place of its "{}".
+std::string undo_label(std::string_view label, std::size_t entries);
 
 // One entry per (src, dst) pair in order.
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs);
 
-// "YYYYMMDDTHHMMSS-xxxxx" from the clock and the process id; not unique
-// within one second.
-std::string make_undo_op_id();
+// "YYYYMMDDTHHMMSS-xxxxx" for a record made at `seconds` (since 1970 UTC):
+// the five hex digits come from the second and the process id and are
+// stepped on until the id is not `taken` (ids in the log), so that undo by
+// id finds exactly the batch that was chosen.
+std::string make_undo_op_id(std::int64_t seconds, const std::function<bool(std::string_view)>& taken);
+
+// Whole seconds since 1970 UTC, 0 before then: the time a record is made.
+std::int64_t undo_clock_seconds();
+
+// What tests change to see the log under other conditions. Empty members
+// leave the usual behaviour.
+struct UndoLogTestHooks {
+    std::function<std::int64_t()> clock;      // seconds since 1970, in place of the system clock
+    std::function<void()> before_log_write;   // runs before each write of "undo.jsonl" (a slow disk)
+};
+UndoLogTestHooks& undo_log_test_hooks();
 
 // ---- The file itself; callers hold UNDO_LOG_LOCK. ----
 
@@ -116,7 +127,8 @@ std::string make_undo_op_id();
 std::string undo_log_path(const std::string& data_dir);
 
 // Every readable record of the file in file order; lines that do not read
-// are skipped, and a file that cannot be opened is an empty log.
+// are skipped, and a file that cannot be opened is an empty log. (The file
+// alone: batches still in journals are not folded in.)
 std::vector<UndoOp> read_undo_ops(const std::string& path);
 // The next readable record of `in`, or nullopt at the end.
 std::optional<UndoOp> next_undo_op(std::istream& in);
@@ -133,5 +145,6 @@ bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops);
 // absent optional fields left out. Also the form of list_undo_history.
 std::string undo_op_json(const UndoOp& op);
 void append_undo_op_json(std::string& out, const UndoOp& op);
+void append_undo_entry_json(std::string& out, const UndoEntry& entry);
 
 }  // namespace larkhold

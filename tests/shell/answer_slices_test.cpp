@@ -27,15 +27,20 @@ std::vector<std::string> slice_texts(std::string_view json, const AnswerSlices& 
 }
 
 // The value built the way the page extension builds it: every slice parsed
-// as an array, the elements joined, and for an object the rest of the text
-// parsed with an empty list in place, the joined list then set as the member.
+// as an array, the elements joined, and unless the list is the answer, the
+// rest of the text parsed with an empty list in place, the joined list then
+// put at the list's path.
 Json rebuild(std::string_view json, const AnswerSlices& s) {
     Json list = Json::array();
     for (const auto& text : slice_texts(json, s))
         for (auto& element : Json::parse("[" + text + "]")) list.push_back(std::move(element));
-    if (!s.member) return list;
+    Json steps = Json::parse(s.path);
+    if (steps.empty()) return list;
     Json rest = Json::parse(std::string(json.substr(0, s.open)) + "[]" + std::string(json.substr(s.close + 1)));
-    rest[*s.member] = std::move(list);
+    Json* at = &rest;
+    for (const Json& step : steps)
+        at = step.is_number() ? &at->at(step.get<std::size_t>()) : &at->at(step.get<std::string>());
+    *at = std::move(list);
     return rest;
 }
 
@@ -44,7 +49,7 @@ struct Case {
     std::string json;
     std::size_t slice_bytes;
     std::vector<std::string> slices;  // empty: nothing to cut
-    std::optional<std::string> member = std::nullopt;
+    std::string path = "[]";
 };
 
 TEST(FindSlices, CutsBetweenElementsOnly) {
@@ -65,14 +70,23 @@ TEST(FindSlices, CutsBetweenElementsOnly) {
         {"white space around", " [ 1 , 2 ,\n3 ] \n", 1, {" 1 ", " 2 ", "\n3 "}},
         {"the scan's shape: its file list",
          R"({"total_files":3,"cancelled":false,"files":[{"path":"/a,b"},{"path":"/c"},{"path":"/d]"}]})", 1,
-         {R"({"path":"/a,b"})", R"({"path":"/c"})", R"({"path":"/d]"})"}, "files"},
-        {"the largest list of an object", R"({"small":[1,2],"big":[333,444,555],"n":{"x":[1,2,3,4,5,6,7,8]}})", 1,
-         {"333", "444", "555"}, "big"},
-        {"a member name with escapes", R"({"f\u00efles \"x\"":[1,2],"n":0})", 1, {"1", "2"}, "f\xC3\xAFles \"x\""},
+         {R"({"path":"/a,b"})", R"({"path":"/c"})", R"({"path":"/d]"})"}, R"(["files"])"},
+        {"the list of the most slices, wherever it is",
+         R"({"small":[1,2],"big":[333,444,555],"n":{"x":[1,2,3,4,5,6,7]}})", 1,
+         {"1", "2", "3", "4", "5", "6", "7"}, R"(["n","x"])"},
+        {"the undo history's shape: the entries of its large batch",
+         R"([{"id":"a","entries":[{"src":"/1"},{"src":"/2"},{"src":"/3"}]},{"id":"b","entries":[{"src":"/4"}]}])", 1,
+         {R"({"src":"/1"})", R"({"src":"/2"})", R"({"src":"/3"})"}, R"([0,"entries"])"},
+        {"a list in a list", "[[5],[1,2,3,4],[6]]", 1, {"1", "2", "3", "4"}, "[1]"},
+        {"of two lists as long, the outer", "[[1,2],[3,4]]", 1, {"[1,2]", "[3,4]"}},
+        {"a member name with escapes", R"({"f\u00efles \"x\"":[1,2],"n":0})", 1, {"1", "2"},
+         "[\"f\xC3\xAFles \\\"x\\\"\"]"},
         {"a repeated name is not cut", R"({"files":[1,2,3],"files":0})", 1, {}},
+        {"nor one deeper down: the outer list is cut instead", R"([{"e":[1,2,3],"n":0,"e":0},{}])", 1,
+         {R"({"e":[1,2,3],"n":0,"e":0})", "{}"}},
         {"the same name spelled otherwise", R"({"files":[1,2,3],"fil\u0065s":0})", 1, {}},
         {"a name holding a NUL", R"({"a\u0000":[1,2,3]})", 1, {}},
-        {"an object without lists", R"({"a":"[1,2]","b":{"c":[1,2]}})", 1, {}},
+        {"an object without lists", R"({"a":"[1,2]","b":{"c":"[1,2]"}})", 1, {}},
         {"not a list or object", R"("[1,2,3]")", 1, {}},
         {"a number", "12345", 1, {}},
         {"nothing", "", 1, {}},
@@ -90,7 +104,7 @@ TEST(FindSlices, CutsBetweenElementsOnly) {
         }
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(slice_texts(c.json, got), c.slices);
-        EXPECT_EQ(got.member, c.member);
+        EXPECT_EQ(got.path, c.path);
         EXPECT_EQ(rebuild(c.json, got), Json::parse(c.json));
     }
 }
@@ -107,7 +121,7 @@ TEST(FindSlices, CutsABigListIntoEvenSlices) {
     json += R"(],"cancelled":false})";
     AnswerSlices got = find_slices(json);
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.member, "files");
+    EXPECT_EQ(got.path, R"(["files"])");
     std::vector<std::string> slices = slice_texts(json, got);
     EXPECT_GE(slices.size(), 4u);
     for (std::size_t k = 0; k + 1 < slices.size(); ++k) {
@@ -153,7 +167,7 @@ TEST(SlicesInAscii, FollowTheEscapesOfEveryWidth) {
     std::string json = files_json(200);
     AnswerSlices found = find_slices(json, 500);
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.member, "f\xC3\xAFles");
+    EXPECT_EQ(found.path, "[\"f\xC3\xAFles\"]");
     std::string ascii = ascii_json(json);
     AnswerSlices moved = slices_in_ascii(json, found);
     EXPECT_EQ(moved.cuts.size(), found.cuts.size());

@@ -135,3 +135,36 @@ TEST_F(RenameFiles, EmptyListAndBadArguments) {
     EXPECT_FALSE(a.ok);
     EXPECT_NE(a.text.find("invalid args `renames` for command `rename_files`"), std::string::npos) << a.text;
 }
+
+TEST_F(RenameFiles, ANameRenamedToItselfIsDoneWithNothingToUndo) {
+    write_file(root / "same.txt", "s");
+    Json r = rename(Json::array({{{"src", root / "same.txt"}, {"dst", root / "same.txt"}},
+                                 {{"src", root / "absent"}, {"dst", root / "absent"}}}));
+    EXPECT_EQ(r["done"], 1);
+    EXPECT_EQ(r["errors"], Json::array({root / "absent" + ": No such file or directory (os error 2)"}));
+    EXPECT_EQ(read_file(root / "same.txt"), "s");
+    EXPECT_FALSE(exists(data + "/undo.jsonl"));
+    EXPECT_TRUE(h.app.events().empty());
+}
+
+// Two renames in the same second (Inbox Mode one after the other): undo on
+// the newer one's card reverts that one.
+TEST_F(RenameFiles, UndoByIdRevertsTheBatchOfThatIdWithinOneSecond) {
+    write_file(root / "first", "1");
+    write_file(root / "second", "2");
+    undo_log_test_hooks().clock = [] { return std::int64_t{1704164645}; };
+    rename(Json::array({{{"src", root / "first"}, {"dst", root / "first-renamed"}}}));
+    rename(Json::array({{{"src", root / "second"}, {"dst", root / "second-renamed"}}}));
+    undo_log_test_hooks().clock = nullptr;
+    Json listed = h.invoke_ok("list_undo_history");
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed[0]["timestamp"], listed[1]["timestamp"]);
+    ASSERT_NE(listed[0]["id"], listed[1]["id"]);
+
+    EXPECT_EQ(h.invoke_ok("undo_by_id", Json{{"id", listed[0]["id"]}}.dump()),
+              Json::parse(R"({"reverted":1,"errors":[]})"));
+    EXPECT_TRUE(exists(root / "second"));
+    EXPECT_TRUE(exists(root / "first-renamed")) << "the older batch stays done";
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].id, listed[1]["id"]);
+}

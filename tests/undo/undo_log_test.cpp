@@ -1,18 +1,22 @@
 #include <csignal>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
+#include "undo/undo_history.hpp"
 #include "undo/undo_log.hpp"
+#include "undo/undo_log_file.hpp"
 
 using namespace larkhold;
 using larkhold::testing::exists;
@@ -161,6 +165,84 @@ TEST(UndoLogFile, AbsentFileIsAnEmptyLog) {
     EXPECT_TRUE(read_undo_ops(dir / "none.jsonl").empty());
 }
 
+// Lines are read by a fast reader of the written form and, in any other
+// form, by the full reader: the two must never disagree.
+TEST(UndoLogFormat, TheWrittenFormIsReadAsTheFullReaderReadsIt) {
+    const std::string head = R"({"id":"x","kind":"rename","label":"l","timestamp":1,"entries":[{"src":")";
+    const std::string tail = R"(","dst":"/b"}]})";
+    struct Case {
+        const char* what;
+        std::string line;
+        bool written_form;
+    };
+    const Case cases[] = {
+        {"plain", head + "/a" + tail, true},
+        {"the writer's escapes", head + R"(\"\\\b\f\n\r\t\u0000\u001f\u0001)" + tail, true},
+        {"raw non-ASCII and DEL", head + "caf\xC3\xA9 \xF0\x9F\x93\x81 \x7F" + tail, true},
+        {"roots and a category", R"({"id":"x","kind":"move","label":"l","timestamp":-3,"source_root":"/s","dest_root":"/d","entries":[{"src":"/a","dst":"/b","category":"image"}]})", true},
+        {"only a destination root", R"({"id":"x","kind":"move","label":"l","timestamp":0,"dest_root":"/d","entries":[]})", true},
+        {"an escaped slash", head + R"(\/a)" + tail, false},
+        {"an escaped letter", head + R"(caf\u00e9)" + tail, false},
+        {"an upper-case escape", head + R"(\u001F)" + tail, false},
+        {"a short control character written long", head + R"(\u000a)" + tail, false},
+        {"a surrogate pair escaped", head + R"(\ud83d\udcc1)" + tail, false},
+        {"white space", R"({"id":"x", "kind":"rename","label":"l","timestamp":1,"entries":[]})", false},
+        {"keys in another order", R"({"kind":"rename","id":"x","label":"l","timestamp":1,"entries":[]})", false},
+        {"a null root", R"({"id":"x","kind":"move","label":"l","timestamp":1,"source_root":null,"entries":[]})", false},
+        {"roots in another order", R"({"id":"x","kind":"move","label":"l","timestamp":1,"dest_root":"/d","source_root":"/s","entries":[]})", false},
+        {"an extra key", R"({"id":"x","kind":"rename","label":"l","timestamp":1,"entries":[],"n":1})", false},
+        {"the array form", R"(["x","rename","l",1,null,null,[]])", false},
+        {"a leading zero", R"({"id":"x","kind":"rename","label":"l","timestamp":01,"entries":[]})", false},
+        {"a raw tab", head + "a\tb" + tail, false},
+        {"invalid UTF-8", head + "\xC3(" + tail, false},
+        {"a raw surrogate", head + "\xED\xA0\x80" + tail, false},
+        {"a timestamp beyond 64 bits", R"({"id":"x","kind":"rename","label":"l","timestamp":9223372036854775808,"entries":[]})", false},
+        {"cut short", head + "/a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fast = read_written_undo_line(c.line);
+        auto full = parse_undo_line(c.line);
+        EXPECT_EQ(fast.has_value(), c.written_form);
+        if (fast) {
+            ASSERT_TRUE(full.has_value());
+            EXPECT_EQ(*fast, *full);
+            EXPECT_EQ(undo_op_json(*fast), c.line) << "the writer writes it so";
+        }
+    }
+}
+
+TEST(UndoLogFile, ChangesAtTheEndLeaveTheRestOfTheFileInPlace) {
+    TempDir dir;
+    const std::string log = dir / "undo.jsonl";
+    for (int i = 1; i <= 2; ++i)
+        record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", undo_entries_from_pairs({{"/a", "/b"}}));
+    const std::string before = read_file(log);
+    struct stat first{};
+    ASSERT_EQ(::stat(log.c_str(), &first), 0);
+
+    record_undo_op(dir.path(), "move", "Smart move \u2014 1 files", {UndoEntry{"/c", "/d", "image"}});
+    const std::string after = read_file(log);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(lines_of(after).size(), 3u);
+    struct stat second{};
+    ASSERT_EQ(::stat(log.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "appended to, not replaced";
+
+    // Undoing the newest cuts its line off.
+    undo_last_op(dir.path());
+    EXPECT_EQ(read_file(log), before);
+
+    // A line a crash cut short is dropped by the next change, as a rewrite
+    // drops every line that does not read.
+    write_file(log, before + R"({"id":"cut","kind":"rename")");
+    record_undo_op(dir.path(), "move", "Smart move \u2014 1 files", {UndoEntry{"/c", "/d", "image"}});
+    auto lines = lines_of(read_file(log));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n", before);
+    EXPECT_EQ(parse_undo_line(lines[2])->entries, (std::vector<UndoEntry>{{"/c", "/d", "image"}}));
+}
+
 TEST(UndoLogRecording, FirstRecordingCreatesTheFolderAndOneLine) {
     TempDir dir;
     const std::string data = dir / "deep/data";
@@ -206,31 +288,48 @@ TEST(UndoLogRecording, KeepsTheNewestHundredRecords) {
     EXPECT_EQ(parse_undo_line(lines.back())->label, "Organize images — 1 files");
 }
 
-TEST(UndoLogIds, SameSecondGivesSameIdOfTheDocumentedShape) {
-    const std::regex shape("[0-9]{8}T[0-9]{6}-[0-9a-f]{5}");
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // The same clock the ids read (time() may run on a coarser clock that
-        // lags behind at the turn of a second).
-        auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
-        auto t0 = now();
-        auto a = make_undo_op_id();
-        auto b = make_undo_op_id();
-        if (now() != t0) continue;  // the second turned in between
-        EXPECT_TRUE(std::regex_match(a, shape)) << a;
-        EXPECT_EQ(a, b);
-        auto s = static_cast<std::uint32_t>(t0);
-        auto n = (s ^ (static_cast<std::uint32_t>(::getpid()) * 0x779B1u)) & 0xFFFFFu;
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "%05x", n);
-        EXPECT_EQ(a.substr(16), expected);
+TEST(UndoLogIds, DateAndNumberOfTheDocumentedShapeSteppedUntilFree) {
+    const std::int64_t t = 1704164645;  // 2024-01-02 03:04:05 UTC
+    const auto n = (static_cast<std::uint32_t>(t) ^ (static_cast<std::uint32_t>(::getpid()) * 0x779B1u)) & 0xFFFFFu;
+    auto id = [](std::int64_t seconds, std::uint32_t number) {
+        char text[40];
         std::tm utc{};
-        gmtime_r(&t0, &utc);
+        const auto when = static_cast<std::time_t>(seconds);
+        gmtime_r(&when, &utc);
         char date[20];
         std::strftime(date, sizeof date, "%Y%m%dT%H%M%S", &utc);
-        EXPECT_EQ(a.substr(0, 15), date);
-        return;
-    }
-    GTEST_SKIP() << "the clock's second kept turning";
+        std::snprintf(text, sizeof text, "%s-%05x", date, number & 0xFFFFFu);
+        return std::string(text);
+    };
+    auto taking = [](std::set<std::string> taken) {
+        return [taken](std::string_view candidate) { return taken.contains(std::string(candidate)); };
+    };
+    EXPECT_EQ(id(t, 0xA3F), "20240102T030405-00a3f");
+    EXPECT_EQ(make_undo_op_id(t, taking({})), id(t, n));
+    EXPECT_EQ(make_undo_op_id(t, taking({id(t, n)})), id(t, n + 1));
+    EXPECT_EQ(make_undo_op_id(t, taking({id(t, n), id(t, n + 1), id(t, n + 3)})), id(t, n + 2));
+    EXPECT_EQ(make_undo_op_id(t, taking({id(t - 1, n)})), id(t, n)) << "another second's id is no clash";
+    EXPECT_EQ(make_undo_op_id(0, taking({})).substr(0, 16), "19700101T000000-");
+
+    // The number wraps round after fffff.
+    std::set<std::string> upper;
+    for (std::uint32_t k = n; k <= 0xFFFFFu; ++k) upper.insert(id(t, k));
+    EXPECT_EQ(make_undo_op_id(t, taking(upper)), id(t, 0));
+}
+
+TEST(UndoLogIds, TwoRecordingsInOneSecondGetTwoIds) {
+    TempDir dir;
+    undo_log_test_hooks().clock = [] { return std::int64_t{1704164645}; };
+    record_undo_op(dir.path(), "rename", "Rename — 1 files", undo_entries_from_pairs({{"/a", "/b"}}));
+    record_undo_op(dir.path(), "rename", "Rename — 1 files", undo_entries_from_pairs({{"/c", "/d"}}));
+    undo_log_test_hooks().clock = nullptr;
+    auto ops = read_undo_ops(dir / "undo.jsonl");
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].timestamp, ops[1].timestamp);
+    EXPECT_NE(ops[0].id, ops[1].id);
+    const std::regex shape("20240102T030405-[0-9a-f]{5}");
+    EXPECT_TRUE(std::regex_match(ops[0].id, shape)) << ops[0].id;
+    EXPECT_TRUE(std::regex_match(ops[1].id, shape)) << ops[1].id;
 }
 
 TEST(UndoLogRecording, ConcurrentRecordersLoseNoRecord) {
@@ -314,83 +413,178 @@ TEST(UndoLogFile, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
 
 namespace {
 
+const char* const kMoveLabel = "Smart move \u2014 {} files";
 std::string files_label(std::size_t n) { return "Smart move \u2014 " + std::to_string(n) + " files"; }
 
 UndoEntry entry(int n) { return UndoEntry{"/src/" + std::to_string(n), "/dst/" + std::to_string(n), "image"}; }
 
+std::vector<std::string> journals_in(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& name : names_in(folder))
+        if (name.starts_with(".undo.jsonl.batch-")) out.push_back(folder + "/" + name);
+    return out;
+}
+
+// The id of a process that has ended.
+pid_t ended_pid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 }  // namespace
 
-TEST(UndoBatchRecorder, RecordIsWrittenWithTheFirstMoveAndCompletedInItsPlace) {
+TEST(UndoBatchRecorder, JournalsEachMoveAndRecordsTheBatchWhenItEnds) {
     TempDir dir;
     const std::string log = undo_log_path(dir.path());
-    UndoBatchRecorder recorder(dir.path(), "move", files_label);
+    UndoBatchRecorder recorder(dir.path(), "move", kMoveLabel);
     recorder.set_roots("/src", "/dst");
     recorder.add(entry(1));
-    auto ops = read_undo_ops(log);
-    ASSERT_EQ(ops.size(), 1u) << "a crash from now on leaves the first move revertible";
-    EXPECT_EQ(ops[0].label, files_label(1));
-    EXPECT_EQ(ops[0].entries, std::vector<UndoEntry>{entry(1)});
-    const std::string id = ops[0].id;
-
-    // Another batch recorded meanwhile, maybe with the same id (same second).
-    record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", {UndoEntry{"/r", "/s", std::nullopt}});
     recorder.add(entry(2));
+    const auto journals = journals_in(dir.path());
+    ASSERT_EQ(journals.size(), 1u) << "a crash from now on leaves both moves revertible";
+    EXPECT_EQ(read_file(journals[0]), "{\"kind\":\"move\",\"label\":\"Smart move \u2014 {} files\"}\n"
+                                      "{\"roots\":[\"/src\",\"/dst\"]}\n"
+                                      "{\"src\":\"/src/1\",\"dst\":\"/dst/1\",\"category\":\"image\"}\n"
+                                      "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n");
+    // A batch that is still running is no record yet, also for a reader.
+    EXPECT_TRUE(list_undo_ops(dir.path()).empty());
+    EXPECT_EQ(journals_in(dir.path()), journals);
+
+    // Another batch recorded meanwhile comes first.
+    record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", {UndoEntry{"/r", "/s", std::nullopt}});
+    recorder.set_roots("/", "/dst");
     recorder.add(entry(3));
     EXPECT_TRUE(recorder.finish());
-    ops = read_undo_ops(log);
+    auto ops = read_undo_ops(log);
     ASSERT_EQ(ops.size(), 2u);
-    EXPECT_EQ(ops[0].id, id);
-    EXPECT_EQ(ops[0].kind, "move");
-    EXPECT_EQ(ops[0].label, files_label(3));
-    EXPECT_EQ(ops[0].source_root, "/src");
-    EXPECT_EQ(ops[0].dest_root, "/dst");
-    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{entry(1), entry(2), entry(3)}));
-    EXPECT_EQ(ops[1].label, "Rename \u2014 1 files") << "the other batch is untouched";
+    EXPECT_EQ(ops[0].label, "Rename \u2014 1 files");
+    EXPECT_EQ(ops[1].kind, "move");
+    EXPECT_EQ(ops[1].label, files_label(3));
+    EXPECT_EQ(ops[1].source_root, "/");
+    EXPECT_EQ(ops[1].dest_root, "/dst");
+    EXPECT_EQ(ops[1].entries, (std::vector<UndoEntry>{entry(1), entry(2), entry(3)}));
+    EXPECT_NE(ops[0].id, ops[1].id);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"undo.jsonl"}) << "the journal is gone";
 }
 
-TEST(UndoBatchRecorder, RecordFollowsALongBatch) {
+TEST(UndoBatchRecorder, TheBatchOfAKilledProcessIsRecordedByTheNextOperation) {
     TempDir dir;
-    UndoBatchRecorder recorder(dir.path(), "move", files_label);
-    for (int i = 0; i < 1500; ++i) recorder.add(entry(i));
-    // Past both the count and the time that call for a rewrite (and the
-    // pause after the last one), the next move brings the record up to date.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    recorder.add(entry(1500));
-    auto ops = read_undo_ops(undo_log_path(dir.path()));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UndoBatchRecorder recorder(dir.path(), "organize", "Organize images \u2014 {} files");
+        recorder.add(UndoEntry{"/p/1.jpg", "/q/2019/1.jpg", std::nullopt});
+        recorder.add(UndoEntry{"/p/2.jpg", "/q/2019/2.jpg", std::nullopt});
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::waitpid(child, nullptr, 0);
+    const auto journals = journals_in(dir.path());
+    ASSERT_EQ(journals.size(), 1u);
+    // The kill may cut a line short: it names no move.
+    {
+        std::ofstream(journals[0], std::ios::app) << "{\"src\":\"/p/3.jpg\",\"dst\":\"/q/20";
+    }
+    EXPECT_TRUE(read_undo_ops(undo_log_path(dir.path())).empty());
+    struct stat st{};
+    ASSERT_EQ(::stat(journals[0].c_str(), &st), 0);
+
+    const auto ops = list_undo_ops(dir.path());
     ASSERT_EQ(ops.size(), 1u);
-    EXPECT_EQ(ops[0].entries.size(), 1501u);
-    EXPECT_EQ(ops[0].label, files_label(1501));
+    EXPECT_EQ(ops[0].kind, "organize");
+    EXPECT_EQ(ops[0].label, "Organize images \u2014 2 files");
+    EXPECT_EQ(ops[0].timestamp, st.st_mtim.tv_sec) << "dated when its last move was journaled";
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{"/p/1.jpg", "/q/2019/1.jpg", std::nullopt},
+                                                      {"/p/2.jpg", "/q/2019/2.jpg", std::nullopt}}));
+    EXPECT_FALSE(ops[0].source_root.has_value());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"undo.jsonl"});
 }
 
-TEST(UndoBatchRecorder, RecordTakenAwayMeanwhileKeepsOnlyLaterMoves) {
+TEST(UndoBatchRecorder, AJournalWhoseRecordWasWrittenIsRecordedOnce) {
     TempDir dir;
     const std::string log = undo_log_path(dir.path());
-    UndoBatchRecorder recorder(dir.path(), "organize", files_label);
-    recorder.add(entry(1));
-    write_undo_log(log, {});  // undone or cleared while the batch ran
-    recorder.add(entry(2));
-    EXPECT_TRUE(recorder.finish());
-    auto ops = read_undo_ops(log);
+    UndoOp written;
+    written.id = "20240101T000000-00001";
+    written.kind = "move";
+    written.label = files_label(2);
+    written.timestamp = 1704067200;
+    written.entries = {entry(1), entry(2)};
+    write_undo_log(log, {written});
+    const std::string journal_head = "{\"kind\":\"move\",\"label\":\"Smart move \u2014 {} files\"}\n" +
+                                     std::string("{\"src\":\"/src/1\",\"dst\":\"/dst/1\",\"category\":\"image\"}\n") +
+                                     "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n";
+    const std::string journal = dir / (".undo.jsonl.batch-" + std::to_string(ended_pid()) + "-0-0");
+
+    // Killed between writing its record and removing the journal.
+    write_file(journal, journal_head + "{\"recorded_as\":\"20240101T000000-00001\"}\n");
+    EXPECT_EQ(read_undo_ops(log).size(), 1u);
+    EXPECT_EQ(list_undo_ops(dir.path()).size(), 1u);
+    EXPECT_FALSE(exists(journal));
+
+    // Killed before its record was written: recorded now, under a new id.
+    write_file(journal, journal_head + "{\"recorded_as\":\"20240101T000000-00002\"}\n");
+    auto ops = list_undo_ops(dir.path());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].entries, written.entries);
+    EXPECT_NE(ops[0].id, written.id);
+    EXPECT_FALSE(exists(journal));
+}
+
+TEST(UndoBatchRecorder, ARunningProcessKeepsItsJournal) {
+    TempDir dir;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        UndoBatchRecorder recorder(dir.path(), "move", kMoveLabel);
+        recorder.add(entry(1));
+        char c;
+        (void)!::read(go[0], &c, 1);  // until the parent has looked
+        recorder.add(entry(2));
+        ::_exit(recorder.finish() ? 0 : 1);
+    }
+    ::close(go[0]);
+    while (journals_in(dir.path()).empty()) std::this_thread::yield();
+    EXPECT_TRUE(list_undo_ops(dir.path()).empty()) << "its batch is still running";
+    EXPECT_EQ(journals_in(dir.path()).size(), 1u);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    auto ops = list_undo_ops(dir.path());
     ASSERT_EQ(ops.size(), 1u);
-    EXPECT_EQ(ops[0].entries, std::vector<UndoEntry>{entry(2)});
-    EXPECT_EQ(ops[0].label, files_label(1));
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{entry(1), entry(2)}));
 }
 
 TEST(UndoBatchRecorder, EmptyOrUnfinishedBatches) {
     TempDir dir;
     const std::string log = undo_log_path(dir.path());
     {
-        UndoBatchRecorder nothing(dir / "data", "move", files_label);
+        UndoBatchRecorder nothing(dir / "data", "move", kMoveLabel);
         EXPECT_FALSE(nothing.finish());
     }
     EXPECT_FALSE(exists(dir / "data")) << "an empty batch touches nothing";
     {
         // A batch whose work ended abnormally still records what it moved.
-        UndoBatchRecorder cut_short(dir.path(), "template", files_label);
+        UndoBatchRecorder cut_short(dir.path(), "template", "Apply template \u2014 {} files routed");
         cut_short.add(entry(1));
         cut_short.add(entry(2));
     }
     auto ops = read_undo_ops(log);
     ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].label, "Apply template \u2014 2 files routed");
     EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{entry(1), entry(2)}));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"undo.jsonl"});
+}
+
+TEST(UndoBatchRecorder, ClearingForgetsTheJournalsOfEndedProcesses) {
+    TempDir dir;
+    const std::string journal = dir / (".undo.jsonl.batch-" + std::to_string(ended_pid()) + "-0-0");
+    write_file(journal, "{\"kind\":\"move\",\"label\":\"l\"}\n{\"src\":\"/a\",\"dst\":\"/b\"}\n");
+    clear_undo_log(dir.path());
+    EXPECT_FALSE(exists(journal));
+    EXPECT_TRUE(list_undo_ops(dir.path()).empty());
 }

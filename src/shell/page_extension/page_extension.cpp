@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -118,10 +117,10 @@ public:
     Build& operator=(const Build&) = delete;
 
     // Plans the slices: the elements of the list [open, close] between the
-    // given commas. A plan that does not fit the text is dropped; the value is
-    // then built in one go.
-    void plan(std::uint64_t open, std::uint64_t close, const guint64* cuts, gsize count,
-              std::optional<std::string> member) {
+    // given commas, the list found in the answer at `path` (a JSON array of
+    // indices and member names). A plan that does not fit the text is
+    // dropped; the value is then built in one go.
+    void plan(std::uint64_t open, std::uint64_t close, const guint64* cuts, gsize count, std::string path) {
         if (!text_ || count == 0 || open >= close || close >= length_ || text_[open] != '[' || text_[close] != ']')
             return;
         std::vector<std::pair<std::size_t, std::size_t>> slices;
@@ -135,7 +134,7 @@ public:
         slices_ = std::move(slices);
         open_ = open;
         close_ = close;
-        member_ = std::move(member);
+        path_ = std::move(path);
     }
 
     // Does the next part of the work, within `deadline` where it can; true
@@ -228,37 +227,77 @@ private:
     }
 
     // The whole list, put in its place in the rest of the answer when the
-    // answer is an object.
+    // list is not the answer itself.
     void finish() {
+        const bool whole = path_ == "[]";
         JSCValue* rest = nullptr;
-        if (member_) {
+        if (!whole) {
             std::string text(text_, open_);
             text += "[]";
             text.append(text_ + close_ + 1, length_ - close_ - 1);
             rest = parse(text.c_str());
         }
         unmap();
-        if (member_ && !rest) return;
+        if (!whole && !rest) return;
         while (runs_.size() > 1)
             if (!join_last_two()) break;
         if (runs_.size() == 1 && error_.empty()) {
             JSCValue* list = runs_.back().list;
             runs_.clear();
-            if (rest) {
-                // Defined, not assigned: a name such as "__proto__" stays a plain member.
-                jsc_value_object_define_property_data(
-                    rest, member_->c_str(),
-                    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
-                                                       JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE),
-                    list);
-                g_object_unref(list);
-                value_ = rest;
-                rest = nullptr;
-            } else {
+            if (!rest) {
                 value_ = list;
+            } else {
+                if (put(rest, list)) {
+                    value_ = rest;
+                    rest = nullptr;
+                }
+                g_object_unref(list);
             }
         }
         if (rest) g_object_unref(rest);
+    }
+
+    // Puts `list` at path_ inside `rest`; false when the path does not fit.
+    bool put(JSCValue* rest, JSCValue* list) {
+        JSCValue* steps = parse(path_.c_str());
+        if (!steps) return false;
+        JSCValue* length = jsc_value_object_get_property(steps, "length");
+        const guint count = jsc_value_is_number(length) ? static_cast<guint>(jsc_value_to_double(length)) : 0;
+        g_object_unref(length);
+        JSCValue* at = JSC_VALUE(g_object_ref(rest));
+        bool ok = count > 0;
+        for (guint k = 0; ok && k < count; ++k) {
+            JSCValue* step = jsc_value_object_get_property_at_index(steps, k);
+            ok = jsc_value_is_object(at) && (jsc_value_is_number(step) || jsc_value_is_string(step));
+            if (ok && k + 1 < count) {
+                JSCValue* next = step_into(at, step);
+                g_object_unref(at);
+                at = next;
+            } else if (ok && jsc_value_is_number(step)) {
+                jsc_value_object_set_property_at_index(at, static_cast<guint>(jsc_value_to_double(step)), list);
+            } else if (ok) {
+                char* name = jsc_value_to_string(step);
+                // Defined, not assigned: a name such as "__proto__" stays a plain member.
+                jsc_value_object_define_property_data(
+                    at, name,
+                    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
+                                                       JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE),
+                    list);
+                g_free(name);
+            }
+            g_object_unref(step);
+        }
+        g_object_unref(at);
+        g_object_unref(steps);
+        return ok && !take_exception();
+    }
+
+    static JSCValue* step_into(JSCValue* at, JSCValue* step) {
+        if (jsc_value_is_number(step)) return jsc_value_object_get_property_at_index(at, static_cast<guint>(jsc_value_to_double(step)));
+        char* name = jsc_value_to_string(step);
+        JSCValue* next = jsc_value_object_get_property(at, name);
+        g_free(name);
+        return next;
     }
 
     void settle_now() {
@@ -279,7 +318,7 @@ private:
     const char* text_;
     std::vector<std::pair<std::size_t, std::size_t>> slices_;
     std::size_t open_ = 0, close_ = 0, next_ = 0;
-    std::optional<std::string> member_;
+    std::string path_ = "[]";
     std::string scratch_;
     std::vector<Run> runs_;
     JSCValue* value_ = nullptr;
@@ -333,12 +372,12 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
     }
     guint64 id = 0, length = 0, open = 0, close = 0;
     GVariant* cuts = nullptr;
-    const char* member = nullptr;
-    g_variant_get(parameters, "(tttt@atm&s)", &id, &length, &open, &close, &cuts, &member);
+    const char* path = nullptr;
+    g_variant_get(parameters, "(tttt@at&s)", &id, &length, &open, &close, &cuts, &path);
     gsize count = 0;
     const auto* offsets = static_cast<const guint64*>(g_variant_get_fixed_array(cuts, &count, sizeof(guint64)));
     auto build = std::make_unique<Build>(message, context, id, length);
-    build->plan(open, close, offsets, count, member ? std::optional<std::string>(member) : std::nullopt);
+    build->plan(open, close, offsets, count, path);
     g_variant_unref(cuts);
     builds_of(page).add(std::move(build));
     return TRUE;

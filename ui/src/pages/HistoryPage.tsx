@@ -3,6 +3,7 @@ import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import CircularProgress from '@mui/material/CircularProgress';
+import LinearProgress from '@mui/material/LinearProgress';
 import Snackbar from '@mui/material/Snackbar';
 import Stack from '@mui/material/Stack';
 import Tooltip from '@mui/material/Tooltip';
@@ -12,17 +13,20 @@ import { useConfirm } from '../components/ConfirmDialog';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
 import FilterBar from '../components/FilterBar';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { errorText } from '../lib/errors';
 import type { UndoOp } from '../types/native';
 import HistoryBatchCard from './HistoryPage/HistoryBatchCard';
 import {
   batchCountLine,
   CLEAR_QUESTION,
-  filterBatches,
   revertMessage,
   revertQuestion,
-  searchText,
+  SearchTexts,
+  shownBatchesJob,
 } from './HistoryPage/historyRules';
+
+const NO_BATCHES: UndoOp[] = [];
 
 interface Message {
   severity: 'success' | 'error';
@@ -55,7 +59,16 @@ export default function HistoryPage() {
     };
   }, [reload]);
 
-  const texts = useMemo(() => (batches ?? []).map(searchText), [batches]);
+  const list = batches ?? NO_BATCHES;
+  // Made only once a filter is typed: a batch of a million files has a
+  // long search text, built a slice at a time.
+  const search = useMemo(() => new SearchTexts(list), [list]);
+  const { value: filtered, pending: filtering } = useSlicedMemo(
+    () => shownBatchesJob(list, search, filter),
+    [list, search, filter],
+    list,
+  );
+  const shown = filtered ?? list;
   // Two batches recorded in the same second share an id; the key tells them apart.
   const keys = useMemo(() => {
     const seen = new Map<string, number>();
@@ -67,7 +80,6 @@ export default function HistoryPage() {
       }),
     );
   }, [batches]);
-  const shown = useMemo(() => (batches ? filterBatches(batches, texts, filter) : []), [batches, texts, filter]);
 
   const undoBatch = useCallback(
     async (batch: UndoOp) => {
@@ -145,7 +157,8 @@ export default function HistoryPage() {
           resultCount={shown.length}
           totalCount={batches.length}
         />
-        {shown.length === 0 ? (
+        {filtering && <LinearProgress aria-label="Searching the batches" sx={{ mb: 1 }} />}
+        {shown.length === 0 && !filtering ? (
           <EmptyState emoji="🔍" title="Nothing matches" description={`No batches match "${filter}".`} />
         ) : (
           <Stack spacing={1.5}>

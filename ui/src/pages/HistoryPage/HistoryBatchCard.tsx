@@ -1,104 +1,186 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
 import Chip from '@mui/material/Chip';
 import CircularProgress from '@mui/material/CircularProgress';
 import Collapse from '@mui/material/Collapse';
 import IconButton from '@mui/material/IconButton';
+import LinearProgress from '@mui/material/LinearProgress';
 import Table from '@mui/material/Table';
 import TableBody from '@mui/material/TableBody';
 import TableCell from '@mui/material/TableCell';
-import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
 import ExpandLessIcon from '@mui/icons-material/ExpandLess';
 import ExpandMoreIcon from '@mui/icons-material/ExpandMore';
 import UndoIcon from '@mui/icons-material/Undo';
+import { useSlicedMemo } from '../../hooks/useSlicedMemo';
 import { categoryColor } from '../../lib/format';
 import { textOnTint } from '../../theme/contrast';
 import type { UndoEntry, UndoOp } from '../../types/native';
 import NameText from '../../components/NameText';
 import { visibleName } from '../../lib/visibleName';
-import { fileNameOf, groupEntries, kindColor, kindLabel, type EntryGroup } from './historyRules';
+import {
+  DetailRows,
+  fileNameOf,
+  groupEntriesJob,
+  kindColor,
+  kindLabel,
+  type DetailRow,
+  type EntryGroup,
+} from './historyRules';
 
 const MONO = 'ui-monospace, "DejaVu Sans Mono", monospace';
+/** An open batch shows at most this much; a longer one scrolls inside its card. */
+const DETAILS_MAX_HEIGHT = '60vh';
 
-function EntryRow({ entry }: { entry: UndoEntry }) {
-  const color = categoryColor(entry.category ?? '');
-  return (
-    <TableRow hover>
-      <TableCell>
-        <Typography variant="caption" dir="auto" sx={{ fontFamily: MONO }}>
-          <NameText text={fileNameOf(entry.src)} />
-        </Typography>
-      </TableCell>
-      <TableCell>
-        {entry.category && (
-          <Chip
-            size="small"
-            label={entry.category}
-            sx={(t) => ({
-              height: 18,
-              fontSize: 10,
-              color: textOnTint(color, t.palette.mode, 0.2),
-              bgcolor: `${color}33`,
-              border: 'none',
-            })}
-          />
-        )}
-      </TableCell>
-      <TableCell>
-        <Typography variant="caption" dir="ltr" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
-          <NameText text={entry.dst} />
-        </Typography>
-      </TableCell>
-    </TableRow>
-  );
+function estimateRow(row: DetailRow): number {
+  return row.kind === 'folder' ? 26 : 29;
 }
 
-function GroupBlock({ group }: { group: EntryGroup }) {
+const DetailRowView = memo(function DetailRowView({
+  row,
+  index,
+  measure,
+}: {
+  row: DetailRow;
+  index: number;
+  measure: (el: HTMLTableRowElement | null) => void;
+}) {
+  switch (row.kind) {
+    case 'folder':
+      return (
+        <tr ref={measure} data-index={index}>
+          <td colSpan={3} className="lh-folder">
+            <Typography
+              variant="caption"
+              component="div"
+              sx={{ color: 'text.secondary', fontWeight: 700, fontFamily: MONO, wordBreak: 'break-all' }}
+            >
+              📂 {visibleName(row.group.folder)} ({row.group.count})
+            </Typography>
+          </td>
+        </tr>
+      );
+    case 'head':
+      return (
+        <TableRow ref={measure} data-index={index}>
+          <TableCell component="th" scope="col" sx={{ fontSize: 11 }}>
+            File
+          </TableCell>
+          <TableCell component="th" scope="col" sx={{ fontSize: 11 }}>
+            Type
+          </TableCell>
+          <TableCell component="th" scope="col" sx={{ fontSize: 11 }}>
+            Moved to
+          </TableCell>
+        </TableRow>
+      );
+    case 'entry': {
+      const { entry } = row;
+      return (
+        <TableRow ref={measure} data-index={index} hover>
+          <TableCell>
+            <Typography variant="caption" dir="auto" sx={{ fontFamily: MONO, wordBreak: 'break-all' }}>
+              <NameText text={fileNameOf(entry.src)} />
+            </Typography>
+          </TableCell>
+          <TableCell>
+            {entry.category && (
+              <Chip
+                size="small"
+                label={entry.category}
+                sx={(t) => ({
+                  height: 18,
+                  fontSize: 10,
+                  color: textOnTint(categoryColor(entry.category ?? ''), t.palette.mode, 0.2),
+                  bgcolor: `${categoryColor(entry.category ?? '')}33`,
+                  border: 'none',
+                })}
+              />
+            )}
+          </TableCell>
+          <TableCell>
+            <Typography variant="caption" dir="ltr" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
+              <NameText text={entry.dst} />
+            </Typography>
+          </TableCell>
+        </TableRow>
+      );
+    }
+    case 'more':
+      return (
+        <tr ref={measure} data-index={index}>
+          <td colSpan={3} className="lh-more">
+            <Typography variant="caption" component="div" sx={{ color: 'text.secondary', pl: 1 }}>
+              … and {row.group.more} more from this folder
+            </Typography>
+          </td>
+        </tr>
+      );
+  }
+});
+
+// The groups' rows in one table of which only those in view (and a few
+// around them) are in the document: a batch of a million files opens and
+// scrolls as quickly as one of ten.
+function GroupTable({ groups }: { groups: EntryGroup[] }) {
+  const rows = useMemo(() => new DetailRows(groups), [groups]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.count,
+    getScrollElement: () => scroller.current,
+    estimateSize: (index) => estimateRow(rows.at(index)),
+    overscan: 8,
+  });
+  const items = virtualizer.getVirtualItems();
+  const padTop = items.length ? items[0].start : 0;
+  const padBottom = items.length ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
   return (
-    <Box sx={{ mb: 1.5 }}>
-      <Typography
-        variant="caption"
-        component="div"
-        sx={{ color: 'text.secondary', fontWeight: 700, fontFamily: MONO, wordBreak: 'break-all', mb: 0.5 }}
+    // As high as its rows, up to the limit: the virtualiser needs a viewport of some height to show any.
+    <Box
+      ref={scroller}
+      sx={{ mt: 1.5, height: `min(${virtualizer.getTotalSize()}px, ${DETAILS_MAX_HEIGHT})`, overflow: 'auto' }}
+    >
+      <Table
+        size="small"
+        sx={{
+          tableLayout: 'fixed',
+          '& td, & th': { py: 0.5 },
+          '& td.lh-folder': { pt: 1.5, pb: 0.5, px: 0, border: 'none' },
+          '& td.lh-more': { pt: 0.5, pb: 0, px: 0, border: 'none' },
+        }}
       >
-        📂 {visibleName(group.folder)} ({group.count})
-      </Typography>
-      <Table size="small" sx={{ '& td, & th': { py: 0.5 } }}>
-        <TableHead>
-          <TableRow>
-            <TableCell sx={{ fontSize: 11, width: '30%' }}>File</TableCell>
-            <TableCell sx={{ fontSize: 11, width: 90 }}>Type</TableCell>
-            <TableCell sx={{ fontSize: 11 }}>Moved to</TableCell>
-          </TableRow>
-        </TableHead>
+        <colgroup>
+          <col style={{ width: '30%' }} />
+          <col style={{ width: 90 }} />
+          <col />
+        </colgroup>
         <TableBody>
-          {group.shown.map((entry, i) => (
-            <EntryRow key={i} entry={entry} />
+          {padTop > 0 && <tr aria-hidden style={{ height: padTop }} />}
+          {items.map((item) => (
+            <DetailRowView
+              key={item.key}
+              index={item.index}
+              row={rows.at(item.index)}
+              measure={virtualizer.measureElement}
+            />
           ))}
+          {padBottom > 0 && <tr aria-hidden style={{ height: padBottom }} />}
         </TableBody>
       </Table>
-      {group.more > 0 && (
-        <Typography variant="caption" component="div" sx={{ color: 'text.secondary', pl: 1, mt: 0.5 }}>
-          … and {group.more} more from this folder
-        </Typography>
-      )}
     </Box>
   );
 }
 
+// Grouped when the batch is opened, in slices for a long batch, and
+// forgotten when it is closed.
 function Details({ entries }: { entries: UndoEntry[] }) {
-  const groups = useMemo(() => groupEntries(entries), [entries]);
-  return (
-    <Box sx={{ mt: 1.5 }}>
-      {groups.map((group) => (
-        <GroupBlock key={group.folder} group={group} />
-      ))}
-    </Box>
-  );
+  const { value: groups } = useSlicedMemo(() => groupEntriesJob(entries), [entries], entries);
+  if (!groups) return <LinearProgress aria-label="Grouping the files" sx={{ mt: 1.5 }} />;
+  return <GroupTable groups={groups} />;
 }
 
 export interface HistoryBatchCardProps {

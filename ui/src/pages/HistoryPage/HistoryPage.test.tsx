@@ -2,6 +2,7 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useFakeBridge } from '../../test/fakeBridgeSetup';
+import '../../test/virtualViewport';
 import { renderApp } from '../../test/renderApp';
 import type { UndoOp } from '../../types/native';
 
@@ -109,8 +110,10 @@ describe('History page', () => {
     log = [op('big', 'Batch rename — 40 files', 40)];
     renderApp('/history');
     await user.click(await screen.findByRole('button', { name: 'Show files' }));
-    expect(screen.getByText('📂 /home/me/big (40)')).toBeTruthy();
-    expect(screen.getAllByRole('row')).toHaveLength(31);
+    expect(await screen.findByText('📂 /home/me/big (40)')).toBeTruthy();
+    // The folder line, the column heads, 30 files and the line for the rest.
+    expect(screen.getAllByRole('row')).toHaveLength(33);
+    expect(screen.getAllByRole('columnheader').map((c) => c.textContent)).toEqual(['File', 'Type', 'Moved to']);
     expect(screen.getByText('… and 10 more from this folder')).toBeTruthy();
   });
 });

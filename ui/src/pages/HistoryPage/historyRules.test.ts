@@ -1,16 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { UndoEntry, UndoOp } from '../../types/native';
+import { runToEnd } from '../../lib/sliced';
 import {
   batchCountLine,
+  DetailRows,
   fileNameOf,
-  filterBatches,
   groupEntries,
   kindColor,
   kindLabel,
   parentFolderOf,
   revertMessage,
   revertQuestion,
-  searchText,
+  SearchTexts,
+  shownBatchesJob,
 } from './historyRules';
 
 function op(over: Partial<UndoOp>): UndoOp {
@@ -57,8 +59,8 @@ describe('filter', () => {
     op({ id: '2', label: 'Batch rename — 1 files', entries: [entry('/home/me/Pics/Holiday.JPG', '/home/me/Pics/holiday.jpg')] }),
     op({ id: '3', label: 'Organize images — 3 files', kind: 'organize' }),
   ];
-  const texts = batches.map(searchText);
-  const ids = (filter: string) => filterBatches(batches, texts, filter).map((b) => b.id);
+  const search = new SearchTexts(batches);
+  const ids = (filter: string) => runToEnd(shownBatchesJob(batches, search, filter)).map((b) => b.id);
 
   it.each([
     ['', ['1', '2', '3']],
@@ -77,9 +79,25 @@ describe('filter', () => {
     expect(ids(filter)).toEqual(expected);
   });
 
-  it('never matches across two fields', () => {
+  it('never matches across two fields, nor across the pieces of a long batch', () => {
     const one = [op({ label: 'abc', kind: 'def' })];
-    expect(filterBatches(one, one.map(searchText), 'cdef')).toEqual([]);
+    expect(runToEnd(shownBatchesJob(one, new SearchTexts(one), 'cdef'))).toEqual([]);
+
+    // Long batches are searched a few thousand entries at a time.
+    const long = [op({ entries: Array.from({ length: 10_000 }, (_, i) => entry(`/f/${i}`, `/g/${i}`)) })];
+    const search = new SearchTexts(long);
+    expect(runToEnd(shownBatchesJob(long, search, '/g/9999'))).toEqual(long);
+    expect(runToEnd(shownBatchesJob(long, search, '/g/4095\u0000/f/4096'))).toEqual([]);
+    expect(runToEnd(shownBatchesJob(long, search, '/f/10000'))).toEqual([]);
+  });
+
+  it('keeps what a dropped search made for the next', () => {
+    const long = [op({ entries: Array.from({ length: 20_000 }, (_, i) => entry(`/f/${i}`)) })];
+    const search = new SearchTexts(long);
+    const first = shownBatchesJob(long, search, 'f/1');
+    first.next();
+    first.next(); // dropped part way
+    expect(runToEnd(shownBatchesJob(long, search, '/f/19999'))).toEqual(long);
   });
 });
 
@@ -101,6 +119,24 @@ describe('grouping', () => {
     ]);
     expect(groups[0].shown[29].src).toBe('/big/29');
     expect(groups[1].shown.map((e) => e.src)).toEqual(['/small/1', '/small/2', '/small/3', '/small/4', '/small/5']);
+  });
+});
+
+describe('rows of an open batch', () => {
+  it('lays out each group as its folder, the column heads, its rows and the count of the rest', () => {
+    const groups = groupEntries([
+      ...Array.from({ length: 32 }, (_, i) => entry(`/big/${i}`)),
+      entry('/one/a'),
+    ]);
+    const rows = new DetailRows(groups);
+    expect(rows.count).toBe(2 + 30 + 1 + 2 + 1);
+    const kinds = Array.from({ length: rows.count }, (_, i) => rows.at(i).kind);
+    expect(kinds).toEqual(['folder', 'head', ...Array(30).fill('entry'), 'more', 'folder', 'head', 'entry']);
+    const last = rows.at(30 + 2);
+    expect(last.kind === 'more' && last.group.more).toBe(2);
+    const row = rows.at(rows.count - 1);
+    expect(row.kind === 'entry' && row.entry.src).toBe('/one/a');
+    expect(new DetailRows([]).count).toBe(0);
   });
 });
 

@@ -1,4 +1,5 @@
 import { lastPiece, parentOf } from '../../lib/posixPath';
+import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import type { UndoEntry, UndoOp } from '../../types/native';
 
 export type KindColor = 'warning' | 'info' | 'secondary' | 'primary';
@@ -37,21 +38,89 @@ export const fileNameOf = lastPiece;
 // match never spans two of them.
 const FIELD_BREAK = '\u0000';
 
-/** Every text a filter searches in, lower-cased, once per loaded list. */
-export function searchText(batch: UndoOp): string {
-  const fields = [batch.label, batch.kind, batch.source_root ?? '', batch.dest_root ?? ''];
-  for (const entry of batch.entries) fields.push(entry.src, entry.dst);
-  return fields.join(FIELD_BREAK).toLowerCase();
+/** Entries whose texts are joined into one piece of a batch's search text. */
+const PIECE_ENTRIES = 4096;
+
+/**
+ * Every text a filter searches in, lower-cased, once per loaded list: for
+ * each batch its pieces (the batch's own fields, then its entries a few
+ * thousand at a time), so a batch of a million files is read a piece at a
+ * time, and a match never spans two fields.
+ */
+export function* searchTextsJob(batches: readonly UndoOp[]): SlicedJob<string[][]> {
+  const texts: string[][] = [];
+  for (const batch of batches) {
+    const pieces = [[batch.label, batch.kind, batch.source_root ?? '', batch.dest_root ?? ''].join(FIELD_BREAK).toLowerCase()];
+    const entries = batch.entries;
+    for (let start = 0; start < entries.length; start += PIECE_ENTRIES) {
+      const end = Math.min(entries.length, start + PIECE_ENTRIES);
+      const fields: string[] = [];
+      for (let i = start; i < end; i++) fields.push(entries[i].src, entries[i].dst);
+      pieces.push(fields.join(FIELD_BREAK).toLowerCase());
+      yield;
+    }
+    texts.push(pieces);
+  }
+  return texts;
 }
 
 /**
  * The batches whose texts contain the filter (lower-cased, not trimmed);
- * every batch when the filter is blank. `texts` are the batches' `searchText`.
+ * every batch when the filter is blank. `texts` are from searchTextsJob.
  */
-export function filterBatches(batches: UndoOp[], texts: string[], filter: string): UndoOp[] {
+export function* filterBatchesJob(
+  batches: readonly UndoOp[],
+  texts: readonly string[][],
+  filter: string,
+): SlicedJob<readonly UndoOp[]> {
   if (filter.trim() === '') return batches;
   const needle = filter.toLowerCase();
-  return batches.filter((_, i) => texts[i].includes(needle));
+  const shown: UndoOp[] = [];
+  for (let b = 0; b < batches.length; b++) {
+    for (const piece of texts[b]) {
+      const found = piece.includes(needle);
+      yield;
+      if (found) {
+        shown.push(batches[b]);
+        break;
+      }
+    }
+  }
+  return shown;
+}
+
+/**
+ * The search texts of one loaded list, made the first time a filter needs
+ * them and kept: a job that was dropped (another keystroke) leaves what it
+ * made for the next.
+ */
+export class SearchTexts {
+  private readonly job: SlicedJob<string[][]>;
+  private texts: string[][] | null = null;
+
+  constructor(batches: readonly UndoOp[]) {
+    this.job = searchTextsJob(batches);
+  }
+
+  *ready(): SlicedJob<string[][]> {
+    while (this.texts === null) {
+      const step = this.job.next();
+      if (step.done) this.texts = step.value;
+      else yield;
+    }
+    return this.texts;
+  }
+}
+
+/** The batches the filter leaves, in order. */
+export function* shownBatchesJob(
+  batches: readonly UndoOp[],
+  search: SearchTexts,
+  filter: string,
+): SlicedJob<readonly UndoOp[]> {
+  if (filter.trim() === '') return batches;
+  const texts = yield* search.ready();
+  return yield* filterBatchesJob(batches, texts, filter);
 }
 
 export const GROUP_ROWS = 30;
@@ -65,23 +134,73 @@ export interface EntryGroup {
   more: number;
 }
 
-/** Entries by the folder of their `src`, the largest group first (ties in order of first entry). */
-export function groupEntries(entries: UndoEntry[]): EntryGroup[] {
-  const byFolder = new Map<string, UndoEntry[]>();
-  for (const entry of entries) {
+/**
+ * Entries by the folder of their `src`, the largest group first (ties in
+ * order of first entry). Only the rows a group shows are kept.
+ */
+export function* groupEntriesJob(entries: readonly UndoEntry[]): SlicedJob<EntryGroup[]> {
+  const byFolder = new Map<string, EntryGroup>();
+  for (let i = 0; i < entries.length; i++) {
+    const entry = entries[i];
     const folder = parentFolderOf(entry.src);
-    const group = byFolder.get(folder);
-    if (group) group.push(entry);
-    else byFolder.set(folder, [entry]);
+    let group = byFolder.get(folder);
+    if (!group) {
+      group = { folder, count: 0, shown: [], more: 0 };
+      byFolder.set(folder, group);
+    }
+    if (group.count++ < GROUP_ROWS) group.shown.push(entry);
+    else group.more++;
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
   }
-  return [...byFolder]
-    .sort((a, b) => b[1].length - a[1].length)
-    .map(([folder, all]) => ({
-      folder,
-      count: all.length,
-      shown: all.slice(0, GROUP_ROWS),
-      more: Math.max(0, all.length - GROUP_ROWS),
-    }));
+  // Array sort is stable: equal groups keep the order of their first entries.
+  return [...byFolder.values()].sort((a, b) => b.count - a.count);
+}
+
+export function groupEntries(entries: readonly UndoEntry[]): EntryGroup[] {
+  return runToEnd(groupEntriesJob(entries));
+}
+
+/** One row of an open batch: a group's folder line, its column heads, a file, or the count of the rest. */
+export type DetailRow =
+  | { kind: 'folder'; group: EntryGroup }
+  | { kind: 'head'; group: EntryGroup }
+  | { kind: 'entry'; group: EntryGroup; entry: UndoEntry }
+  | { kind: 'more'; group: EntryGroup };
+
+/**
+ * The rows of the groups laid out one after another, found by their index
+ * without making a row for each (a batch may have a million folders).
+ */
+export class DetailRows {
+  readonly count: number;
+  private readonly starts: number[];
+
+  constructor(readonly groups: readonly EntryGroup[]) {
+    this.starts = [];
+    let n = 0;
+    for (const g of groups) {
+      this.starts.push(n);
+      n += 2 + g.shown.length + (g.more > 0 ? 1 : 0);
+    }
+    this.count = n;
+  }
+
+  at(index: number): DetailRow {
+    // The last group that starts at or before the index.
+    let lo = 0;
+    let hi = this.starts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (this.starts[mid] <= index) lo = mid;
+      else hi = mid - 1;
+    }
+    const group = this.groups[lo];
+    const offset = index - this.starts[lo];
+    if (offset === 0) return { kind: 'folder', group };
+    if (offset === 1) return { kind: 'head', group };
+    if (offset - 2 < group.shown.length) return { kind: 'entry', group, entry: group.shown[offset - 2] };
+    return { kind: 'more', group };
+  }
 }
 
 export function batchCountLine(n: number): string {

@@ -1,0 +1,96 @@
+#pragma once
+// "undo.jsonl" as one read of the file, and the changes that write it back.
+//
+// A batch of a million moves is one line of some 150 MB, so the log is never
+// taken apart into records to be listed or rewritten: each line is checked
+// once, in a single pass, against the form the log is written in, and kept
+// as its text. Lines in any other readable form (written by hand, or by
+// another program) go through the full reader and are kept in the written
+// form. Changes append, cut off the end, or, only where neither does,
+// rewrite the file whole from those texts.
+//
+// Every function here is called with UNDO_LOG_LOCK held.
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "undo/undo_log.hpp"
+
+namespace larkhold {
+
+// A file of the log's folder read whole; an absent file is empty.
+// `complete` is false when a read failed part way (what was read is kept).
+// The buffer is not cleared first and asks for huge pages: a log of a
+// million entries is 120 MB, and touching it a small page at a time costs
+// more than reading it.
+class LogFolderFile {
+public:
+    static LogFolderFile read(const std::string& path, bool& complete);
+    std::string_view bytes() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
+
+class UndoLogFile {
+public:
+    // Reads the file at `path`; one that cannot be opened is an empty log.
+    static UndoLogFile read(std::string path);
+
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // The record as compact JSON in the written form (no line feed).
+    std::string_view json(std::size_t i) const { return records_[i].json; }
+    const std::string& id(std::size_t i) const { return records_[i].id; }
+    // The record itself.
+    UndoOp op(std::size_t i) const;
+    // True when some record has this id.
+    bool has_id(std::string_view id) const;
+
+    // The list_undo_history answer: a JSON array, newest first.
+    std::string list_json() const;
+
+    // Adds a record (compact JSON in the written form, valid UTF-8) at the
+    // end, dropping the oldest beyond MAX_UNDO_OPS. False when the file was
+    // not changed.
+    bool append(std::string id, std::string record_json);
+    // Takes record `i` out. False when the file was not changed.
+    bool remove(std::size_t i);
+
+private:
+    struct Record {
+        std::string_view json;
+        std::string id;
+        std::size_t offset = 0;  // where its line starts in the file (clean files)
+    };
+
+    // Replaces the whole file with `records`, in order.
+    bool rewrite(std::vector<Record> records);
+
+    std::string path_;
+    LogFolderFile file_;               // as read
+    std::deque<std::string> written_;  // texts of records not taken from file_
+    std::vector<Record> records_;
+    // The file is exactly the records' texts, each ending with "\n": it can
+    // be appended to and cut short without a rewrite.
+    bool clean_ = true;
+    std::size_t size_ = 0;  // of the file, while clean
+};
+
+// Reads one line in the form the log is written in (keys in field order,
+// nothing left out or added, strings escaped as the writer escapes them).
+// nullopt when it is in any other form, readable or not.
+std::optional<UndoOp> read_written_undo_line(std::string_view line);
+
+// Reads an UndoEntry object in its written form; nullopt otherwise.
+std::optional<UndoEntry> read_written_undo_entry(std::string_view text);
+
+// Asks for huge pages for the whole 2 MiB pages inside [at, at + size).
+void advise_huge_pages(const void* at, std::size_t size);
+
+}  // namespace larkhold

@@ -1,0 +1,317 @@
+// kill -9 in the middle of a batch that moves or renames files: no file is
+// lost or left partial under a final name, every completed move but the
+// one in flight is recorded (whatever the log's writes cost: some runs make
+// each of them take 0.4 s, as a busy disk does), and an undo brings them
+// all back. The organisers' batches move between two file systems (two
+// tmpfs mounts), so every move is a copy followed by removing the source.
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "exif_reader/organize_images.hpp"
+#include "lib/headless_app.hpp"
+#include "support/invoke.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
+#include "templates/smart_move.hpp"
+#include "templates/template_routing.hpp"
+#include "undo/undo_history.hpp"
+#include "undo/undo_log.hpp"
+
+using namespace larkhold;
+using larkhold::testing::Harness;
+using larkhold::testing::read_file;
+using larkhold::testing::TempDir;
+using larkhold::testing::TmpfsMount;
+using larkhold::testing::write_file;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool local_vfs_only = setenv("GIO_USE_VFS", "local", 1) == 0;
+
+// How the log's writes behave in the batch's process.
+enum class LogWrites { as_usual, slow };
+
+void slow_down_log_writes() {
+    undo_log_test_hooks().before_log_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+}
+
+// Runs `batch` in a child process and kills it once `done()` reaches `at`.
+void kill_mid_batch(const std::function<std::size_t()>& done, std::size_t at, LogWrites writes,
+                    const std::function<void()>& batch) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (writes == LogWrites::slow) slow_down_log_writes();
+        batch();
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done() < at && std::chrono::steady_clock::now() < deadline) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the batch ended before it could be killed";
+}
+
+// The one batch the log holds once the next operation on it has folded in
+// what the killed process journaled.
+std::vector<UndoEntry> recorded_batch(const std::string& data_dir) {
+    const auto ops = list_undo_ops(data_dir);
+    EXPECT_EQ(ops.size(), 1u);
+    if (ops.size() != 1) return {};
+    EXPECT_NE(ops[0].label.find(" " + std::to_string(ops[0].entries.size()) + " files"), std::string::npos)
+        << ops[0].label;
+    return ops[0].entries;
+}
+
+// ---- organisers: copies between two file systems ----
+
+constexpr int kFiles = 3000;
+
+// Each file holds its own first path, so any copy tells where it came from.
+std::string content_of(const std::string& original_path) {
+    std::string text = "content of " + original_path + "\n";
+    text.resize(4096, '.');
+    return text;
+}
+
+struct Scene {
+    TempDir dir;
+    TmpfsMount src{dir / "src"};
+    TmpfsMount dest{dir / "dest"};
+    TmpfsMount data{dir / "data"};
+    std::vector<std::string> originals;
+
+    bool mounted() const { return src.mounted() && dest.mounted() && data.mounted(); }
+
+    Scene() {
+        if (!mounted()) return;
+        for (int i = 0; i < kFiles; ++i) {
+            originals.push_back(dir / ("src/sub" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".pdf"));
+            write_file(originals.back(), content_of(originals.back()));
+        }
+    }
+
+    std::size_t files_under(const std::string& root) const {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            n += it->is_regular_file(ec) && it->path().extension() == ".pdf";
+        return n;
+    }
+
+    // Every regular file under src and dest (theme files aside), by content.
+    std::map<std::string, std::vector<std::string>> files_by_content() const {
+        std::map<std::string, std::vector<std::string>> out;
+        for (const std::string& root : {src.path(), dest.path()}) {
+            for (const auto& e : fs::recursive_directory_iterator(root)) {
+                if (!e.is_regular_file()) continue;
+                const std::string name = e.path().filename().string();
+                if (name == ".folder_icon.ico" || name == "desktop.ini") continue;
+                out[read_file(e.path().string())].push_back(e.path().string());
+            }
+        }
+        return out;
+    }
+
+    void kill_mid_batch(LogWrites writes, const std::function<void()>& batch) const {
+        ::kill_mid_batch([&] { return files_under(dest.path()); }, kFiles / 2, writes, batch);
+    }
+
+    void check_after_kill() const {
+        // Conservation: each original content exists, whole, under some name;
+        // only the file whose copy was being named at the kill may exist twice.
+        const auto by_content = files_by_content();
+        std::size_t twice = 0;
+        for (const auto& original : originals) {
+            auto it = by_content.find(content_of(original));
+            ASSERT_NE(it, by_content.end()) << "lost: " << original;
+            EXPECT_LE(it->second.size(), 2u) << original;
+            twice += it->second.size() == 2;
+        }
+        EXPECT_LE(twice, 1u);
+        EXPECT_EQ(by_content.size(), originals.size()) << "a partial or unknown file exists";
+
+        // Every file that arrived is recorded, but for the one in flight.
+        const std::size_t arrived = files_under(dest.path());
+        const std::vector<UndoEntry> entries = recorded_batch(data.path());
+        EXPECT_GE(entries.size() + 1, arrived) << "arrived " << arrived << ", recorded " << entries.size();
+        for (const auto& e : entries) EXPECT_EQ(read_file(e.dst), content_of(e.src)) << e.dst;
+        const UndoResult undone = undo_last_op(data.path());
+        EXPECT_EQ(undone.reverted, entries.size());
+        EXPECT_EQ(undone.errors, std::vector<std::string>{});
+        for (const auto& e : entries) EXPECT_EQ(read_file(e.src), content_of(e.src)) << e.src;
+        EXPECT_LE(files_under(dest.path()), 1u);
+    }
+};
+
+class OrganiserCrash : public ::testing::TestWithParam<LogWrites> {};
+
+TEST_P(OrganiserCrash, SmartMoveKilledMidBatch) {
+    Scene s;
+    if (!s.mounted()) GTEST_SKIP() << s.dest.reason();
+    s.kill_mid_batch(GetParam(), [&] {
+        std::vector<FileEntry> files;
+        for (const auto& path : s.originals) {
+            FileEntry e;
+            e.path = path;
+            e.name = fs::path(path).filename().string();
+            e.extension = "pdf";
+            e.category = "document";
+            files.push_back(e);
+        }
+        ScanCache cache;
+        cache.replace(std::move(files));
+        HeadlessApp app;
+        MoveRule rule{"document", {}, s.dest.path() + "/Sorted", "leaf", std::nullopt};
+        smart_move_task(s.data.path(), {rule}, false, cache, app);
+    });
+    s.check_after_kill();
+}
+
+TEST_P(OrganiserCrash, TemplateRoutingKilledMidBatch) {
+    Scene s;
+    if (!s.mounted()) GTEST_SKIP() << s.dest.reason();
+    s.kill_mid_batch(GetParam(), [&] {
+        TemplateFolder docs{"docs", "Docs", "", "#1a73e8", "icon-only", {"pdf"}, {}, std::nullopt, std::nullopt};
+        HeadlessApp app;
+        apply_template_task(s.data.path(), s.dest.path() + "/base", s.dir / "src", {docs}, true, false, app);
+    });
+    s.check_after_kill();
+}
+
+TEST_P(OrganiserCrash, OrganizeImagesKilledMidBatch) {
+    Scene s;
+    if (!s.mounted()) GTEST_SKIP() << s.dest.reason();
+    s.kill_mid_batch(GetParam(), [&] {
+        std::vector<ImageDateInfo> images;
+        for (const auto& path : s.originals)
+            images.push_back({path, fs::path(path).filename().string(), 4096, std::nullopt, "2019:07:14 10:22:05", false});
+        HeadlessApp app;
+        organize_images_task(s.data.path(), images, OrganizeOptions{s.dest.path() + "/Photos", "move", "YYYY"}, app);
+    });
+    s.check_after_kill();
+}
+
+// ---- renames: many empty files renamed in one folder ----
+
+constexpr int kRenames = 50'000;
+
+struct RenameScene {
+    TempDir dir;
+    TmpfsMount files{dir / "files"};
+    TmpfsMount data{dir / "data"};
+
+    bool mounted() const { return files.mounted() && data.mounted(); }
+    std::string before(int i) const { return files.path() + "/f" + std::to_string(i) + ".txt"; }
+    std::string after(int i) const { return files.path() + "/r" + std::to_string(i) + ".txt"; }
+
+    RenameScene() {
+        if (!mounted()) return;
+        for (int i = 0; i < kRenames; ++i) ::close(::open(before(i).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    }
+
+    std::size_t renamed() const {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(files.path())) n += e.path().filename().string()[0] == 'r';
+        return n;
+    }
+
+    // Runs `command` with `args` in a child, killed a third of the way.
+    void kill_mid_batch(LogWrites writes, const std::string& command, const std::string& args) const {
+        ::kill_mid_batch([&] { return renamed(); }, kRenames / 3, writes, [&] {
+            Harness h;
+            h.app.set_data_dir(data.path());
+            h.invoke(command, args);
+        });
+    }
+
+    void check_after_kill() const {
+        // Each file is there once, under one of its two names.
+        for (int i = 0; i < kRenames; ++i)
+            ASSERT_NE(fs::exists(before(i)), fs::exists(after(i))) << i;
+        const std::size_t done = renamed();
+        const std::vector<UndoEntry> entries = recorded_batch(data.path());
+        EXPECT_GE(entries.size() + 1, done) << "renamed " << done << ", recorded " << entries.size();
+        for (const auto& e : entries) EXPECT_TRUE(fs::exists(e.dst)) << e.dst;
+        const UndoResult undone = undo_last_op(data.path());
+        EXPECT_EQ(undone.reverted, entries.size());
+        EXPECT_EQ(undone.errors, std::vector<std::string>{});
+        EXPECT_LE(renamed(), 1u);
+    }
+};
+
+class RenameCrash : public ::testing::TestWithParam<LogWrites> {};
+
+TEST_P(RenameCrash, RenameFilesKilledMidBatch) {
+    RenameScene s;
+    if (!s.mounted()) GTEST_SKIP() << s.files.reason();
+    Json renames = Json::array();
+    for (int i = 0; i < kRenames; ++i) renames.push_back({{"src", s.before(i)}, {"dst", s.after(i)}});
+    s.kill_mid_batch(GetParam(), "rename_files", Json{{"renames", renames}}.dump());
+    s.check_after_kill();
+}
+
+TEST_P(RenameCrash, ApplyBatchRenameKilledMidBatch) {
+    RenameScene s;
+    if (!s.mounted()) GTEST_SKIP() << s.files.reason();
+    Json previews = Json::array();
+    for (int i = 0; i < kRenames; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        previews.push_back({{"path", s.before(i)}, {"old_name", name}, {"new_name", "r" + name.substr(1)},
+                            {"new_path", s.after(i)}});
+    }
+    s.kill_mid_batch(GetParam(), "apply_batch_rename", Json{{"previews", previews}}.dump());
+    s.check_after_kill();
+}
+
+// A batch killed while its record is being written (the log's writes are
+// slow): every rename is done, and every one is recorded.
+TEST(BatchCrash, RenamesKilledWhileTheirRecordIsWritten) {
+    RenameScene s;
+    if (!s.mounted()) GTEST_SKIP() << s.files.reason();
+    const std::string waiting = s.dir / "writing";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        undo_log_test_hooks().before_log_write = [&] {
+            write_file(waiting, "");
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        };
+        Harness h;
+        h.app.set_data_dir(s.data.path());
+        Json renames = Json::array();
+        for (int i = 0; i < 100; ++i) renames.push_back({{"src", s.before(i)}, {"dst", s.after(i)}});
+        h.invoke("rename_files", Json{{"renames", renames}}.dump());
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(waiting) && std::chrono::steady_clock::now() < deadline) {
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(s.renamed(), 100u);
+    EXPECT_EQ(recorded_batch(s.data.path()).size(), 100u);
+}
+
+const auto kWrites = ::testing::Values(LogWrites::as_usual, LogWrites::slow);
+std::string writes_name(const ::testing::TestParamInfo<LogWrites>& info) {
+    return info.param == LogWrites::slow ? "SlowLogWrites" : "UsualLogWrites";
+}
+INSTANTIATE_TEST_SUITE_P(LogWrites, OrganiserCrash, kWrites, writes_name);
+INSTANTIATE_TEST_SUITE_P(LogWrites, RenameCrash, kWrites, writes_name);
+
+}  // namespace
