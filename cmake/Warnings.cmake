@@ -5,3 +5,6 @@ target_compile_options(larkhold_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual -Wimplicit-fallthrough
   -Wno-missing-field-initializers)
+if(LARKHOLD_WERROR)
+  target_compile_options(larkhold_warnings INTERFACE -Werror)
+endif()
