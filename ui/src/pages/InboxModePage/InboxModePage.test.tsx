@@ -3,7 +3,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
+import { deleteResult, fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
 const bridge = useFakeBridge();
@@ -46,7 +46,7 @@ describe('Inbox Mode page', () => {
     bridge().handle('rename_files', () =>
       moveFails ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] } : { done: 1, errors: [] },
     );
-    bridge().handle('delete_files', () => ({ deleted: 0, errors: ['/home/me/Downloads/c.zip: gone'] }));
+    bridge().handle('delete_files', () => deleteResult(0, ['/home/me/Downloads/c.zip'], 'gone'));
     await openDownloads(user);
 
     await user.click(screen.getByRole('button', { name: 'Keep' }));
