@@ -14,7 +14,6 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(BLKID REQUIRED IMPORTED_TARGET blkid)
 pkg_check_modules(URING REQUIRED IMPORTED_TARGET liburing)
-pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
 
 if(LARKHOLD_BUILD_SHELL)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)

@@ -5,18 +5,18 @@
 #
 #   bench/exif/run.sh
 #
-# FILES (default /work/bench-data/exif-jpegs) holds the files, written by
-# make_jpegs.py when missing or when COUNT (default 10000) or the generator
-# changed; BUILD_DIR (default build-bench) holds a Release build; RUNS
+# FILES (default exif-jpegs in the benchmark data folder, see bench/common.sh)
+# holds the files, written by make_jpegs.py when missing or when COUNT
+# (default 10000) or the generator changed; BUILD_DIR (default build-bench) holds a Release build; RUNS
 # (default 5) timed runs per tool after one warm-up, the best reported.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-FILES=${FILES:-/work/bench-data/exif-jpegs}
+source bench/common.sh
+FILES=${FILES:-$BENCH_DATA/exif-jpegs}
 COUNT=${COUNT:-10000}
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-5}
 
-source bench/common.sh
 install_debian_packages exiv2 libimage-exiftool-perl imagemagick
 build_invoke
 cmake --build "$BUILD_DIR" --target dates-in-tree >/dev/null

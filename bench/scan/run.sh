@@ -7,19 +7,19 @@
 #   bench/scan/run.sh            warm cache, then cold (as root), then the
 #                                JSON writing of a 1,000,000-entry answer
 #
-# TREES (default /work/bench-data/scan-trees) holds the trees (made when
-# missing); BUILD_DIR (default build-bench) a Release build; RUNS (default 7)
-# warm and COLD_RUNS (default 3) cold rounds. COLD=0 leaves out the cold
+# TREES (default scan-trees in the benchmark data folder, see bench/common.sh)
+# holds the trees (made when missing); BUILD_DIR (default build-bench) a
+# Release build; RUNS (default 7) warm and COLD_RUNS (default 3) cold rounds. COLD=0 leaves out the cold
 # runs, MODES=1 adds the scan with and without its read-ahead to the cold
 # runs, TASKSET=0,1 runs every tool on two cores only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-TREES=${TREES:-/work/bench-data/scan-trees}
+source bench/common.sh
+TREES=${TREES:-$BENCH_DATA/scan-trees}
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-7}
 COLD_RUNS=${COLD_RUNS:-3}
 
-source bench/common.sh
 install_debian_packages fd-find gdu
 build_invoke
 cmake --build "$BUILD_DIR" --target write-scan-json plain-walk scan-modes >/dev/null

@@ -8,17 +8,19 @@
 # takes a list of calls, vipsthumbnail a list of files), so process start-up
 # is spread out; the figure is the best of RUNS runs divided by REPEAT. The
 # REPEAT files are copies under distinct names: vipsthumbnail's operation
-# cache would otherwise answer every repeat of one name from memory. BENCH_DIR (default /tmp/larkhold-bench-thumbnails) holds the
-# files, BUILD_DIR (default build-bench) a Release build.
+# cache would otherwise answer every repeat of one name from memory.
+# BENCH_DIR (default thumbnails in the benchmark data folder, see
+# bench/common.sh) holds the files, BUILD_DIR (default build-bench) a Release
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-BENCH_DIR=${BENCH_DIR:-/tmp/larkhold-bench-thumbnails}
+source bench/common.sh
+BENCH_DIR=${BENCH_DIR:-$BENCH_DATA/thumbnails}
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-9}
 REPEAT=${REPEAT:-10}
 
 # The peer tool and the picture generator, from Debian.
-source bench/common.sh
 install_debian_packages libvips-tools imagemagick
 build_invoke
 

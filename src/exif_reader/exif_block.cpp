@@ -222,12 +222,20 @@ std::optional<ItemLocation> locate_item(BufferedFile& f, const Box& iloc, std::u
         pos += width;
         return true;
     };
+    const std::uint64_t extent_width = index_size + offset_size + length_size;
     for (std::uint64_t i = 0; i < item_count; ++i) {
         std::uint64_t id = 0, method = 0, data_reference = 0, base = 0, extent_count = 0;
         if (!field(id_width, id)) return std::nullopt;
         if (version >= 1 && !field(2, method)) return std::nullopt;
         if (!field(2, data_reference) || !field(base_offset_size, base) || !field(2, extent_count))
             return std::nullopt;
+        if (id != wanted) {
+            // Stepped over whole: extents whose fields are all absent take no
+            // bytes, so one by one a small box could hold billions of them.
+            if (extent_count * extent_width > iloc.end - pos) return std::nullopt;
+            pos += extent_count * extent_width;
+            continue;
+        }
         ItemLocation location{method & 0xF, {}};
         for (std::uint64_t e = 0; e < extent_count; ++e) {
             std::uint64_t index = 0, offset = 0, length = 0;
@@ -235,10 +243,8 @@ std::optional<ItemLocation> locate_item(BufferedFile& f, const Box& iloc, std::u
                 return std::nullopt;
             location.extents.push_back({base + offset, length});
         }
-        if (id == wanted) {
-            if (data_reference != 0 || location.extents.empty()) return std::nullopt;  // data in another file
-            return location;
-        }
+        if (data_reference != 0 || location.extents.empty()) return std::nullopt;  // data in another file
+        return location;
     }
     return std::nullopt;
 }

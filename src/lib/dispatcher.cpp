@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "lib/command_modules.hpp"
@@ -83,6 +84,12 @@ const Json& CommandCall::lookup(std::string_view key) const {
     throw ArgError(arg_error_text(key, "command " + command_ + " missing required key " + std::string(key)));
 }
 
+Responder CommandCall::answer_later() {
+    if (!respond_ || answers_later_) throw std::logic_error("command " + command_ + " cannot answer later");
+    answers_later_ = true;
+    return *respond_;
+}
+
 std::string CommandCall::arg_error_text(std::string_view key, std::string_view detail) const {
     return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail);
 }
@@ -123,7 +130,10 @@ CommandDispatcher::CommandDispatcher(AppHandle& app, ScanCache& cache) : Command
 CommandDispatcher::CommandDispatcher(AppHandle& app, ScanCache& cache, CommandList extra)
     : app_(app), cache_(cache), commands_(all_commands()) {
     for (auto& spec : extra) commands_.push_back(std::move(spec));
+    std::set<std::string_view> names;
     for (const auto& spec : commands_) {
+        if (!names.insert(spec.name).second)
+            throw std::logic_error("the command table names " + spec.name + " twice");
         shortest_ = std::min(shortest_, spec.name.size());
         longest_ = std::max(longest_, spec.name.size());
     }
@@ -154,7 +164,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
     ArgumentsParse parsed;
     if (!request.bytes_payload) parsed = parse_arguments(request.args_json);
     CommandCall call(spec.name, request.bytes_payload ? empty_object() : parsed.args, request.bytes_payload, app_,
-                     cache_, task_id, &parsed.repeated_keys, request.takes_streamed_answer);
+                     cache_, task_id, &parsed.repeated_keys, request.takes_streamed_answer, &respond);
     Answer answer;
     try {
         // Refused for every command, whether it reads that argument or not.
@@ -180,7 +190,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
                                                       : abnormal_end_text(task_id, has_message ? &message : nullptr);
         answer = spec.on_abnormal_end ? spec.on_abnormal_end(call, text) : Answer::error(text);
     }
-    respond(std::move(answer));
+    if (!call.answers_later()) respond(std::move(answer));
 }
 
 CommandList all_commands() {

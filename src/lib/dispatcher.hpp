@@ -25,6 +25,8 @@ namespace larkhold {
 
 class ScanCache;
 
+using Responder = std::function<void(Answer)>;
+
 // A named argument was missing or did not read; what() is the whole text
 // that rejects the call: "invalid args `{key}` for command `{name}`: {detail}".
 struct ArgError : std::runtime_error {
@@ -38,9 +40,10 @@ public:
     // that argument named twice (such an argument does not read).
     CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
                 std::uint64_t task_id, const std::map<std::string, std::string>* repeated_keys = nullptr,
-                bool takes_streamed_answer = false)
+                bool takes_streamed_answer = false, const Responder* respond = nullptr)
         : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
-          task_id_(task_id), repeated_keys_(repeated_keys), takes_streamed_answer_(takes_streamed_answer) {}
+          task_id_(task_id), repeated_keys_(repeated_keys), takes_streamed_answer_(takes_streamed_answer),
+          respond_(respond) {}
 
     std::string_view command() const { return command_; }
     AppHandle& app() const { return app_; }
@@ -68,6 +71,16 @@ public:
 
     std::string arg_error_text(std::string_view key, std::string_view detail) const;
 
+    // The argument object as sent ({} for a bytes payload), for the shell's
+    // own commands, which read it leniently: a missing text is empty.
+    const Json& raw_args() const { return args_; }
+
+    // Takes the answer over, for a command that answers when something it
+    // waits for happens (a dialog closing): it calls the responder exactly
+    // once, and whatever the body returns or throws is dropped.
+    Responder answer_later();
+    bool answers_later() const { return answers_later_; }
+
     // Sends an event to the page; failures are ignored.
     void emit(std::string_view event, std::string_view payload_json) const { app_.emit(event, payload_json); }
 
@@ -82,6 +95,8 @@ private:
     std::uint64_t task_id_;
     const std::map<std::string, std::string>* repeated_keys_;
     bool takes_streamed_answer_;
+    const Responder* respond_;
+    bool answers_later_ = false;
 };
 
 enum class RunKind {
@@ -115,8 +130,6 @@ struct Request {
     bool takes_streamed_answer = false;
 };
 
-using Responder = std::function<void(Answer)>;
-
 // Runs async commands, each as its own task on its own thread, and numbers
 // the tasks from 1 as they are started.
 class TaskRuntime {
@@ -142,7 +155,9 @@ private:
 class CommandDispatcher {
 public:
     CommandDispatcher(AppHandle& app, ScanCache& cache);
-    // Adds commands beyond the built-in table (tests use this).
+    // Adds commands beyond the built-in table (the shell's own, tests'). A
+    // name that is already in the table throws std::logic_error: with two
+    // commands of one name, one would silently never run.
     CommandDispatcher(AppHandle& app, ScanCache& cache, CommandList extra);
 
     // True when the name is a command: the responder is then called exactly

@@ -138,7 +138,9 @@ void post_to_main(std::function<void()> fn) {
 }
 
 WindowShell::WindowShell(ShellContext context) : context_(std::move(context)) {
-    dispatcher_ = std::make_unique<CommandDispatcher>(*this, cache_, std::move(context_.extra_commands));
+    CommandList extra = own_commands();
+    for (auto& spec : context_.extra_commands) extra.push_back(std::move(spec));
+    dispatcher_ = std::make_unique<CommandDispatcher>(*this, cache_, std::move(extra));
     pool_ = g_thread_pool_new(on_pool_job, this, kWorkers, FALSE, nullptr);
     build_window();
     build_web_view();
@@ -261,7 +263,7 @@ void WindowShell::on_page_message(JSCValue* message) {
             reply_for(call)(Answer::error(acl_refusal_text(call.command)));
             return;
         }
-        run_plugin_command(call, reply_for(call));
+        run_command(std::move(call));  // the shell's own commands run here, on the main thread
         return;
     }
     // The page's own commands run off the main thread, so a long synchronous

@@ -63,7 +63,7 @@ public:
 private:
     struct FolderPick;
     struct FolderDialog;
-    using Reply = std::function<void(Answer)>;
+    using Reply = Responder;
     struct PageCall {
         std::uint64_t id;
         std::string command;
@@ -76,7 +76,6 @@ private:
     void build_web_view();
     void on_page_message(JSCValue* message);
     void run_command(PageCall call);
-    void run_plugin_command(const PageCall& call, Reply reply);
     Reply reply_for(const PageCall& call);
     void settle(std::uint64_t page_generation, std::uint64_t call_id, Answer answer);
     void send_answer_file(std::uint64_t generation, std::uint64_t call_id, const AnswerFile& file);
@@ -88,14 +87,15 @@ private:
     void close_folder_dialog(FolderDialog* dialog, std::optional<std::string> folder);
     void serve(WebKitURISchemeRequest* request);
 
-    // Plugin commands (main thread).
-    void listen(const Json& args, const Reply& reply);
-    void unlisten(const Json& args, const Reply& reply);
-    void resolve_directory(const Json& args, const Reply& reply);
-    void start_dragging(const Reply& reply);
-    void toggle_maximize(const Reply& reply);
-    void message_dialog(const Json& args, const Reply& reply);
-    void open_with_system(const std::string& uri, const Reply& reply);
+    // The shell's own commands ("plugin:…", main thread), as table rows.
+    CommandList own_commands();
+    Answer listen(const Json& args);
+    Answer unlisten(const Json& args);
+    static Answer resolve_directory(const Json& args);
+    Answer start_dragging();
+    Answer toggle_maximize();
+    void message_dialog(const Json& args, Reply reply);  // answers when the dialog closes
+    static Answer open_with_system(const std::string& uri);
 
     static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);

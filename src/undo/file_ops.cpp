@@ -16,7 +16,8 @@ namespace larkhold {
 namespace {
 
 std::string count_and_errors_json(std::string_view count_key, std::uint64_t count,
-                                  const std::vector<std::string>& errors) {
+                                  const std::vector<std::string>& errors,
+                                  const std::vector<std::string>* failed_paths = nullptr) {
     std::string out;
     JsonWriter w(out);
     w.begin_object();
@@ -24,6 +25,10 @@ std::string count_and_errors_json(std::string_view count_key, std::uint64_t coun
     w.value(count);
     w.key("errors");
     w.value(errors);
+    if (failed_paths) {
+        w.key("failed_paths");
+        w.value(*failed_paths);
+    }
     w.end_object();
     return out;
 }
@@ -40,7 +45,7 @@ RenameEntry RenameEntry::read_json(const Json& v) {
 }
 
 std::string delete_result_json(const DeleteResult& result) {
-    return count_and_errors_json("deleted", result.deleted, result.errors);
+    return count_and_errors_json("deleted", result.deleted, result.errors, &result.failed_paths);
 }
 
 std::string rename_result_json(const RenameResult& result) {
@@ -50,12 +55,14 @@ std::string rename_result_json(const RenameResult& result) {
 DeleteResult send_to_recycle_bin(const std::vector<std::string>& paths) {
     DeleteResult result;
     for (const auto& path : paths) {
-        if (auto problem = path_text_problem(path))
-            result.errors.push_back(path + ": " + *problem);
-        else if (auto error = platform::move_to_trash(path))
+        auto error = path_text_problem(path);
+        if (!error) error = platform::move_to_trash(path);
+        if (error) {
             result.errors.push_back(path + ": " + *error);
-        else
+            result.failed_paths.push_back(path);
+        } else {
             ++result.deleted;
+        }
     }
     return result;
 }

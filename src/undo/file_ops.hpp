@@ -21,6 +21,9 @@ struct RenameEntry {
 struct DeleteResult {
     std::uint64_t deleted = 0;
     std::vector<std::string> errors;
+    // The path each error is about, in the same order: the page learns which
+    // items failed without reading paths back out of the error texts.
+    std::vector<std::string> failed_paths;
 };
 
 struct RenameResult {

@@ -161,4 +161,17 @@ std::string heif_file(const std::string& tiff, const HeifLayout& layout) {
     return ftyp + full_box("meta", 0, hdlr + iinf + iloc(mdat_body)) + box("mdat", stored);
 }
 
+
+std::string heif_file_with_empty_items(const std::string& tiff, std::uint32_t empty_items) {
+    const std::string ftyp = box("ftyp", std::string("heic") + be(0, 4) + "mif1heic");
+    const std::string infe = full_box("infe", 2, be(1, 2) + be(0, 2) + "Exif" + std::string(1, '\0'));
+    const std::string iinf = full_box("iinf", 0, be(1, 2) + infe);
+    // Version 2: 32-bit item ids and count; no offset, length, base or index fields.
+    std::string body = std::string("\0\0", 2) + be(empty_items + 1, 4);
+    for (std::uint32_t i = 0; i < empty_items; ++i) body += be(i + 2, 4) + be(0, 2) + be(0, 2) + be(0xFFFF, 2);
+    body += be(1, 4) + be(1, 2) + be(0, 2) + be(1, 2);  // the Exif item: in idat, one extent
+    const std::string item = be(0, 4) + tiff;            // the TIFF header right after the offset field
+    return ftyp + full_box("meta", 0, iinf + full_box("iloc", 2, body) + box("idat", item));
+}
+
 }  // namespace larkhold::testing

@@ -45,6 +45,10 @@ struct HeifLayout {
     bool two_extents = false;
 };
 std::string heif_file(const std::string& tiff, const HeifLayout& layout = {});
+// A HEIF file whose item locations list `empty_items` other items first,
+// each with 65,535 extents of no bytes: every field width is 0, so the Exif
+// item is the rest of the file from its idat box.
+std::string heif_file_with_empty_items(const std::string& tiff, std::uint32_t empty_items);
 // A TIFF file is its own EXIF data.
 inline std::string tiff_file(const std::string& tiff) { return tiff; }
 

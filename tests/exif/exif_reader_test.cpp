@@ -53,6 +53,13 @@ TEST(ReadExifDate, FollowsEveryHeifItemLayout) {
             << c.what;
 }
 
+TEST(ReadExifDate, StepsOverOtherHeifItemsWithoutWalkingTheirExtents) {
+    // Extents that take no bytes cost nothing to list: walking the 65.5
+    // billion in this 10 MB file one by one kept the reader busy for minutes.
+    EXPECT_EQ(date_of(heif_file_with_empty_items(date_original_block("2019:07:14 10:22:05"), 1'000'000)),
+              "2019:07:14 10:22:05");
+}
+
 TEST(ReadExifDate, TakesTheFieldsValueByTheDateRules) {
     struct Case {
         const char* what;

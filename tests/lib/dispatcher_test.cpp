@@ -2,6 +2,8 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,54 @@ TEST(Dispatcher, NamesMatchExactly) {
         Answer a = h.invoke(name, R"({"n":1})");
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.text, std::string("Command ") + name + " not found");
+    }
+}
+
+TEST(Dispatcher, RefusesATableThatNamesACommandTwice) {
+    HeadlessApp app;
+    ScanCache cache;
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::string twice;
+    };
+    const Case cases[] = {
+        {"a built-in's name", {"probe", "cancel_scan"}, "cancel_scan"},
+        {"two extras of one name", {"probe", "other", "probe"}, "probe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandList extra;
+        for (const auto& name : c.extra)
+            extra.push_back({name, RunKind::Sync, [](CommandCall&) { return Answer::null(); }});
+        try {
+            CommandDispatcher dispatcher(app, cache, std::move(extra));
+            ADD_FAILURE() << "the table was taken";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(e.what(), "the command table names " + c.twice + " twice");
+        }
+    }
+}
+
+TEST(Dispatcher, ACommandThatTakesItsAnswerOverAnswersOnceWhenItChooses) {
+    Responder later;
+    CommandList list;
+    list.push_back({"probe_later", RunKind::Sync, [&later](CommandCall& c) {
+                        later = c.answer_later();
+                        return Answer::json("\"dropped\"");
+                    }});
+    list.push_back({"probe_later_then_fail", RunKind::Sync, [&later](CommandCall& c) -> Answer {
+                        later = c.answer_later();
+                        throw std::runtime_error("dropped too");
+                    }});
+    Harness h(std::move(list));
+    for (const char* name : {"probe_later", "probe_later_then_fail"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> answers;
+        ASSERT_TRUE(h.dispatcher.dispatch_command({name}, [&answers](Answer a) { answers.push_back(a.text); }));
+        EXPECT_TRUE(answers.empty());
+        later(Answer::json("true"));
+        EXPECT_EQ(answers, std::vector<std::string>{"true"});
     }
 }
 

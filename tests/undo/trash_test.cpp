@@ -28,6 +28,7 @@ TEST(Trash, DeletedItemsCanBeRestoredFromTheTrash) {
     ASSERT_EQ(r["errors"].size(), 1u);
     const std::string error = r["errors"][0];
     EXPECT_EQ(error.rfind(work / "a.txt" + ": ", 0), 0u) << error;
+    EXPECT_EQ(r["failed_paths"], Json::array({work / "a.txt"}));
     EXPECT_FALSE(exists(work / "a.txt"));
     EXPECT_FALSE(exists(work / "folder"));
 
@@ -44,11 +45,13 @@ TEST(Trash, DeleteFoldersAndEmptyOrMissingPaths) {
     larkhold::testing::make_dirs(work / "empty");
     Harness h;
     EXPECT_EQ(h.invoke_ok("delete_folders", Json{{"paths", {work / "empty"}}}.dump()),
-              Json::parse(R"({"deleted":1,"errors":[]})"));
-    EXPECT_EQ(h.invoke_ok("delete_files", R"({"paths":[]})"), Json::parse(R"({"deleted":0,"errors":[]})"));
+              Json::parse(R"({"deleted":1,"errors":[],"failed_paths":[]})"));
+    EXPECT_EQ(h.invoke_ok("delete_files", R"({"paths":[]})"),
+              Json::parse(R"({"deleted":0,"errors":[],"failed_paths":[]})"));
     Json r = h.invoke_ok("delete_files", Json{{"paths", {work / "missing", ""}}}.dump());
     EXPECT_EQ(r["deleted"], 0);
     EXPECT_EQ(r["errors"].size(), 2u);
+    EXPECT_EQ(r["failed_paths"], Json::array({work / "missing", ""}));
     EXPECT_TRUE(exists(work.path()));
 }
 
@@ -60,7 +63,9 @@ TEST(Trash, PathWithNulFailsItsItemAndTrashesNothingElse) {
     Harness h;
     const std::string cut = work / "victim.txt" + std::string(1, '\0') + ".x";
     Json r = h.invoke_ok("delete_files", Json{{"paths", {cut, work / "other.txt"}}}.dump());
-    EXPECT_EQ(r, Json({{"deleted", 1}, {"errors", Json::array({cut + ": a path cannot hold U+0000"})}}));
+    EXPECT_EQ(r, Json({{"deleted", 1},
+                       {"errors", Json::array({cut + ": a path cannot hold U+0000"})},
+                       {"failed_paths", Json::array({cut})}}));
     EXPECT_EQ(read_file(work / "victim.txt"), "victim");
     EXPECT_FALSE(exists(work / "other.txt"));
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { deleteResult } from '../test/files';
 import { deletedPaths, movedToTrashSummary } from './deletion';
 
 describe('movedToTrashSummary', () => {
@@ -13,21 +14,23 @@ describe('movedToTrashSummary', () => {
 });
 
 describe('deletedPaths', () => {
-  const gio = (p: string) => `${p}: Error trashing file ${p}: Permission denied`;
-
   it.each<[string, string[], string[], string[]]>([
     ['all gone', ['/a', '/b'], [], ['/a', '/b']],
-    ['one failed', ['/a', '/b', '/c'], [gio('/b')], ['/a', '/c']],
-    ['all failed', ['/a', '/b'], [gio('/a'), gio('/b')], []],
-    // "/x: y" failed, "/x" did not, although the error also begins with "/x: ".
-    ['a path that begins another', ['/x', '/x: y'], [gio('/x: y')], ['/x']],
-    ['both of those failed', ['/x', '/x: y'], [gio('/x'), gio('/x: y')], []],
+    ['one failed', ['/a', '/b', '/c'], ['/b'], ['/a', '/c']],
+    ['all failed', ['/a', '/b'], ['/a', '/b'], []],
+    // The error text "/x: y: …" also begins with "/x: ", but only "/x: y" failed.
+    ['a path that begins another', ['/x', '/x: y'], ['/x: y'], ['/x']],
+    ['both of those failed', ['/x', '/x: y'], ['/x', '/x: y'], []],
     // Asked twice: the first went, the second found nothing.
-    ['a path asked twice', ['/a', '/a'], ['/a: No such file or directory'], ['/a']],
-    // An error that names no requested path: nothing is known.
-    ['an unreadable error', ['/a', '/b'], ['something went wrong'], []],
-  ])('%s', (_, requested, errors, gone) => {
-    const result = { deleted: requested.length - errors.length, errors };
+    ['a path asked twice', ['/a', '/a'], ['/a'], ['/a']],
+    ['a path asked twice, failed twice', ['/a', '/a'], ['/a', '/a'], []],
+  ])('%s', (_, requested, failed, gone) => {
+    const result = deleteResult(requested.length - failed.length, failed);
     expect([...deletedPaths(requested, result)].sort()).toEqual(gone);
+  });
+
+  it('goes by the failed paths, not by what the error texts say', () => {
+    const result = { deleted: 1, errors: ['/a: something went wrong'], failed_paths: ['/b'] };
+    expect([...deletedPaths(['/a', '/b'], result)]).toEqual(['/a']);
   });
 });

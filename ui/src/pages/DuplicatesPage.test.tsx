@@ -6,7 +6,7 @@ import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
-import { fileEntry } from '../test/files';
+import { deleteResult, fileEntry } from '../test/files';
 import type { DuplicateGroup, FileEntry } from '../types/native';
 
 // Whole pages render here; on a busy machine that takes a while.
@@ -60,7 +60,7 @@ describe('Duplicates', () => {
 
   it('keeps the best copy of each group and moves the rest to the trash after OK', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', ({ paths }) => ({ deleted: (paths as string[]).length, errors: [] }));
+    bridge().handle('delete_files', ({ paths }) => deleteResult((paths as string[]).length));
     await open();
     await user.click(screen.getByRole('button', { name: /^Keep best, delete rest/ }));
     const dialog = screen.getByRole('dialog');
@@ -82,7 +82,7 @@ describe('Duplicates', () => {
 
   it('deselects a file made the keeper, so no selection takes every copy', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));
+    bridge().handle('delete_files', () => deleteResult(1));
     await open();
     await expand(user, '2 copies');
     await user.click(box('/home/me/Downloads/a.jpg'));
@@ -117,7 +117,7 @@ describe('Duplicates', () => {
 
   it('updates a group that lost a copy, and the chosen keeper stays with its file', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));
+    bridge().handle('delete_files', () => deleteResult(1));
     await open([reports]);
     await expand(user, '3 copies');
     await user.click(within(copyRow('/home/me/docs/copy/r.pdf')).getByText('/home/me/docs/copy/r.pdf'));
@@ -135,10 +135,7 @@ describe('Duplicates', () => {
 
   it('keeps a copy whose deletion failed in its group', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({
-      deleted: 1,
-      errors: ['/home/me/docs/copy/r.pdf: Error trashing file: Permission denied'],
-    }));
+    bridge().handle('delete_files', () => deleteResult(1, ['/home/me/docs/copy/r.pdf']));
     await open([reports]);
     await user.click(screen.getByRole('button', { name: 'Auto-select rest' }));
     expect(deleteSelected().textContent).toBe('Delete selected (2)');
@@ -154,7 +151,7 @@ describe('Duplicates', () => {
 
   it('auto-selects copies in groups the filter hides, and deletes them too', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', ({ paths }) => ({ deleted: (paths as string[]).length, errors: [] }));
+    bridge().handle('delete_files', ({ paths }) => deleteResult((paths as string[]).length));
     await open();
     await user.type(screen.getByPlaceholderText('Filter groups by file name or path…'), 'photos');
     await waitFor(() => expect(screen.queryByText('3 copies')).toBeNull());

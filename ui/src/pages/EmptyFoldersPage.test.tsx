@@ -5,6 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { deleteResult } from '../test/files';
 
 // Whole pages render here; on a busy machine that takes a while.
 configure({ asyncUtilTimeout: 5000 });
@@ -40,7 +41,7 @@ describe('Empty Folders', () => {
 
   it('moves the selected folders to the trash without an undo entry', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_folders', () => ({ deleted: 2, errors: [] }));
+    bridge().handle('delete_folders', () => deleteResult(2));
     await open();
     await user.click(screen.getByRole('checkbox', { name: 'Select c' }));
     await user.click(screen.getByRole('checkbox', { name: 'Select a' }));
@@ -56,10 +57,7 @@ describe('Empty Folders', () => {
 
   it('keeps the folders that could not be moved, in the warning colour', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_folders', () => ({
-      deleted: 2,
-      errors: ['/home/me/old/b: Error trashing file: Permission denied'],
-    }));
+    bridge().handle('delete_folders', () => deleteResult(2, ['/home/me/old/b']));
     await open();
     await user.click(screen.getByRole('button', { name: 'Select All' }));
     await user.click(screen.getByRole('button', { name: 'Delete 3 folders' }));
@@ -70,7 +68,7 @@ describe('Empty Folders', () => {
 
   it('shows the outcome above the empty message once every folder went', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_folders', () => ({ deleted: 3, errors: [] }));
+    bridge().handle('delete_folders', () => deleteResult(3));
     await open();
     await user.click(screen.getByRole('button', { name: 'Select All' }));
     await user.click(deleteButton());

@@ -6,7 +6,7 @@ import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
-import { fileEntry } from '../test/files';
+import { deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn } from '../test/tables';
 
 // Whole pages render here; on a busy machine that takes a while.
@@ -98,7 +98,7 @@ describe('selection', () => {
 describe('deleting', () => {
   it('moves the selection to the trash, offers the undo toast and drops the files', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({ deleted: 2, errors: [] }));
+    bridge().handle('delete_files', () => deleteResult(2));
     await open();
     await select(user, 'disk.iso');
     await select(user, 'clip.mp4');
@@ -121,10 +121,7 @@ describe('deleting', () => {
 
   it('keeps a file whose deletion failed in the list and counts the error', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({
-      deleted: 1,
-      errors: ['/home/me/Backups/disk.iso: Error trashing file: Permission denied'],
-    }));
+    bridge().handle('delete_files', () => deleteResult(1, ['/home/me/Backups/disk.iso']));
     await open();
     await select(user, 'disk.iso');
     await select(user, 'clip.mp4');
@@ -138,10 +135,7 @@ describe('deleting', () => {
 
   it('pushes no undo entry and keeps every row when nothing was deleted', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({
-      deleted: 0,
-      errors: ['/home/me/Videos/clip.mp4: Error trashing file: No such file or directory'],
-    }));
+    bridge().handle('delete_files', () => deleteResult(0, ['/home/me/Videos/clip.mp4'], 'Error trashing file: No such file or directory'));
     await open();
     await select(user, 'clip.mp4');
     await user.click(deleteButton());
@@ -166,13 +160,13 @@ describe('deleting', () => {
     act(() => sendShortcut('delete-shortcut'));
     expect(callsOf(bridge(), 'delete_files')).toHaveLength(1);
 
-    await act(async () => answer.resolve({ deleted: 1, errors: [] }));
+    await act(async () => answer.resolve(deleteResult(1)));
     await screen.findByText('Deleted 1 files.');
   });
 
   it('drops trashed temp files from the Temp / Junk tab, from the Large tab too, and after a visit elsewhere', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({ deleted: 1, errors: [] }));
+    bridge().handle('delete_files', () => deleteResult(1));
     // The log is big enough to be among the largest files as well.
     await open({ largeFiles: [...large, temp[0]] });
     await user.click(screen.getByRole('tab', { name: /Temp \/ Junk Files \(2\)/ }));

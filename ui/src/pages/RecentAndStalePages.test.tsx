@@ -5,7 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
-import { daysAgo, fileEntry } from '../test/files';
+import { daysAgo, deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
 import { daysSince } from './StaleFilesPage';
 
@@ -174,7 +174,7 @@ describe('Stale Files', () => {
 
   it('deletes hidden selected files too, in list order, and drops what went', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => ({ deleted: 2, errors: [] }));
+    bridge().handle('delete_files', () => deleteResult(2));
     await openStale();
     await select(user, 'photo.jpg');
     await select(user, 'report.pdf');
@@ -194,8 +194,7 @@ describe('Stale Files', () => {
 
   it('keeps the list and the selection when nothing was deleted, and failed files always', async () => {
     const user = userEvent.setup();
-    const failure = (p: string) => `${p}: Error trashing file: Permission denied`;
-    let answer = { deleted: 0, errors: [failure('/home/me/old/tape.wav')] };
+    let answer = deleteResult(0, ['/home/me/old/tape.wav']);
     bridge().handle('delete_files', () => answer);
     await openStale();
     await select(user, 'tape.wav');
@@ -205,7 +204,7 @@ describe('Stale Files', () => {
     expect(screen.getByText('1 selected · 3 shown')).toBeTruthy();
     expect(useAppStore.getState().undoStack).toEqual([]);
 
-    answer = { deleted: 1, errors: [failure('/home/me/old/tape.wav')] };
+    answer = deleteResult(1, ['/home/me/old/tape.wav']);
     await select(user, 'photo.jpg');
     await user.click(screen.getByRole('button', { name: 'Delete 2 · 30 KB' }));
     await screen.findByText('Deleted 1 files. 1 errors.');

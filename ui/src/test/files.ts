@@ -1,4 +1,4 @@
-import type { FileEntry } from '../types/native';
+import type { DeleteResult, FileEntry } from '../types/native';
 
 /** A file record; the name defaults to the path's last piece. */
 export function fileEntry(path: string, over: Partial<FileEntry> = {}): FileEntry {
@@ -20,4 +20,13 @@ export function fileEntry(path: string, over: Partial<FileEntry> = {}): FileEntr
 /** Seconds since 1970, `days` ago. */
 export function daysAgo(days: number): number {
   return Math.floor(Date.now() / 1000) - Math.round(days * 86400);
+}
+
+/** A delete command's answer in which each path of `failed` failed with `reason`. */
+export function deleteResult(
+  deleted: number,
+  failed: string[] = [],
+  reason = 'Error trashing file: Permission denied',
+): DeleteResult {
+  return { deleted, errors: failed.map((p) => `${p}: ${reason}`), failed_paths: failed };
 }

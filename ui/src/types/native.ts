@@ -80,7 +80,10 @@ export interface DuplicatesProgress {
 
 export interface DeleteResult {
   deleted: number;
+  /** "{path}: {reason}" for each item that failed, to show. */
   errors: string[];
+  /** The path of each error, in the same order. */
+  failed_paths: string[];
 }
 
 export interface RenameEntry {

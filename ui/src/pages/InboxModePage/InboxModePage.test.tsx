@@ -3,7 +3,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
 import { renderApp } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
+import { deleteResult, fileEntry } from '../../test/files';
 import type { FileEntry } from '../../types/native';
 
 const bridge = useFakeBridge();
@@ -48,7 +48,7 @@ describe('Inbox Mode page', () => {
     );
     let deleteFails = true;
     bridge().handle('delete_files', () =>
-      deleteFails ? { deleted: 0, errors: ['/home/me/Downloads/c.zip: Permission denied'] } : { deleted: 1, errors: [] },
+      deleteFails ? deleteResult(0, ['/home/me/Downloads/c.zip'], 'Permission denied') : deleteResult(1),
     );
     await openDownloads(user);
 
