@@ -2,6 +2,7 @@
 // They run on the main thread; the permission table was checked before.
 #include "lib/json_read.hpp"
 #include "platform/data_dirs.hpp"
+#include "shell/dialog_text.hpp"
 #include "shell/permissions.hpp"
 #include "shell/window_shell.hpp"
 
@@ -24,6 +25,10 @@ std::string json_text(const std::string& text) {
 }  // namespace
 
 void WindowShell::run_plugin_command(const PageCall& call, Reply reply) {
+    if (call.args_json.size() > kMaxPluginArgumentBytes)
+        return reply(Answer::error("the arguments of " + call.command + " are too long: " +
+                                   std::to_string(call.args_json.size()) + " bytes, at most " +
+                                   std::to_string(kMaxPluginArgumentBytes)));
     Json args = Json::parse(call.args_json, nullptr, /*allow_exceptions=*/false);
     if (args.is_discarded()) args = Json::object();
     auto cmd = parse_plugin_command(call.command);
@@ -105,9 +110,10 @@ void WindowShell::message_dialog(const Json& args, const Reply& reply) {
     GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING
                           : kind == "error" ? GTK_MESSAGE_ERROR
                                             : GTK_MESSAGE_INFO;
+    std::string message = dialog_text(text_arg(args, "message"), kMaxMessageChars, kMaxMessageLines);
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                               GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
-    std::string title = text_arg(args, "title");
+                                               GTK_BUTTONS_OK, "%s", message.c_str());
+    std::string title = dialog_text(text_arg(args, "title"), kMaxTitleChars, kMaxTitleLines);
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? std::string(kProductName).c_str() : title.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     // The call answers when the dialog closes; the page does not wait for it.
