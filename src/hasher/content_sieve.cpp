@@ -111,8 +111,8 @@ struct InodeSets {
 
 class Sieve {
 public:
-    Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled)
-        : paths_(paths), settled_(settled), inode_of_path_(paths.size(), kNoInode) {}
+    Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled, unsigned look_threads)
+        : paths_(paths), settled_(settled), look_threads_(look_threads), inode_of_path_(paths.size(), kNoInode) {}
 
     CandidateDigests run() {
         digests_.resize(paths_.size());
@@ -162,8 +162,7 @@ private:
         // The digest's implementation is loaded on first use, which may open
         // files that it keeps: done here, on the process's own table.
         Sha256::of(nullptr, 0);
-        const auto threads = static_cast<unsigned>(tbb::this_task_arena::max_concurrency());
-        run_on_private_descriptor_tables(chunks, threads, [&](std::size_t c) {
+        run_on_private_descriptor_tables(chunks, look_threads_, [&](std::size_t c) {
             std::span<unsigned char> block = buffer().first(kProbeBlock);
             Sha256& sha = shas_.local();
             FolderHandle folder;
@@ -571,6 +570,7 @@ private:
 
     const std::vector<const std::string*>& paths_;
     const SettledCallback& settled_;
+    const unsigned look_threads_;
     std::vector<Inode> inodes_;
     std::vector<std::uint32_t> inode_of_path_;  // kNoInode for paths settled by their first look
     std::vector<std::optional<Digest>> digests_;  // per path: the answer
@@ -582,8 +582,9 @@ private:
 
 }  // namespace
 
-CandidateDigests digest_candidates(const std::vector<const std::string*>& paths, const SettledCallback& settled) {
-    return Sieve(paths, settled).run();
+CandidateDigests digest_candidates(const std::vector<const std::string*>& paths, const SettledCallback& settled,
+                                   unsigned look_threads) {
+    return Sieve(paths, settled, look_threads).run();
 }
 
 }  // namespace larkhold

@@ -41,7 +41,9 @@ struct CandidateDigests {
     std::vector<FileId> files;
 };
 
-// Runs its parallel work on the calling thread's task arena.
-CandidateDigests digest_candidates(const std::vector<const std::string*>& paths, const SettledCallback& settled);
+// Runs its parallel work on the calling thread's task arena; the first look
+// at every path opens files on `look_threads` threads of its own.
+CandidateDigests digest_candidates(const std::vector<const std::string*>& paths, const SettledCallback& settled,
+                                   unsigned look_threads);
 
 }  // namespace larkhold

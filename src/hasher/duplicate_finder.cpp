@@ -342,10 +342,12 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     if (candidates.empty()) return {};
 
     std::unique_ptr<tbb::task_arena> pool;
+    unsigned threads = duplicate_search_threads();
     try {
-        pool = build_pool(duplicate_search_threads());
+        pool = build_pool(threads);
     } catch (...) {
-        pool = build_pool(2);  // a second failure ends the search abnormally
+        threads = 2;
+        pool = build_pool(threads);  // a second failure ends the search abnormally
     }
 
     std::vector<const std::string*> paths;
@@ -354,7 +356,7 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     ProgressReporter progress(candidates.size(), app);
     SettledCallback settled = [&progress](std::size_t n) { progress.settled(n); };
     CandidateDigests digests;
-    pool->execute([&] { digests = digest_candidates(paths, settled); });
+    pool->execute([&] { digests = digest_candidates(paths, settled, threads); });
     pool.reset();
 
     return build_duplicate_groups(files, candidates, digests);
