@@ -12,7 +12,7 @@
 # files, BUILD_DIR (default build-bench) a Release build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-BENCH_DIR=${BENCH_DIR:-/tmp/larkhold-bench-thumbnails}
+BENCH_DIR=$(realpath -m "${BENCH_DIR:-/tmp/larkhold-bench-thumbnails}")  # commands take absolute paths only
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-9}
 REPEAT=${REPEAT:-10}
