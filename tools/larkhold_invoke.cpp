@@ -4,7 +4,8 @@
 //   larkhold-invoke CMD1 'JSON1' [CMD2 'JSON2' ...]
 //
 // Each answer is printed as one JSON line on standard output, a rejection as
-// "error TEXT"; each event as "event NAME PAYLOAD" on standard error. The exit
+// "error TEXT" (a line feed or carriage return in TEXT written as \n or \r);
+// each event as "event NAME PAYLOAD" on standard error. The exit
 // status is 1 when any command was rejected, 2 on bad usage.
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,8 @@ void usage() {
     std::fputs(
         "usage: larkhold-invoke COMMAND 'JSON-ARGS' [COMMAND 'JSON-ARGS' ...]\n"
         "Runs the commands in order through the dispatcher and prints each answer\n"
-        "as one JSON line (or \"error TEXT\"); events go to standard error.\n",
+        "as one JSON line (or \"error TEXT\", line breaks in TEXT written as \\n\n"
+        "and \\r); events go to standard error.\n",
         stderr);
 }
 
@@ -39,6 +41,21 @@ void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
     write_text(f, a);
     write_text(f, b);
     std::fputc('\n', f);
+}
+
+// A rejection's text on one line: every answer is one line.
+std::string one_line(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -82,7 +99,7 @@ int main(int argc, char** argv) {
             write_line(stdout, answer.text);
         } else {
             any_rejected = true;
-            write_line(stdout, "error ", answer.text);
+            write_line(stdout, "error ", one_line(answer.text));
         }
         std::fflush(stdout);
     }

@@ -46,7 +46,7 @@ def main():
     args = ap.parse_args()
     invoke = os.path.join(args.build, "tools", "larkhold-invoke")
     dates_in_tree = os.path.join(args.build, "bench", "exif", "dates-in-tree")
-    tree = os.path.join(args.files, "files")
+    tree = os.path.join(os.path.abspath(args.files), "files")  # commands take absolute paths only
     files = sorted(os.path.join(d, n) for d, _, names in os.walk(tree) for n in names)
     for f in files:  # warm the page cache
         with open(f, "rb") as fh:

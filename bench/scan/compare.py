@@ -60,7 +60,7 @@ def main():
     fd = shutil.which("fdfind") or shutil.which("fd")
     gdu = shutil.which("gdu")
 
-    for tree in args.trees:
+    for tree in map(os.path.abspath, args.trees):  # the scan takes absolute paths only
         tools = {
             "scan_directory": [args.invoke, "scan_directory", json.dumps({"path": tree, "opts": OPTS})],
             "plain-walk": [args.walk, tree, "4"],

@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/common.sh
-BENCH_DIR=${BENCH_DIR:-$BENCH_DATA/thumbnails}
+BENCH_DIR=$(realpath -m "${BENCH_DIR:-$BENCH_DATA/thumbnails}")  # commands take absolute paths only
 BUILD_DIR=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-9}
 REPEAT=${REPEAT:-10}

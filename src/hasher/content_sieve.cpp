@@ -111,17 +111,18 @@ struct InodeSets {
 
 class Sieve {
 public:
-    Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled)
-        : paths_(paths), settled_(settled), inode_of_path_(paths.size(), kNoInode) {}
+    Sieve(const std::vector<const std::string*>& paths, const SettledCallback& settled, unsigned look_threads)
+        : paths_(paths), settled_(settled), look_threads_(look_threads), inode_of_path_(paths.size(), kNoInode) {}
 
-    std::vector<std::optional<Digest>> run() {
+    CandidateDigests run() {
         digests_.resize(paths_.size());
+        files_.resize(paths_.size());
         InodeSets sets = first_look();
         sets = refine(sets, [this](Inode& inode) { return probe_tail(inode); });
         hash_whole(sets);
         for (std::size_t p = 0; p < paths_.size(); ++p)
             if (inode_of_path_[p] != kNoInode) digests_[p] = inodes_[inode_of_path_[p]].digest;
-        return std::move(digests_);
+        return {std::move(digests_), std::move(files_)};
     }
 
 private:
@@ -161,8 +162,7 @@ private:
         // The digest's implementation is loaded on first use, which may open
         // files that it keeps: done here, on the process's own table.
         Sha256::of(nullptr, 0);
-        const auto threads = static_cast<unsigned>(tbb::this_task_arena::max_concurrency());
-        run_on_private_descriptor_tables(chunks, threads, [&](std::size_t c) {
+        run_on_private_descriptor_tables(chunks, look_threads_, [&](std::size_t c) {
             std::span<unsigned char> block = buffer().first(kProbeBlock);
             Sha256& sha = shas_.local();
             FolderHandle folder;
@@ -173,6 +173,7 @@ private:
                 auto file = ReadOnlyFile::open_at(dir_fd, name, ReadOnlyFile::Pattern::Sparse);
                 Digest key;
                 Look look = look_at(file, block, sha, key);
+                if (look != Look::Unreadable) files_[i] = {file->identity().device, file->identity().inode};
                 if (look == Look::Keyed)
                     opened[c].push_back({static_cast<std::uint32_t>(i), file->identity(), key});
                 else
@@ -279,15 +280,16 @@ private:
         return Look::Keyed;
     }
 
-    // Drops from each set the inodes alike with no other candidate. They are
-    // settled; so are inodes whose digest is already known.
+    // Drops from each set the inodes alike with no other inode (its hard
+    // links are the same file, not copies). They are settled; so are inodes
+    // whose digest is already known.
     InodeSets keep_alike(const InodeSets& sets) {
         InodeSets kept;
         std::size_t settled = 0;
         for (std::size_t s = 0; s < sets.count(); ++s) {
             std::span<const std::uint32_t> set = sets[s];
-            if (set.size() == 1 && inodes_[set[0]].links == 1) {
-                settled += 1;
+            if (set.size() == 1) {
+                settled += inodes_[set[0]].links;
                 continue;
             }
             bool done = std::all_of(set.begin(), set.end(), [&](auto i) { return inodes_[i].digest.has_value(); });
@@ -302,8 +304,6 @@ private:
     }
 
     // Splits every set by the key that `probe_one` gives its members.
-    // Sets made only of hard links of one inode are not probed: they are
-    // alike whatever the probe says.
     template <class ProbeOne>
     InodeSets refine(const InodeSets& sets, ProbeOne probe_one) {
         std::vector<std::uint32_t> work;
@@ -474,7 +474,7 @@ private:
                 for (std::size_t k = 0; k < parts.size(); ++k) {
                     Part& p = parts[k];
                     Alike& a = p.members;
-                    if (a.inodes.size() == 1 && inodes_[a.inodes[0]].links == 1) {
+                    if (a.inodes.size() == 1) {
                         settle(inodes_[a.inodes[0]]);  // unique content, however it ends
                         continue;
                     }
@@ -560,7 +560,7 @@ private:
         std::vector<Running> kept;
         for (Running& r : live) {
             const Inode& inode = inodes_[r.inode];
-            if (members[inode.key] == 1 && inode.links == 1)
+            if (members[inode.key] == 1)
                 settle(inode);
             else
                 kept.push_back(std::move(r));
@@ -570,9 +570,11 @@ private:
 
     const std::vector<const std::string*>& paths_;
     const SettledCallback& settled_;
+    const unsigned look_threads_;
     std::vector<Inode> inodes_;
     std::vector<std::uint32_t> inode_of_path_;  // kNoInode for paths settled by their first look
     std::vector<std::optional<Digest>> digests_;  // per path: the answer
+    std::vector<FileId> files_;                   // per path opened: its file
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;
     tbb::enumerable_thread_specific<Sha256> shas_;
     tbb::enumerable_thread_specific<std::vector<unsigned char>> compare_buffers_;
@@ -580,9 +582,9 @@ private:
 
 }  // namespace
 
-std::vector<std::optional<Digest>> digest_candidates(const std::vector<const std::string*>& paths,
-                                                     const SettledCallback& settled) {
-    return Sieve(paths, settled).run();
+CandidateDigests digest_candidates(const std::vector<const std::string*>& paths, const SettledCallback& settled,
+                                   unsigned look_threads) {
+    return Sieve(paths, settled, look_threads).run();
 }
 
 }  // namespace larkhold

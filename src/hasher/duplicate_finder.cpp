@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
@@ -53,8 +54,12 @@ private:
     std::atomic<std::uint64_t> hashed_{0};
 };
 
+// TBB runs a pool on no more threads than the process has cores, and asking
+// for more prints a warning on standard error (where larkhold-invoke writes
+// events): asked for no more.
 std::unique_ptr<tbb::task_arena> build_pool(unsigned threads) {
-    auto pool = std::make_unique<tbb::task_arena>(static_cast<int>(threads));
+    int usable = std::min(static_cast<int>(threads), tbb::info::default_concurrency());
+    auto pool = std::make_unique<tbb::task_arena>(usable);
     pool->initialize();
     return pool;
 }
@@ -242,6 +247,34 @@ std::unique_ptr<Hashed[]> bucket_by_digest(const std::vector<std::optional<Diges
     return placed;
 }
 
+// Keeps of the candidates [lo, hi) of `hashed` (in candidate order) the
+// first that leads to each file, in their order, and answers where they end.
+std::size_t keep_one_per_file(Hashed* hashed, std::size_t lo, std::size_t hi, const std::vector<FileId>& file_of) {
+    constexpr std::size_t kCompareEach = 16;  // runs up to this long: each member against the kept
+    std::size_t end = lo + 1;
+    if (hi - lo <= kCompareEach) {
+        for (std::size_t m = lo + 1; m < hi; ++m) {
+            const FileId& file = file_of[hashed[m].k];
+            bool seen = false;
+            for (std::size_t q = lo; q < end && !seen; ++q) seen = file_of[hashed[q].k] == file;
+            if (!seen) hashed[end++] = hashed[m];
+        }
+        return end;
+    }
+    // A long run (thousands of empty files): each member's file, sorted.
+    std::vector<std::pair<FileId, std::size_t>> by_file;
+    by_file.reserve(hi - lo);
+    for (std::size_t m = lo; m < hi; ++m) by_file.emplace_back(file_of[hashed[m].k], m);
+    std::sort(by_file.begin(), by_file.end());
+    std::vector<bool> again(hi - lo);
+    for (std::size_t i = 1; i < by_file.size(); ++i)
+        if (by_file[i].first == by_file[i - 1].first) again[by_file[i].second - lo] = true;
+    end = lo;
+    for (std::size_t m = lo; m < hi; ++m)
+        if (!again[m - lo]) hashed[end++] = hashed[m];
+    return end;
+}
+
 // Candidates [lo, hi) of the bucketed list hold one content.
 struct Run {
     std::uint64_t wasted;
@@ -253,22 +286,24 @@ struct Run {
 
 std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>& files,
                                                    const std::vector<std::uint32_t>& candidates,
-                                                   const std::vector<std::optional<Digest>>& digests) {
+                                                   const CandidateDigests& digests) {
     std::vector<std::size_t> begins;
-    std::unique_ptr<Hashed[]> hashed = bucket_by_digest(digests, begins);
+    std::unique_ptr<Hashed[]> hashed = bucket_by_digest(digests.digests, begins);
 
     // Within each bucket equal digests brought side by side, each run's
-    // members in candidate order; runs of two or more kept.
+    // members in candidate order, one per file; runs of two or more files
+    // kept.
     std::vector<std::vector<Run>> runs_of(kBuckets);
     tbb::parallel_for(std::size_t{0}, kBuckets, [&](std::size_t b) {
         std::sort(hashed.get() + begins[b], hashed.get() + begins[b + 1]);
         for (std::size_t lo = begins[b]; lo < begins[b + 1];) {
             std::size_t hi = lo + 1;
             while (hi < begins[b + 1] && hashed[hi].digest == hashed[lo].digest) ++hi;
-            if (hi - lo > 1) {
+            std::size_t end = hi - lo > 1 ? keep_one_per_file(hashed.get(), lo, hi, digests.files) : hi;
+            if (end - lo > 1) {
                 std::uint64_t size = files[candidates[hashed[lo].k]].size;
-                runs_of[b].push_back({(hi - lo - 1) * size, hashed[lo].k, static_cast<std::uint32_t>(lo),
-                                      static_cast<std::uint32_t>(hi)});
+                runs_of[b].push_back({(end - lo - 1) * size, hashed[lo].k, static_cast<std::uint32_t>(lo),
+                                      static_cast<std::uint32_t>(end)});
             }
             lo = hi;
         }
@@ -307,10 +342,12 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     if (candidates.empty()) return {};
 
     std::unique_ptr<tbb::task_arena> pool;
+    unsigned threads = duplicate_search_threads();
     try {
-        pool = build_pool(duplicate_search_threads());
+        pool = build_pool(threads);
     } catch (...) {
-        pool = build_pool(2);  // a second failure ends the search abnormally
+        threads = 2;
+        pool = build_pool(threads);  // a second failure ends the search abnormally
     }
 
     std::vector<const std::string*> paths;
@@ -318,8 +355,8 @@ std::vector<DuplicateGroup> find_duplicate_groups(const std::vector<FileEntry>& 
     for (auto i : candidates) paths.push_back(&files[i].path);
     ProgressReporter progress(candidates.size(), app);
     SettledCallback settled = [&progress](std::size_t n) { progress.settled(n); };
-    std::vector<std::optional<Digest>> digests;
-    pool->execute([&] { digests = digest_candidates(paths, settled); });
+    CandidateDigests digests;
+    pool->execute([&] { digests = digest_candidates(paths, settled, threads); });
     pool.reset();
 
     return build_duplicate_groups(files, candidates, digests);

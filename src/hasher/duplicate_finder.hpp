@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hasher/content_sieve.hpp"
 #include "hasher/sha256.hpp"
 #include "lib/app_handle.hpp"
 #include "scanner/records.hpp"
@@ -40,11 +41,14 @@ SizeMap build_size_map(const std::vector<FileEntry>& files);
 std::vector<std::uint32_t> collect_size_candidates(const SizeMap& sizes);
 
 // Candidates grouped by digest (in candidate order) -> groups of two or
-// more, each group's files in candidate order; the groups wasting the most
-// bytes first, groups that waste as much in order of their first file.
+// more files, each group's files in candidate order; the groups wasting the
+// most bytes first, groups that waste as much in order of their first file.
+// Candidates that lead to one file (`digests.files`) are that file once,
+// under the first of their paths: deleting another of them would free
+// nothing, and deleting the file through it would leave no copy.
 std::vector<DuplicateGroup> build_duplicate_groups(const std::vector<FileEntry>& files,
                                                    const std::vector<std::uint32_t>& candidates,
-                                                   const std::vector<std::optional<Digest>>& digests);
+                                                   const CandidateDigests& digests);
 
 // How many threads hash: half the logical processors, at least 2.
 unsigned duplicate_search_threads();

@@ -18,19 +18,29 @@ const Json& empty_object() {
 // What reading the page's argument text found besides the arguments.
 struct ArgumentsParse {
     Json args;
-    // An argument's key and a key that an object inside it named twice.
-    std::map<std::string, std::string> repeated_keys;
+    ArgumentFaults faults;
     // The key of an argument nested deeper than kMaxJsonDepth; the parse
     // stopped there.
     std::optional<std::string> too_deep;
 };
 
+// What the parser says is wrong, without its "[json.exception...] " tag.
+std::string parse_failure_text(const Json::exception& e) {
+    std::string_view text = e.what();
+    if (text.starts_with('[')) {
+        auto end = text.find("] ");
+        if (end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return "the arguments do not read as JSON: " + std::string(text);
+}
+
 struct StopParse {};
 
 // Parses the page's argument object. A record inside an argument that names
 // a key twice must not read, so such keys are noted per argument; a repeated
-// argument key itself keeps its last value. Text that is not JSON reads as no
-// arguments at all.
+// argument key itself keeps its last value. Text that is not JSON (a lone
+// surrogate escape, a number beyond any double) reads as no arguments, and
+// is noted with the argument where it broke.
 ArgumentsParse parse_arguments(const std::string& text) {
     ArgumentsParse result;
     // The parser would take a NUL byte for the end of the text.
@@ -48,21 +58,25 @@ ArgumentsParse parse_arguments(const std::string& text) {
             throw StopParse{};
         }
         const bool repeated = watch.repeated(event, parsed);
+        if (depth == 1 && (event == Json::parse_event_t::value || event == Json::parse_event_t::object_end ||
+                           event == Json::parse_event_t::array_end))
+            argument.clear();  // its value is whole
         if (event != Json::parse_event_t::key) return true;
         const auto& key = parsed.get_ref<const std::string&>();
         if (depth <= 1)
             argument = key;
         else if (repeated)
-            result.repeated_keys.emplace(argument, key);
+            result.faults.repeated_keys.emplace(argument, key);
         return true;
     };
     try {
-        result.args = Json::parse(text, callback, /*allow_exceptions=*/false);
+        result.args = Json::parse(text, callback, /*allow_exceptions=*/true);
     } catch (const StopParse&) {
         result.args = Json::object();
-        return result;
+    } catch (const Json::exception& e) {
+        result.args = Json::object();
+        result.faults.unreadable.emplace(argument, parse_failure_text(e));
     }
-    if (result.args.is_discarded()) result.args = Json::object();
     return result;
 }
 }  // namespace
@@ -71,11 +85,15 @@ const Json& CommandCall::lookup(std::string_view key) const {
     if (bytes_payload_)
         throw ArgError(arg_error_text(key, "command " + command_ + " expected a value for key " + std::string(key) +
                                                " but the IPC call used a bytes payload"));
+    if (faults_ && faults_->unreadable) {
+        const auto& [argument, why] = *faults_->unreadable;
+        throw ArgError(arg_error_text(argument.empty() ? key : std::string_view(argument), why));
+    }
     if (args_.is_object()) {
         auto it = args_.find(std::string(key));
         if (it != args_.end()) {
-            if (repeated_keys_) {
-                if (auto dup = repeated_keys_->find(std::string(key)); dup != repeated_keys_->end())
+            if (faults_) {
+                if (auto dup = faults_->repeated_keys.find(std::string(key)); dup != faults_->repeated_keys.end())
                     throw ArgError(arg_error_text(key, "duplicate field `" + dup->second + "`"));
             }
             return *it;
@@ -164,7 +182,7 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
     ArgumentsParse parsed;
     if (!request.bytes_payload) parsed = parse_arguments(request.args_json);
     CommandCall call(spec.name, request.bytes_payload ? empty_object() : parsed.args, request.bytes_payload, app_,
-                     cache_, task_id, &parsed.repeated_keys, request.takes_streamed_answer, &respond);
+                     cache_, task_id, &parsed.faults, request.takes_streamed_answer, &respond);
     Answer answer;
     try {
         // Refused for every command, whether it reads that argument or not.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,17 +34,25 @@ struct ArgError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What reading the page's argument text found wrong besides the values.
+struct ArgumentFaults {
+    // An argument's key and a key that an object inside that argument named
+    // twice (such an argument does not read).
+    std::map<std::string, std::string> repeated_keys;
+    // The text stopped reading as JSON: the key of the argument whose value
+    // broke it ("" when it broke outside any value) and why. No argument
+    // reads then.
+    std::optional<std::pair<std::string, std::string>> unreadable;
+};
+
 // One running command: its arguments and what the shell injects.
 class CommandCall {
 public:
-    // `repeated_keys` maps an argument's key to a key that an object inside
-    // that argument named twice (such an argument does not read).
     CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
-                std::uint64_t task_id, const std::map<std::string, std::string>* repeated_keys = nullptr,
-                bool takes_streamed_answer = false, const Responder* respond = nullptr)
+                std::uint64_t task_id, const ArgumentFaults* faults = nullptr, bool takes_streamed_answer = false,
+                const Responder* respond = nullptr)
         : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
-          task_id_(task_id), repeated_keys_(repeated_keys), takes_streamed_answer_(takes_streamed_answer),
-          respond_(respond) {}
+          task_id_(task_id), faults_(faults), takes_streamed_answer_(takes_streamed_answer), respond_(respond) {}
 
     std::string_view command() const { return command_; }
     AppHandle& app() const { return app_; }
@@ -93,7 +102,7 @@ private:
     AppHandle& app_;
     ScanCache& cache_;
     std::uint64_t task_id_;
-    const std::map<std::string, std::string>* repeated_keys_;
+    const ArgumentFaults* faults_;
     bool takes_streamed_answer_;
     const Responder* respond_;
     bool answers_later_ = false;

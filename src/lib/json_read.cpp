@@ -112,6 +112,8 @@ Json parse_json_strict(std::string_view text) {
     // The parser takes a NUL byte for the end of the text, which would let
     // anything follow it.
     if (text.find('\0') != std::string_view::npos) throw JsonError("unexpected NUL byte in JSON text");
+    // The parser would quietly skip a byte-order mark, which JSON text never starts with.
+    if (text.starts_with("\xEF\xBB\xBF")) throw JsonError("a byte-order mark cannot start JSON text");
     // A repeated key fails the whole parse, instead of the later value
     // silently winning.
     RepeatedKeyWatch watch;

@@ -55,8 +55,9 @@ private:
     std::vector<std::unordered_set<std::string>> open_objects_;
 };
 
-// Parses one JSON value from the whole text. Only white space may follow it
-// (a NUL byte is not the end of the text), an object that names a key twice
+// Parses one JSON value from the whole text. Nothing may come before it (a
+// byte-order mark neither), only white space may follow it (a NUL byte is not
+// the end of the text), an object that names a key twice
 // is an error ("duplicate field `k`"), and so is nesting deeper than
 // kMaxJsonDepth. Throws JsonError.
 Json parse_json_strict(std::string_view text);

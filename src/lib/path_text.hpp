@@ -1,8 +1,10 @@
 #pragma once
-// Texts that name files. The system ends a path at U+0000, so a text that
-// holds one would act on another file than the one it names ("a.txt\0.x"
-// is "a.txt" to the system); names joined into a destination must stay in
-// their folder.
+// Texts that name files. A path must name one file wherever the program
+// runs: a relative one would name whatever lies below the process's working
+// folder ("." would be that folder itself), so only absolute paths are
+// taken. The system ends a path at U+0000, so a text that holds one would
+// act on another file than the one it names ("/a.txt\0.x" is "/a.txt" to
+// the system); names joined into a destination must stay in their folder.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@
 
 namespace larkhold {
 
-// Why `path` cannot name a file ("a path cannot hold U+0000"), or nullopt.
+// Why `path` cannot name a file ("a path must be absolute"), or nullopt.
 std::optional<std::string> path_text_problem(std::string_view path);
 
 // Why `name` cannot be one file name inside a folder, or nullopt: empty,
@@ -24,9 +26,19 @@ struct PathText {
     std::string value;
 };
 
+// The same, where the empty text is a value of its own ("no folder").
+struct PathTextOrEmpty {
+    std::string value;
+};
+
 template <>
 struct JsonReader<PathText> {
     static PathText read(const Json& v);
+};
+
+template <>
+struct JsonReader<PathTextOrEmpty> {
+    static PathTextOrEmpty read(const Json& v);
 };
 
 }  // namespace larkhold

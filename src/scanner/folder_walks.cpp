@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include "scanner/classify.hpp"
+#include "lib/utf8.hpp"
 #include "scanner/dir_listing.hpp"
 
 namespace larkhold {
@@ -111,6 +112,8 @@ std::vector<FileEntry> read_folder_files(const std::string& folder) {
         // Only files and links to files are listed; the listing's type
         // spares a query for the rest.
         if (e.kind == EntryKind::folder || e.kind == EntryKind::other) continue;
+        // Its path would be lossy text, which may name another file.
+        if (!is_valid_utf8(e.name)) continue;
         auto own = stat_at(dir.fd(), e.name.data(), false);
         if (!own) continue;
         if (own->kind == EntryKind::link) {
@@ -134,7 +137,11 @@ std::vector<std::string> collect_empty_folders(const std::string& path, const Sc
     const FolderFilter skip(opts);
     walk_depth_first(
         std::move(start), path,
-        [&](const WalkEntry& e) { return e.kind == EntryKind::folder && !skip.skips(*e.folder_path, e.name); },
+        [&](const WalkEntry& e) {
+            // A folder whose name is not valid UTF-8 has no exact path to
+            // report, nor have the folders below it.
+            return e.kind == EntryKind::folder && is_valid_utf8(e.name) && !skip.skips(*e.folder_path, e.name);
+        },
         [&](const std::string& folder, bool is_empty) {
             if (is_empty) empty.push_back(folder);
         });

@@ -20,14 +20,16 @@ struct FolderStats {
 FolderStats folder_stats(const std::string& path);
 
 // The files directly inside `folder` (links to files included, with the
-// link's own data), newest `modified` first, equal times in listing order.
-// A missing or unreadable folder gives [].
+// link's own data), newest `modified` first, equal times in listing order;
+// files whose names are not valid UTF-8 are left out. A missing or
+// unreadable folder gives [].
 std::vector<FileEntry> read_folder_files(const std::string& folder);
 
 // Every folder below `path` whose listing is empty, in walk order; folders
-// that `should_skip_dir` prunes are neither reported nor entered, links and
-// folders on another mount than `path` are neither reported nor entered,
-// and `path` itself is never reported.
+// that `should_skip_dir` prunes are neither reported nor entered, links,
+// folders on another mount than `path` and folders whose names are not
+// valid UTF-8 are neither reported nor entered, and `path` itself is never
+// reported.
 std::vector<std::string> collect_empty_folders(const std::string& path, const ScanOptions& opts);
 
 }  // namespace larkhold

@@ -16,8 +16,10 @@
 namespace larkhold {
 
 struct FileEntry {
-    std::string path;       // full path, UTF-8 (invalid parts replaced by U+FFFD)
-    std::string name;       // last component as listed; "" when not valid UTF-8
+    // Full path and last component exactly as listed. Walks list only files
+    // whose paths are valid UTF-8: a lossy text could be another file's path.
+    std::string path;
+    std::string name;
     std::uint64_t size = 0;
     std::string extension;  // lower case, without the dot; "" for none
     std::string category;   // "image", "video", "audio", "document", "archive", "other"

@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ std::string scan_progress_json(const ScanProgress& p) {
     w.key("scanned"), w.value(p.scanned);
     w.key("skipped_dirs"), w.value(p.skipped_dirs);
     w.key("current_path"), w.value(p.current_path);
+    w.key("skipped_files"), w.value(p.skipped_files);
     w.end_object();
     return out;
 }
@@ -46,14 +48,15 @@ struct ScannedFile {
     std::uint32_t name_at;    // where the name starts in the folder's `names`
     std::uint16_t name_size;
     std::uint8_t category = 0;  // position in kCategories, once classified
-    std::uint8_t valid_name : 1 = 0;
     std::uint8_t is_temp : 1 = 0;
     std::uint8_t verbatim_name : 1 = 0;  // ASCII that JSON holds as it is
 };
 static_assert(sizeof(ScannedFile) == 32);
 
 // The files one folder lists directly, and its subfolders with the place
-// among those files where each one's contents belong in walk order.
+// among those files where each one's contents belong in walk order. Every
+// name in it is valid UTF-8, so each path is the file's exact name: the
+// lossy text of another name could be a real file's path as well.
 struct DirNode {
     struct Child {
         std::size_t files_before;
@@ -138,20 +141,13 @@ struct RecordTexts {
         std::string_view name = folder.name_of(f);
         NameFacts facts = name_facts(name);
         f.category = facts.category;
-        f.valid_name = facts.valid_name;
         f.is_temp = facts.is_temp;
         f.verbatim_name = is_json_verbatim_ascii(name);
         totals.add(f.category, f.is_temp, f.size);
-        std::string_view lossy_name = name;
-        if (!f.valid_name) {
-            path.clear();
-            append_utf8_lossy(path, name);
-            lossy_name = path;
-        }
         // The path's folder part is measured once per folder, so the view
         // holds the name alone in its place.
-        FileEntryView v{lossy_name, f.valid_name ? name : std::string_view(), f.size, facts.extension,
-                        kCategories[f.category], f.modified, f.created, static_cast<bool>(f.is_temp)};
+        FileEntryView v{name, name, f.size, facts.extension, kCategories[f.category], f.modified, f.created,
+                        static_cast<bool>(f.is_temp)};
         std::size_t length = f.verbatim_name ? verbatim_file_entry_length(v) : file_entry_json_length(v);
         return length + measured.json.size();
     }
@@ -181,19 +177,16 @@ struct RecordTexts {
         std::string_view name = folder.name_of(f);
         path.assign(folder.path);
         if (path.empty() || path.back() != '/') path += '/';
-        if (f.valid_name)
-            path.append(name);
-        else
-            append_utf8_lossy(path, name);
+        path.append(name);
         extension.clear();
-        if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) {
+        if (auto ext = extension_of(name)) {
             if (is_ascii(*ext))
                 append_ascii_lower(extension, *ext);
             else
                 extension = to_lower_unicode(*ext);
         }
-        return {path, f.valid_name ? name : std::string_view(), f.size, extension, kCategories[f.category],
-                f.modified, f.created, static_cast<bool>(f.is_temp)};
+        return {path, name, f.size, extension, kCategories[f.category], f.modified, f.created,
+                static_cast<bool>(f.is_temp)};
     }
 
     static void append_ascii_lower(std::string& out, std::string_view text) {
@@ -353,7 +346,8 @@ public:
         order.reserve(scanned_.load());
         for_each_in_walk_order(top, [&](DirNode& node, std::size_t i) { order.push_back({&node, i}); });
         outcome.cancelled_ = cancel_.load();
-        ScanProgress last{scanned_.load(), skipped_.load(), outcome.cancelled_ ? "Cancelled" : "Done"};
+        ScanProgress last{scanned_.load(), skipped_.load(), outcome.cancelled_ ? "Cancelled" : "Done",
+                          skipped_files_.load()};
         app_.emit("scan_progress", scan_progress_json(last));
         return outcome;
     }
@@ -396,11 +390,13 @@ private:
     }
 
     // The files directly in the root, and the folders to walk (a link to a
-    // folder counts as a folder here; a link to a file is listed with the
-    // link's own data).
+    // folder counts as a folder here, unless the walk would list its files
+    // under a second path; a link to a file is listed with the link's own
+    // data).
     void read_top_level(DirListing& root, DirNode& top, std::vector<std::string>& folder_names) {
         ThreadState& t = threads_.local();
         t.names.clear();
+        std::vector<TopFolder> folders;
         DirListing::Entry e;
         while (root.next(e)) {
             std::optional<EntryStat> own;
@@ -410,27 +406,86 @@ private:
                 if (!own) continue;
                 kind = own->kind;
             }
-            if (kind == EntryKind::link) {
+            const bool is_link = kind == EntryKind::link;
+            if (is_link) {
                 auto target = stat_at(root.fd(), e.name.data(), true);
                 if (!target) continue;  // a broken link
                 kind = target->kind;
             }
+            if (kind != EntryKind::folder && kind != EntryKind::file) continue;
+            if (!is_valid_utf8(e.name)) {
+                count_unnamed(kind);
+                continue;
+            }
             if (kind == EntryKind::folder) {
                 std::string path = path_below(top.path, e.name);
                 if (skip_.skips(path, e.name)) continue;
-                folder_names.emplace_back(e.name);
-                auto node = std::make_unique<DirNode>();
-                node->path = std::move(path);
-                top.children.push_back({0, std::move(node)});  // the root's files come first
-            } else if (kind == EntryKind::file) {
+                std::string target = is_link ? real_path(path) : std::string();
+                folders.push_back({std::string(e.name), std::move(path), std::move(target)});
+            } else {
                 if (!own) own = stat_at(root.fd(), e.name.data(), false);
                 if (!own) continue;
                 top.add(e.name, own->data);
             }
         }
-        for (auto& child : top.children) child.files_before = top.files.size();
+        drop_links_walked_elsewhere(real_path(top.path), folders);
+        for (auto& folder : folders) {
+            folder_names.push_back(std::move(folder.name));
+            auto node = std::make_unique<DirNode>();
+            node->path = std::move(folder.path);
+            top.children.push_back({top.files.size(), std::move(node)});  // the root's files come first
+        }
         for (const auto& name : folder_names) t.names.push_back(name);
         read_ahead(root.fd(), t);
+    }
+
+    // A folder directly in the root that the walk may enter.
+    struct TopFolder {
+        std::string name;
+        std::string path;
+        std::string target;  // for a link: the real path it leads to ("" when that is unknown)
+    };
+
+    static std::string real_path(const std::string& path) {
+        std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+        return real ? std::string(real.get()) : std::string();
+    }
+
+    // `inner` is `outer` or lies below it (both real paths).
+    static bool within(std::string_view inner, std::string_view outer) {
+        if (!inner.starts_with(outer)) return false;
+        return inner.size() == outer.size() || outer.back() == '/' || inner[outer.size()] == '/';
+    }
+
+    // Leaves out the links whose folders the walk lists anyway, so that no
+    // file is listed under two paths: a link to the root, into it or to a
+    // folder around it (the root's own files would come again), and a link
+    // into or to the same folder as another link (the outermost is walked,
+    // of equal ones the first).
+    static void drop_links_walked_elsewhere(const std::string& root, std::vector<TopFolder>& folders) {
+        if (!root.empty())
+            std::erase_if(folders, [&](const TopFolder& f) {
+                return !f.target.empty() && (within(f.target, root) || within(root, f.target));
+            });
+        std::vector<bool> drop(folders.size());
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const std::string& target = folders[i].target;
+            for (std::size_t j = 0; j < folders.size() && !target.empty() && !drop[i]; ++j) {
+                const std::string& other = folders[j].target;
+                if (j != i && !other.empty() && within(target, other))
+                    drop[i] = other.size() != target.size() || j < i;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            if (!drop[i] && kept++ != i) folders[kept - 1] = std::move(folders[i]);
+        folders.resize(kept);
+    }
+
+    // A file or folder whose name is not valid UTF-8 is left out, and
+    // counted: the lossy text of its name may be another file's path.
+    void count_unnamed(EntryKind kind) {
+        (kind == EntryKind::folder ? skipped_ : skipped_files_).fetch_add(1, std::memory_order_relaxed);
     }
 
     void walk_folder(std::shared_ptr<const OwnedFd> parent, const std::string& name, DirListing::Links links,
@@ -444,6 +499,7 @@ private:
 
         ThreadState& t = threads_.local();
         std::size_t uncounted = 0;  // the first file not yet counted in the progress
+        std::uint64_t unnamed = 0;  // files left out for their names
         while (!cancelled() && dir.next_block(t.entries)) {
             if (tuning_.after_listing) tuning_.after_listing(node.path, t.entries);
             reserve_for_files(node, t.entries);
@@ -469,6 +525,10 @@ private:
                         walk_folder(self, sub_name, DirListing::Links::refuse, *sub_node);
                     });
                 } else if (kind == EntryKind::file) {
+                    if (!is_valid_utf8(e.name)) {
+                        ++unnamed;
+                        continue;
+                    }
                     if (!st) st = stat_at(dir.fd(), e.name.data(), false);
                     // The entry may have been replaced since it was listed.
                     if (!st || st->kind != EntryKind::file) continue;
@@ -477,6 +537,7 @@ private:
                 }
             }
         }
+        if (unnamed) skipped_files_.fetch_add(unnamed, std::memory_order_relaxed);
         count_files(node, uncounted);
     }
 
@@ -485,6 +546,10 @@ private:
     // Sets `kept` to the path of a folder to walk, or counts the folder as
     // pruned and leaves `kept` empty.
     void keep_or_count(const std::string& parent_path, std::string_view name, std::string& kept) {
+        if (!is_valid_utf8(name)) {
+            count_unnamed(EntryKind::folder);
+            return;
+        }
         std::string path = path_below(parent_path, name);
         if (skip_.skips(path, name))
             skipped_.fetch_add(1, std::memory_order_relaxed);
@@ -556,7 +621,8 @@ private:
         for (std::uint64_t at = (before / kScanProgressEvery + 1) * kScanProgressEvery; at <= before + n;
              at += kScanProgressEvery) {
             ScanProgress p{at, skipped_.load(std::memory_order_relaxed),
-                           node.path_of(node.files[first + (at - before - 1)])};
+                           node.path_of(node.files[first + (at - before - 1)]),
+                           skipped_files_.load(std::memory_order_relaxed)};
             app_.emit("scan_progress", scan_progress_json(p));
         }
         return node.files.size();
@@ -568,6 +634,7 @@ private:
     const ScanTuning& tuning_;
     std::atomic<std::uint64_t> scanned_{0};
     std::atomic<std::uint64_t> skipped_{0};
+    std::atomic<std::uint64_t> skipped_files_{0};
     tbb::enumerable_thread_specific<ThreadState> threads_;
     tbb::task_group* group_ = nullptr;
 };

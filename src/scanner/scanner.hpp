@@ -20,6 +20,7 @@ struct ScanProgress {
     std::uint64_t scanned = 0;       // files counted so far, top-level files included
     std::uint64_t skipped_dirs = 0;  // folders pruned so far below the top level
     std::string current_path;        // the file just counted; "Done"/"Cancelled" at the end
+    std::uint64_t skipped_files = 0; // files left out so far: their names are not valid UTF-8
 };
 
 std::string scan_progress_json(const ScanProgress& p);
@@ -79,8 +80,12 @@ struct ScanTuning {
 
 // Walks `root`: the files directly in it first (listing order), then the
 // contents of each kept top-level folder depth first, in listing order;
-// links below the top level are neither entered nor listed, and folders on
-// another mount than the root's are not entered. Stops early
+// links below the top level are neither entered nor listed, a link at the
+// top is not entered where its files are listed anyway (a link to the root,
+// into it or around it, or into another link's folder), and folders on
+// another mount than the root's are not entered. Files and folders whose
+// names are not valid UTF-8 are left out and counted (`skipped_files`,
+// `skipped_dirs`). Stops early
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
 ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,

@@ -5,6 +5,7 @@
 // empty). A granted name without a row here answers "Command … not found".
 #include "lib/json_read.hpp"
 #include "platform/data_dirs.hpp"
+#include "shell/dialog_text.hpp"
 #include "shell/permissions.hpp"
 #include "shell/window_shell.hpp"
 
@@ -113,9 +114,10 @@ void WindowShell::message_dialog(const Json& args, Reply reply) {
     GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING
                           : kind == "error" ? GTK_MESSAGE_ERROR
                                             : GTK_MESSAGE_INFO;
+    std::string message = dialog_text(text_arg(args, "message"), kMaxMessageChars, kMaxMessageLines);
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                               GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
-    std::string title = text_arg(args, "title");
+                                               GTK_BUTTONS_OK, "%s", message.c_str());
+    std::string title = dialog_text(text_arg(args, "title"), kMaxTitleChars, kMaxTitleLines);
     gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? std::string(kProductName).c_str() : title.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     // The call answers when the dialog closes; the page does not wait for it.

@@ -9,6 +9,7 @@
 
 #include "lib/utf8.hpp"
 #include "shell/assets.hpp"
+#include "shell/dialog_text.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_rules.hpp"
 #include "shell/permissions.hpp"
@@ -261,6 +262,12 @@ void WindowShell::on_page_message(JSCValue* message) {
     if (call.command.starts_with(kPluginPrefix)) {
         if (!plugin_command_allowed(call.command)) {
             reply_for(call)(Answer::error(acl_refusal_text(call.command)));
+            return;
+        }
+        if (call.args_json.size() > kMaxPluginArgumentBytes) {
+            reply_for(call)(Answer::error("the arguments of " + call.command + " are too long: " +
+                                          std::to_string(call.args_json.size()) + " bytes, at most " +
+                                          std::to_string(kMaxPluginArgumentBytes)));
             return;
         }
         run_command(std::move(call));  // the shell's own commands run here, on the main thread

@@ -17,7 +17,7 @@ Answer smart_move_command(CommandCall& call) {
 
 Answer apply_template_with_routing_command(CommandCall& call) {
     auto base = call.path_arg("base");
-    auto source = call.path_arg("source");
+    auto source = call.arg<PathTextOrEmpty>("source").value;  // "" routes nothing
     auto folders = call.arg<std::vector<TemplateFolder>>("folders");
     auto move_files = call.arg<bool>("moveFiles");
     auto dry_run = call.arg<bool>("dryRun");

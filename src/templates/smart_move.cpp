@@ -22,7 +22,8 @@ MoveRule MoveRule::read_json(const Json& v) {
     rule.extensions = r.field<std::vector<std::string>>("extensions");
     rule.destination = r.field<PathText>("destination").value;
     rule.preserve_structure = r.optional_field<std::string>("preserve_structure").value_or("none");
-    if (auto root = r.optional_field<PathText>("source_root")) rule.source_root = std::move(root->value);
+    // "" is a root of its own: every folder lies below it.
+    if (auto root = r.optional_field<PathTextOrEmpty>("source_root")) rule.source_root = std::move(root->value);
     r.finish();
     return rule;
 }

@@ -241,19 +241,27 @@ class WindowTest(unittest.TestCase):
             self.skipTest("xdotool is not installed")
         before = self.toplevels()
         self.assertIsNone(self.app.execute("alert('Nothing to undo'); return null;"))
-        deadline = time.monotonic() + 10
-        while len(self.toplevels()) <= len(before):
-            if time.monotonic() > deadline:
-                self.fail("no dialog appeared")
-            time.sleep(0.1)
-        dialog = (set(self.toplevels()) - set(before)).pop()
+        dialog = self.new_dialog(before)
         self.assertEqual(self.app.title(), "Larkhold")  # the page still answers
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Return"], check=True)
-        deadline = time.monotonic() + 10
-        while dialog in self.toplevels():
-            if time.monotonic() > deadline:
-                self.fail("the dialog did not close")
-            time.sleep(0.1)
+        self.answer_dialog(dialog)
+
+    def test_a_huge_message_is_refused_and_a_long_one_is_cut_short(self):
+        if not shutil.which("xdotool"):
+            self.skipTest("xdotool is not installed")
+        before = self.toplevels()
+        # Laid out whole, 100 MB held the main thread for minutes; refused unread.
+        refused = self.app.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.__LARKHOLD__.invoke('plugin:dialog|message', {message: 'x'.repeat(100 << 20)})"
+            ".then(v => done({ok: v}), e => done({error: String(e)}));"
+        )
+        self.assertIn("too long", refused.get("error", ""))
+        self.assertEqual(self.toplevels(), before)
+        # Half a megabyte still opens a dialog at once, showing the start of it.
+        self.app.execute("alert('y'.repeat(500000)); return null;")
+        dialog = self.new_dialog(before)
+        self.assertEqual(self.app.title(), "Larkhold")
+        self.answer_dialog(dialog)
 
     def test_folder_picker_cancelled_answers_null_each_time(self):
         if not shutil.which("xdotool"):
@@ -290,6 +298,24 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.app.wait_for("return window.__picked;"), {"ok": folder})
 
     # helpers
+    def new_dialog(self, before, timeout=10):
+        """The window that appears beside the toplevels `before`."""
+        deadline = time.monotonic() + timeout
+        while len(self.toplevels()) <= len(before):
+            if time.monotonic() > deadline:
+                self.fail("no dialog appeared")
+            time.sleep(0.1)
+        return (set(self.toplevels()) - set(before)).pop()
+
+    def answer_dialog(self, dialog, timeout=10):
+        """Presses Return in a message dialog and waits for it to close."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Return"], check=True)
+        deadline = time.monotonic() + timeout
+        while dialog in self.toplevels():
+            if time.monotonic() > deadline:
+                self.fail("the dialog did not close")
+            time.sleep(0.1)
+
     def toplevels(self):
         out = subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--classname", "larkhold"], capture_output=True, text=True

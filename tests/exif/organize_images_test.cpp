@@ -221,17 +221,6 @@ TEST(OrganizeImages, ReportsAFolderThatCannotBeMade) {
     EXPECT_TRUE(exists(src));
 }
 
-TEST(OrganizeImages, EmptyDestinationIsTheWorkingFolder) {
-    Organiser o;
-    const std::string src = o.photo("a.jpg");
-    char* old = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(o.root.path().c_str()), 0);
-    o.h.invoke_ok("organize_images", args(Json::array({image(src, "a.jpg", "2019:07:14 10:22:05")}), "", "copy", "YYYY"));
-    EXPECT_EQ(chdir(old), 0);
-    free(old);
-    EXPECT_TRUE(exists(o.root / "2019/a.jpg"));
-}
-
 TEST(OrganizeImages, DateTextsAreTrimmedAndMustBeRealDates) {
     using namespace std::string_literals;
     const struct {

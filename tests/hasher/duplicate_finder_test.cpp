@@ -40,6 +40,13 @@ std::uint64_t size_on_disk(const std::string& path) {
 // An entry whose cached size is the file's size now.
 FileEntry scanned(const std::string& path) { return entry(path, size_on_disk(path)); }
 
+// The file a path leads to now, links followed.
+FileId file_of(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // A file of `size` zero bytes without using the disk, with `patches` written
 // at the given offsets.
 void write_sparse(const std::string& path, std::uint64_t size, const std::map<std::uint64_t, std::string>& patches) {
@@ -56,16 +63,17 @@ void write_sparse(const std::string& path, std::uint64_t size, const std::map<st
 // answers must match it exactly.
 std::vector<DuplicateGroup> whole_file_reference(const std::vector<FileEntry>& files) {
     std::vector<std::uint32_t> candidates = collect_size_candidates(build_size_map(files));
-    std::vector<std::optional<Digest>> digests;
+    CandidateDigests digests;
     for (auto i : candidates) {
         std::optional<std::string> hex = hash_file(files[i].path);
+        digests.files.push_back(file_of(files[i].path));
         if (!hex) {
-            digests.emplace_back();
+            digests.digests.emplace_back();
             continue;
         }
         Digest d{};
         for (std::size_t b = 0; b < d.size(); ++b) d[b] = static_cast<unsigned char>(std::stoi(hex->substr(2 * b, 2), nullptr, 16));
-        digests.emplace_back(d);
+        digests.digests.emplace_back(d);
     }
     return build_duplicate_groups(files, candidates, digests);
 }
@@ -138,9 +146,10 @@ TEST(HashFile, GivesTheWholeContentsDigestOrNothing) {
 }
 
 // Digests alike in their first bytes are grouped side by side: only the
-// whole digest may decide. Groups wasting as much come in the order of
-// their first candidate.
-TEST(BuildDuplicateGroups, GroupsByWholeDigestLargestWasteFirstTiesInCandidateOrder) {
+// whole digest may decide. Candidates that lead to one file are that file
+// once, under the first of their paths. Groups wasting as much come in the
+// order of their first candidate.
+TEST(BuildDuplicateGroups, GroupsFilesByWholeDigestLargestWasteFirstTiesInCandidateOrder) {
     auto digest = [](unsigned char first, unsigned char last) {
         Digest d{};
         d[0] = first;
@@ -148,35 +157,44 @@ TEST(BuildDuplicateGroups, GroupsByWholeDigestLargestWasteFirstTiesInCandidateOr
         d[31] = last;
         return d;
     };
-    const Digest a = digest(0x12, 1), b = digest(0x12, 2), c = digest(0x01, 3), d = digest(0xff, 4);
+    const Digest a = digest(0x12, 1), b = digest(0x12, 2), c = digest(0x01, 3), d = digest(0xff, 4),
+                 e = digest(0x40, 5), g = digest(0x41, 6);
     struct Candidate {
         std::uint64_t size;
         std::optional<Digest> digest;
+        std::uint64_t file;  // candidates with one number lead to one file
     };
-    const std::vector<Candidate> table = {
-        {10, a}, {10, b}, {10, a}, {10, std::nullopt}, {10, b}, {10, digest(0x12, 9)},
-        {20, c}, {20, c}, {5, d}, {5, d}, {5, d},
+    std::vector<Candidate> table = {
+        {10, a, 1}, {10, b, 2}, {10, a, 3}, {10, std::nullopt, 4}, {10, b, 5}, {10, digest(0x12, 9), 6},
+        {20, c, 7}, {20, c, 8}, {5, d, 9}, {5, d, 10}, {5, d, 11},
+        {5, d, 9},                   // f11: f8 again
+        {30, e, 12}, {30, e, 12},    // one file twice: no copy at all
     };
+    // A long run: twenty paths to five files.
+    for (std::uint64_t i = 0; i < 20; ++i) table.push_back({1, g, 100 + i % 5});
     std::vector<FileEntry> files;
     std::vector<std::uint32_t> candidates;
-    std::vector<std::optional<Digest>> digests;
+    CandidateDigests digests;
     for (std::uint32_t i = 0; i < table.size(); ++i) {
         files.push_back(entry("/f" + std::to_string(i), table[i].size));
         candidates.push_back(i);
-        digests.push_back(table[i].digest);
+        digests.digests.push_back(table[i].digest);
+        digests.files.push_back({7, table[i].file});
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> got;
-    for (const DuplicateGroup& g : build_duplicate_groups(files, candidates, digests)) {
+    for (const DuplicateGroup& group : build_duplicate_groups(files, candidates, digests)) {
         std::vector<std::string> names;
-        for (const FileEntry* f : g.files) names.push_back(f->name);
-        EXPECT_EQ(g.wasted_bytes, (g.count - 1) * g.size);
-        got.emplace_back(g.hash, names);
+        for (const FileEntry* f : group.files) names.push_back(f->name);
+        EXPECT_EQ(group.count, group.files.size());
+        EXPECT_EQ(group.wasted_bytes, (group.count - 1) * group.size);
+        got.emplace_back(group.hash, names);
     }
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::vector<std::string>>>{
                        {digest_hex(c), {"f6", "f7"}},
                        {digest_hex(a), {"f0", "f2"}},
                        {digest_hex(b), {"f1", "f4"}},
                        {digest_hex(d), {"f8", "f9", "f10"}},
+                       {digest_hex(g), {"f14", "f15", "f16", "f17", "f18"}},
                    }));
 }
 
@@ -286,24 +304,37 @@ TEST(FindDuplicates, DifferencesAnywhereInTheContentAreFound) {
     EXPECT_EQ(s.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{22, 22}));
 }
 
-TEST(FindDuplicates, HardLinksAreCopiesOfOneContent) {
+// Hard links, a link to a file and a path listed twice lead to one file:
+// deleting one of its names frees nothing, and deleting the file through one
+// leaves no copy. They are one file, never copies of each other: each
+// content's group counts files, under the first path of each.
+TEST(FindDuplicates, PathsToOneFileAreOneFile) {
     TempDir dir;
-    write_file(dir / "a", std::string(100000, 'a'));
-    ASSERT_EQ(::link((dir / "a").c_str(), (dir / "a_link").c_str()), 0);
-    write_file(dir / "a_copy", std::string(100000, 'a'));
-    write_file(dir / "b", std::string(100000, 'b'));  // same size, links only to itself
-    ASSERT_EQ(::link((dir / "b").c_str(), (dir / "b_link").c_str()), 0);
-    write_file(dir / "c", std::string(100000, 'c'));  // same size, unique
-    std::vector<FileEntry> files;
-    for (const char* n : {"a", "b", "c", "a_link", "b_link", "a_copy"}) files.push_back(scanned(dir / n));
-    // The same path listed twice is one content seen twice as well.
-    files.push_back(scanned(dir / "c"));
+    for (std::size_t size : {100u, 100000u}) {  // read at first look, and read whole later
+        SCOPED_TRACE(size);
+        const std::string s = std::to_string(size);
+        write_file(dir / ("a" + s), std::string(size, 'a'));
+        ASSERT_EQ(::link((dir / ("a" + s)).c_str(), (dir / ("a_link" + s)).c_str()), 0);
+        write_file(dir / ("a_copy" + s), std::string(size, 'a'));
+        write_file(dir / ("b" + s), std::string(size, 'b'));  // same size, links only to itself
+        ASSERT_EQ(::link((dir / ("b" + s)).c_str(), (dir / ("b_link" + s)).c_str()), 0);
+        ASSERT_EQ(::symlink((dir / ("b" + s)).c_str(), (dir / ("b_sym" + s)).c_str()), 0);
+        write_file(dir / ("c" + s), std::string(size, 'c'));  // same size, unique
+        std::vector<FileEntry> files;
+        for (const std::string n : {"a_link", "b", "c", "a", "b_link", "a_copy", "b_sym"})
+            files.push_back(entry(dir / (n + s), size));
+        files.push_back(scanned(dir / ("c" + s)));  // the same path listed twice
 
-    Search s = search(files);
-    EXPECT_EQ(names_per_group(canonical(s.groups)),
-              (std::vector<std::set<std::string>>{{"a", "a_link", "a_copy"}, {"b", "b_link"}, {"c"}}));
-    expect_same_as_whole_file_hashing(files);
-    EXPECT_EQ(s.progress, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{7, 7}}));
+        Search found = search(files);
+        ASSERT_EQ(found.groups.size(), 1u) << found.groups.dump();
+        EXPECT_EQ(found.groups[0]["count"], 2);
+        EXPECT_EQ(found.groups[0]["wasted_bytes"], size);
+        std::vector<std::string> names;
+        for (const Json& f : found.groups[0]["files"]) names.push_back(f["name"]);
+        EXPECT_EQ(names, (std::vector<std::string>{"a_link" + s, "a_copy" + s}));
+        expect_same_as_whole_file_hashing(files);
+        EXPECT_EQ(found.progress, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{8, 8}}));
+    }
 }
 
 TEST(FindDuplicates, UnreadableCandidatesAreCountedAndLeftOut) {
@@ -429,7 +460,8 @@ TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
 
 // Thousands of tiny files of one size, as a mail or cache folder holds:
 // many small groups, hard links and links to files among them. Checked
-// against a model that reads each file whole and groups equal contents.
+// against a model that reads each file whole and groups the files of equal
+// contents.
 TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
     TempDir dir;
     std::vector<FileEntry> files;
@@ -458,13 +490,16 @@ TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
     std::mt19937_64 rng(7);
     std::shuffle(files.begin(), files.end(), rng);
 
+    // Each content's files (paths through hard or symbolic links to one
+    // file are that file once), in list order.
     std::map<std::string, std::vector<const FileEntry*>> by_content;
+    std::map<std::string, std::set<FileId>> files_of_content;
     std::vector<std::string> first_seen;
     for (const FileEntry& f : files) {
         std::string bytes = larkhold::testing::read_file(f.path);
         auto& members = by_content[bytes];
         if (members.empty()) first_seen.push_back(bytes);
-        members.push_back(&f);
+        if (files_of_content[bytes].insert(file_of(f.path)).second) members.push_back(&f);
     }
     // Largest waste first; groups that waste as much in the order their
     // first file comes in the list.

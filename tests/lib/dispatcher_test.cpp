@@ -234,6 +234,41 @@ TEST(Dispatcher, ArgumentsNestedTooDeeplyAreRefusedForEveryCommand) {
               "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n");
 }
 
+// Text that JSON cannot hold (a lone surrogate escape, a number beyond any
+// double) reads as no arguments: the rejection says what broke and where,
+// not that a key is missing.
+TEST(Dispatcher, ArgumentTextThatIsNotJsonSaysWhatBroke) {
+    Harness h(probe_commands());
+    const struct {
+        const char* command;
+        std::string args;
+        const char* key;   // the argument named: the broken one, or the first read
+        const char* what;  // part of the parser's description
+    } cases[] = {
+        {"probe_u64_n", R"({"n":1e999})", "n", "1e999"},
+        {"probe_u64_n", R"({"n":-1e999})", "n", "1e999"},
+        {"probe_pair_list", R"({"pairs":[{"a":1,"b":"x\ud800"}]})", "pairs", "surrogate"},
+        {"probe_pair_list", R"({"pairs":[{"a":1,"\udc00":2}]})", "pairs", "surrogate"},
+        {"probe_u64_n", R"({"other":"\ud800","n":5})", "other", "surrogate"},
+        {"probe_u64_n", R"({"n":5,"\ud800":1})", "n", "surrogate"},
+        {"probe_u64_n", R"({"n":5,})", "n", "syntax error"},
+        {"probe_async_fail", R"({"path":"/a\ud800b"})", "path", "surrogate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Answer a = h.invoke(c.command, c.args);
+        EXPECT_FALSE(a.ok);
+        const std::string start = std::string("invalid args `") + c.key + "` for command `" + c.command +
+                                  "`: the arguments do not read as JSON: ";
+        EXPECT_EQ(a.text.rfind(start, 0), 0u) << a.text;
+        EXPECT_NE(a.text.find(c.what), std::string::npos) << a.text;
+        EXPECT_EQ(a.text.find("missing required key"), std::string::npos) << a.text;
+    }
+    // A command that reads no argument runs as before; escaped pairs read.
+    EXPECT_EQ(h.invoke("cancel_scan", R"({"x":"\ud800"})").text, "null");
+    EXPECT_EQ(h.invoke("probe_pair_list", R"({"pairs":[{"a":1,"b":"\ud83d\ude00"}]})").text, "1");
+}
+
 TEST(Dispatcher, NulByteDoesNotEndTheArgumentText) {
     Harness h(probe_commands());
     // The parser would stop at the NUL and take {"n":5}; the text is no JSON.
@@ -268,6 +303,7 @@ TEST(JsonRead, StrictParseRejectsDuplicateKeysAndTrailingText) {
     EXPECT_THROW(parse_json_strict(std::string("{\"a\":1}") + '\0' + "garbage"), JsonError);
     EXPECT_THROW(parse_json_strict(std::string("{\"a\":1}") + '\0'), JsonError);
     EXPECT_NO_THROW(parse_json_strict("{\"a\":\"\\u0000\"}")) << "an escaped U+0000 inside a string is text";
+    EXPECT_THROW(parse_json_strict("\xEF\xBB\xBF{\"a\":1}"), JsonError) << "a byte-order mark is no JSON";
 }
 
 TEST(JsonRead, StrictParseRefusesNestingBeyondTheLimit) {

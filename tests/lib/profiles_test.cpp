@@ -110,6 +110,7 @@ TEST(Profiles, DamagedOrOddFilesLoadAsWrittenOrAsTheEmptyStore) {
          R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1e3,"scan_history":[]}]})", kEmptyStore},
         {"a key given twice", R"({"profiles":[],"profiles":[]})", kEmptyStore},
         {"not UTF-8", "{\"profiles\":[],\"active_id\":\"\xff\"}", kEmptyStore},
+        {"a byte-order mark first", "\xEF\xBB\xBF" R"({"profiles":[],"active_id":"x"})", kEmptyStore},
         {"truncated", R"({"profiles":[)", kEmptyStore},
         {"empty", "", kEmptyStore},
         {"array of three", R"([[],null,1])", kEmptyStore},

@@ -138,3 +138,21 @@ TEST(FolderWalks, StayOnTheFileSystemTheyStartedOn) {
     EXPECT_EQ(empty_folders(h, t.path("sub/mounted"), kNoFilter),
               Json::parse("[" + Json(t.path("sub/mounted/empty_inside")).dump() + "]"));
 }
+
+// A name that is not valid UTF-8 has no exact path: its lossy text may be
+// another entry's real name (here each has such a twin), so such files and
+// folders are neither listed nor reported, and every path answered names
+// exactly its own entry. Statistics count every file: they name none.
+TEST(FolderWalks, NamesThatAreNotUtf8AreNeitherListedNorReported) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    const std::string twin = "caf\xEF\xBF\xBD";  // U+FFFD, a valid name
+    t.file("caf\xE9.txt", 4).file(twin + ".txt", 5).folder("caf\xE9").folder(twin).folder("deep/caf\xE9/empty");
+    Harness h;
+    Json files = h.invoke_ok("list_folder_files", path_arg("folder", tmp.path()));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]["path"], t.path(twin + ".txt"));
+    EXPECT_EQ(files[0]["size"], 5);
+    EXPECT_EQ(empty_folders(h, tmp.path(), kNoFilter), Json::parse("[" + Json(t.path(twin)).dump() + "]"));
+    EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", tmp.path())).text, "[2,9]");
+}

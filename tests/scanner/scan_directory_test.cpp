@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/utf8.hpp"
 #include "scanner/classify.hpp"
 #include "scanner/records.hpp"
 #include "support/invoke.hpp"
@@ -86,9 +86,7 @@ TEST(ScanDirectory, OrderMatchesAOneThreadDepthFirstWalk) {
 
     Harness h;
     Json r = h.invoke_ok("scan_directory", scan_args(tmp.path()));
-    std::vector<std::string> expected;
-    for (const auto& p : reference_walk(tmp.path())) expected.push_back(utf8_lossy(p));
-    EXPECT_EQ(paths_of(r["files"]), expected);
+    EXPECT_EQ(paths_of(r["files"]), reference_walk(tmp.path()));
     EXPECT_FALSE(r["cancelled"]);
     expect_totals_match_files(r);
 
@@ -107,8 +105,9 @@ ListedData listed_data(const std::string& path) {
 
 TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     // Names and folders of every kind (texts that need escapes, other
-    // scripts, invalid UTF-8, upper-case and long extensions, temporary
-    // names), enough files for the answer to be written in parallel pieces.
+    // scripts, upper-case and long extensions, temporary names, and invalid
+    // UTF-8, which is left out), enough files for the answer to be written
+    // in parallel pieces.
     const std::string names[] = {"plain.txt",  "Photo.JPG",   "q\"uote.png", "back\\slash.md", "tab\tx.TXT",
                                  "\x01ctl",    "café.Jpeg",   kBadName,       ".hidden",          "noext",
                                  "trail.",     "~$lock.docx", "x.TMP",        "Thumbs.db",        "a.LongExtension",
@@ -122,10 +121,10 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     }
 
     std::vector<std::string> walk = reference_walk(tmp.path());
-    ASSERT_EQ(walk.size(), 5000u);
+    ASSERT_GT(walk.size(), 4000u);
     Json expected = Json::array();
     for (const auto& path : walk) {
-        FileEntry e = make_file_entry(utf8_lossy(path), path.substr(path.rfind('/') + 1), listed_data(path));
+        FileEntry e = make_file_entry(path, path.substr(path.rfind('/') + 1), listed_data(path));
         expected.push_back(Json{{"path", e.path},           {"name", e.name},         {"size", e.size},
                                 {"extension", e.extension}, {"category", e.category}, {"modified", e.modified},
                                 {"created", e.created},     {"is_temp", e.is_temp}});
@@ -145,7 +144,7 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     Answer streamed = h.invoke("scan_directory", scan_args(tmp.path()), /*takes_streamed_answer=*/true);
     ASSERT_TRUE(streamed.ok && streamed.write_text);
     EXPECT_EQ(streamed.text, "");
-    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5000})").size(), 5000u);
+    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5000})").size(), walk.size());
     std::string written;
     streamed.write_text([&](std::string_view piece) { written += piece; });
     EXPECT_EQ(written, answer.text);
@@ -165,9 +164,10 @@ TEST(ScanDirectory, AwkwardEntries) {
     struct stat link_stat{};
     ASSERT_EQ(::lstat(t.path("link_to_top").c_str(), &link_stat), 0);
     EXPECT_EQ(at("link_to_top")["size"], static_cast<std::uint64_t>(link_stat.st_size));
-    // A link to a folder at the top is walked like a folder; links deeper
-    // down are neither listed nor entered (the loop ends there).
-    EXPECT_EQ(at("link_to_docs/a.pdf")["size"], 100);
+    // A link at the top into the tree itself is not walked again; links
+    // deeper down are neither listed nor entered (the loop ends there).
+    EXPECT_TRUE(at("link_to_docs/a.pdf").is_null());
+    EXPECT_EQ(at("docs/a.pdf")["size"], 100);
     EXPECT_TRUE(at("docs/deep/link_deep").is_null());
     EXPECT_TRUE(at("docs/deep/loop/notes.md").is_null());
     EXPECT_TRUE(at("broken").is_null());
@@ -179,20 +179,75 @@ TEST(ScanDirectory, AwkwardEntries) {
     EXPECT_EQ(at("docs/old.txt")["modified"], 0);
     EXPECT_EQ(at("media/clip.MP4")["extension"], "mp4");
     EXPECT_EQ(at("media/clip.MP4")["category"], "video");
-    // A name that is not valid UTF-8: replacement characters in the path,
-    // "" as the name, the extension still read.
-    Json bad = at(utf8_lossy(kBadName));
-    ASSERT_FALSE(bad.is_null());
-    EXPECT_EQ(bad["name"], "");
-    EXPECT_EQ(bad["extension"], "jpg");
-    EXPECT_EQ(bad["category"], "image");
-    EXPECT_NE(std::string(bad["path"]).find("\xEF\xBF\xBD"), std::string::npos);
+    // Names that are not valid UTF-8 are left out, and counted.
+    for (const auto& f : r["files"]) EXPECT_NE(f["name"], "") << f["path"];
+    EXPECT_EQ(progress_events(h).back()["skipped_files"], 2);
     // Times: modified from the listing; created is the birth time or 0.
     std::int64_t modified = at("top.txt")["modified"];
     EXPECT_GT(modified, 1'600'000'000);
     std::int64_t created = at("top.txt")["created"];
     EXPECT_TRUE(created == 0 || created > 1'600'000'000) << created;
     expect_totals_match_files(r);
+}
+
+// A link at the top is walked like a folder only where its files are listed
+// nowhere else: a link to the root ("."), to a folder around it (".."), into
+// it, or into or onto another link's folder would list files twice.
+TEST(ScanDirectory, TopLevelLinksListEachFileOnce) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    t.file("root/a.txt", 1).file("root/sub/b.txt", 2);
+    t.file("elsewhere/x.txt", 3).file("elsewhere/inner/y.txt", 4).file("other/z.txt", 5);
+    t.link("root/self", ".").link("root/self_abs", t.path("root")).link("root/up", "..").link("root/into", "sub");
+    t.link("root/outside", "../elsewhere").link("root/outside_again", "../elsewhere");
+    t.link("root/outside_inner", "../elsewhere/inner").link("root/to_other", t.path("other"));
+    Harness h;
+    Json r = h.invoke_ok("scan_directory", scan_args(t.path("root")));
+    std::vector<std::string> found;
+    for (const auto& p : paths_of(r["files"])) found.push_back(p.substr(t.path("root").size() + 1));
+    std::sort(found.begin(), found.end());
+    // Of two links to one folder, the first listed is walked.
+    const std::string via = found.size() > 3 && found[2].starts_with("outside_again/") ? "outside_again/" : "outside/";
+    EXPECT_EQ(found, (std::vector<std::string>{"a.txt", via + "inner/y.txt", via + "x.txt", "sub/b.txt",
+                                               "to_other/z.txt"}));
+    EXPECT_EQ(r["total_files"], 5);
+    EXPECT_EQ(r["total_size"], 1 + 2 + 3 + 4 + 5);
+    EXPECT_EQ(progress_events(h).back()["scanned"], 5);
+    EXPECT_EQ(progress_events(h).back()["skipped_dirs"], 0);
+}
+
+// A name that is not valid UTF-8 has no text of its own: its lossy text
+// (U+FFFD for the bad bytes) may be another file's real name, and a path
+// listed twice would let one file stand for the other. Such files and
+// folders are left out and counted; every listed path names its own file.
+TEST(ScanDirectory, NamesThatAreNotUtf8AreLeftOutAndCounted) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    const std::string lossy = "caf\xEF\xBF\xBD.txt";  // a valid name: U+FFFD is a character like any other
+    t.file("caf\xE9.txt", 4).file(lossy, 4).file("deep/caf\xE9.txt", 4).file("deep/" + lossy, 4);
+    t.file("bad\xFE/inside.txt", 7).file("bad\xEF\xBF\xBD/inside.txt", 8);
+    t.file("deep/bad\xFE/inside.txt", 7);
+    Harness h;
+    Json r = h.invoke_ok("scan_directory", scan_args(tmp.path()));
+    std::vector<std::string> found;
+    for (const auto& p : paths_of(r["files"])) found.push_back(p.substr(tmp.path().size() + 1));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"bad\xEF\xBF\xBD/inside.txt", lossy, "deep/" + lossy}));
+    for (const auto& f : r["files"]) {
+        std::string path = f["path"];
+        EXPECT_EQ(f["name"], path.substr(path.rfind('/') + 1));
+    }
+    expect_totals_match_files(r);
+    Json last = progress_events(h).back();
+    EXPECT_EQ(last["scanned"], 3);
+    EXPECT_EQ(last["skipped_files"], 2);
+    EXPECT_EQ(last["skipped_dirs"], 2);
+
+    // Equal content under both names is one copy, not two of one path; a
+    // delete through the listed path takes the file of that name only.
+    EXPECT_EQ(h.invoke_ok("find_duplicates").size(), 1u);
+    EXPECT_EQ(h.invoke_ok("find_duplicates")[0]["count"], 2);
+    EXPECT_EQ(h.invoke_ok("list_folder_files", Json{{"folder", tmp.path()}}.dump()).size(), 1u);
 }
 
 TEST(ScanDirectory, FiltersPruneFoldersAndCountThemBelowTheTop) {
@@ -230,7 +285,7 @@ TEST(ScanDirectory, StaysOnTheFileSystemItStartedOn) {
     TmpfsMount at_top(t.path("mounted")), deeper(t.path("keep/deeper/mounted"));
     if (!at_top.mounted() || !deeper.mounted()) GTEST_SKIP() << at_top.reason() << deeper.reason();
     t.file("mounted/g.txt").file("mounted/sub/h.txt").file("keep/deeper/mounted/inside.txt");
-    t.link("link_to_mounted", "mounted");  // a top-level link is followed, but not onto another drive
+    t.link("link_to_mounted", "mounted");  // no way onto another drive either
 
     Harness h;
     Json r = h.invoke_ok("scan_directory", scan_args(tmp.path()));
@@ -277,7 +332,7 @@ TEST(ScanDirectory, ProgressEveryFiveHundredFilesThenDone) {
         std::size_t reached = events[i]["scanned"];
         EXPECT_EQ(events[i]["current_path"], r["files"][reached - 1]["path"]);
     }
-    EXPECT_EQ(events[2], Json::parse(R"({"scanned":1000,"skipped_dirs":0,"current_path":"Done"})"));
+    EXPECT_EQ(events[2], Json::parse(R"({"scanned":1000,"skipped_dirs":0,"current_path":"Done","skipped_files":0})"));
     EXPECT_EQ(r["total_files"], 1000);
 }
 
@@ -307,9 +362,10 @@ TEST(ScanDirectory, EmptyMissingAndFileRoots) {
     EXPECT_EQ(zero["total_size"], 0);
     EXPECT_FALSE(zero["cancelled"]);
     EXPECT_EQ(zero["files"], Json::array());
-    EXPECT_EQ(progress_events(h), (std::vector<Json>{Json::parse(R"({"scanned":0,"skipped_dirs":0,"current_path":"Done"})")}));
+    EXPECT_EQ(progress_events(h), (std::vector<Json>{Json::parse(
+                                      R"({"scanned":0,"skipped_dirs":0,"current_path":"Done","skipped_files":0})")}));
 
-    for (const std::string& root : {t.path("missing"), t.path("plain.txt"), std::string()}) {
+    for (const std::string& root : {t.path("missing"), t.path("plain.txt")}) {
         h.cache.replace({FileEntry{"/x", "x", 1, "", "other", 0, 0, false}});
         h.app.clear_events();
         Json r = h.invoke_ok("scan_directory", scan_args(root));

@@ -178,5 +178,5 @@ TEST(MetadataRing, ReadAheadLeavesNothingOpenOrChanged) {
     }  // the ring takes every answer before it goes
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(read_file(t.path("has_the_name/.larkhold-read-ahead")).size(), 4u);
-    EXPECT_EQ(reference_walk(tmp.path()).size(), 3u);  // a.txt, the file bearing the name, a.txt through the link
+    EXPECT_EQ(reference_walk(tmp.path()).size(), 2u);  // a.txt and the file bearing the name
 }

@@ -1,12 +1,15 @@
 #include "support/tree_fixture.hpp"
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/utf8.hpp"
 #include "support/temp_dir.hpp"
 
 namespace larkhold::testing {
@@ -77,6 +80,7 @@ std::vector<Listed> list(const std::string& dir) {
     while (auto* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        if (!is_valid_utf8(name)) continue;  // no exact path to list it under
         Listed l{name, {}};
         if (::lstat((dir + "/" + name).c_str(), &l.own) != 0) continue;
         out.push_back(l);
@@ -98,14 +102,36 @@ void walk_below(const std::string& dir, std::vector<std::string>& out) {
 
 }  // namespace
 
+namespace {
+
+std::string real_path(const std::string& path) {
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+    return real ? real.get() : "";
+}
+
+// One of the two real paths lies in the other (or they are one).
+bool nested(const std::string& a, const std::string& b) {
+    auto inside = [](const std::string& inner, const std::string& outer) {
+        return inner.starts_with(outer) && (inner.size() == outer.size() || inner[outer.size()] == '/');
+    };
+    return inside(a, b) || inside(b, a);
+}
+
+}  // namespace
+
 std::vector<std::string> reference_walk(const std::string& root) {
     std::vector<std::string> files, folders;
+    const std::string real_root = real_path(root);
     for (const auto& e : list(root)) {
         std::string p = root + "/" + e.name;
         struct stat target{};
         if (::stat(p.c_str(), &target) != 0) continue;
-        if (S_ISDIR(target.st_mode)) folders.push_back(p);
-        else if (S_ISREG(target.st_mode)) files.push_back(p);
+        if (S_ISDIR(target.st_mode)) {
+            if (S_ISLNK(e.own.st_mode) && nested(real_path(p), real_root)) continue;  // walked as the root's own
+            folders.push_back(p);
+        } else if (S_ISREG(target.st_mode)) {
+            files.push_back(p);
+        }
     }
     for (const auto& f : folders) walk_below(f, files);
     return files;

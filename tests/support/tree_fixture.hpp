@@ -37,7 +37,8 @@ private:
 inline const std::string kBadName = "bad\xff\xfe.JPG";
 
 // Fills `root` with every awkward case:
-//   top.txt, Photo.JPG, link_to_top -> top.txt, link_to_docs -> docs,
+//   top.txt, Photo.JPG, link_to_top -> top.txt, link_to_docs -> docs (a
+//   link into the tree, whose files a scan lists under docs/ only),
 //   broken -> missing, docs/{a.pdf, .gitignore, ~$x.docx, old.txt (1969),
 //   deep/{notes.md, link_deep -> ../a.pdf, loop -> ..}}, kBadName at the top
 //   and in docs, media/{clip.MP4, backup.tar.gz, empty/}, and, when
@@ -46,8 +47,9 @@ void build_awkward_tree(TreeBuilder& t, bool with_unreadable);
 
 // The files a plain one-thread depth-first walk finds under `root`, in the
 // scan's order: the files directly in root (links to files included), then
-// each top-level folder (links to folders included) depth first, links
-// below the top level neither entered nor listed. Paths as raw bytes.
+// each top-level folder (links to folders outside the root included) depth
+// first, links below the top level neither entered nor listed, names that
+// are not valid UTF-8 left out with all below them.
 std::vector<std::string> reference_walk(const std::string& root);
 
 }  // namespace larkhold::testing

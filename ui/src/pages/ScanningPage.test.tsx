@@ -10,8 +10,8 @@ beforeEach(() => {
   bridge().handle('cancel_scan', () => null);
 });
 
-const progress = (scanned: number, skipped_dirs: number, current_path: string) =>
-  act(() => bridge().emit('scan_progress', { scanned, skipped_dirs, current_path }));
+const progress = (scanned: number, skipped_dirs: number, current_path: string, skipped_files = 0) =>
+  act(() => bridge().emit('scan_progress', { scanned, skipped_dirs, current_path, skipped_files }));
 
 async function openScanning() {
   renderApp('/scanning', { scanning: true });
@@ -20,7 +20,7 @@ async function openScanning() {
 }
 
 describe('Scanning page', () => {
-  it('shows the live count, the skipped folders and the current file', async () => {
+  it('shows the live count, the skipped folders and files and the current file', async () => {
     await openScanning();
     expect(screen.queryByText('files found')).toBeNull();
     await progress(1500, 0, '/home/me/a/very/long/path/file.txt');
@@ -28,9 +28,16 @@ describe('Scanning page', () => {
     expect(screen.getByText('files found')).toBeTruthy();
     expect(screen.getByText('/home/me/a/very/long/path/file.txt')).toBeTruthy();
     expect(screen.queryByText(/folders skipped/)).toBeNull();
-    await progress(2000, 7, '/home/me/b.txt');
+    expect(screen.queryByText(/files skipped/)).toBeNull();
+    await progress(2000, 7, '/home/me/b.txt', 3);
     expect(screen.getByText('7 folders skipped')).toBeTruthy();
-    expect(useAppStore.getState().scanProgress).toEqual({ scanned: 2000, skipped_dirs: 7, current_path: '/home/me/b.txt' });
+    expect(screen.getByText('3 files skipped: names not valid UTF-8')).toBeTruthy();
+    expect(useAppStore.getState().scanProgress).toEqual({
+      scanned: 2000,
+      skipped_dirs: 7,
+      current_path: '/home/me/b.txt',
+      skipped_files: 3,
+    });
   });
 
   it('cancels once, then waits for the scanner to stop', async () => {

@@ -5,6 +5,7 @@ import Button from '@mui/material/Button';
 import Chip from '@mui/material/Chip';
 import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
+import BlockIcon from '@mui/icons-material/Block';
 import CancelIcon from '@mui/icons-material/Cancel';
 import FolderOffIcon from '@mui/icons-material/FolderOff';
 import { invoke, listen } from '../bridge';
@@ -87,6 +88,14 @@ export default function ScanningPage() {
               size="small"
               icon={<FolderOffIcon />}
               label={`${progress.skipped_dirs} folders skipped`}
+              sx={{ mt: '4px' }}
+            />
+          )}
+          {progress.skipped_files > 0 && (
+            <Chip
+              size="small"
+              icon={<BlockIcon />}
+              label={`${formatCount(progress.skipped_files)} files skipped: names not valid UTF-8`}
               sx={{ mt: '4px' }}
             />
           )}

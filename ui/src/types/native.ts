@@ -44,6 +44,8 @@ export interface ScanProgress {
   scanned: number;
   skipped_dirs: number;
   current_path: string;
+  /** Files left out: their names are not valid UTF-8, so no path names them exactly. */
+  skipped_files: number;
 }
 
 export interface DriveInfo {
