@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -171,10 +172,31 @@ const std::string* route_for(const RouteTable& table, const std::string& extensi
     return nullptr;
 }
 
-std::uint64_t file_size_or_zero(const std::string& path) {
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
+// Files this call wrote (theme files of its folders, routed files), by
+// identity: the walk meets them under paths spelled after the source, which
+// need not match how the base was spelled.
+class OwnFiles {
+public:
+    void add(const std::string& path) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0) ids_.insert(key(st));
+    }
+    bool contains(const struct stat& st) const { return ids_.contains(key(st)); }
+
+private:
+    struct Key {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<ino_t>{}(k.ino) ^ (std::hash<dev_t>{}(k.dev) << 1);
+        }
+    };
+    static Key key(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+    std::unordered_set<Key, Hash> ids_;
+};
 
 // Moves (rename, else copy and delete) or copies one routed file; answers
 // the error text, or "" on success.
@@ -198,9 +220,22 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
     if (table.empty()) return result;
     sort_route_table(table);
 
+    // What this call wrote is its own work, not the user's files: never
+    // routed, and not counted as skipped when the walk meets it (the theme
+    // files of its folders, a file moved into a folder the walk reaches
+    // later).
+    OwnFiles own;
+    for (const auto& folder : result.folders_created) {
+        own.add(join_os_path(folder, folder_icon_file_name));
+        own.add(join_os_path(folder, folder_settings_file_name));
+    }
+
     walk_plain_files(source, std::nullopt, [&](const std::string& path, const std::string& raw_name) {
-        // A folder's icon and settings files belong to that folder: moving
-        // them (an "ico" route, say) would take its theme away.
+        struct stat st{};
+        const bool stated = ::lstat(path.c_str(), &st) == 0;
+        if (stated && own.contains(st)) return;
+        // Theme files of other folders belong to those folders: moving them
+        // (an "ico" route, say) would take their theme away.
         if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
             ++result.skipped;
             return;
@@ -229,7 +264,8 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
             ++result.skipped;
             return;
         }
-        result.routed.push_back({path_text, *destination, name, file_size_or_zero(path), extension});
+        result.routed.push_back({path_text, *destination, name, stated ? static_cast<std::uint64_t>(st.st_size) : 0,
+                                 extension});
         if (dry_run) return;
 
         if (int err = make_folder_path(*folder)) {
@@ -242,6 +278,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
             ++result.skipped;
             return;
         }
+        own.add(*destination);
         if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
     });
     return result;
