@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <blkid.h>
+#include <gio/gunixmounts.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -194,6 +195,16 @@ BlockDeviceFacts block_device_facts(const MountInfo& mount) {
     facts.label = label_from_links(dev);
     if (facts.label.empty()) facts.label = label_from_superblock(device_path);
     return facts;
+}
+
+std::string desktop_mount_name(const std::string& mount_point) {
+    GUnixMountEntry* entry = g_unix_mount_at(mount_point.c_str(), nullptr);
+    if (!entry) return "";
+    char* name = g_unix_mount_guess_name(entry);
+    std::string out = name ? name : "";
+    g_free(name);
+    g_unix_mount_free(entry);
+    return out;
 }
 
 SpaceInfo query_space(const std::string& path) {

@@ -36,6 +36,11 @@ struct BlockDeviceFacts {
 // the label, libblkid. A mount without a block device gives the defaults.
 BlockDeviceFacts block_device_facts(const MountInfo& mount);
 
+// The name GIO gives the mount at `mount_point` when its file system has no
+// label: the mount point's folder name, its own name for "/". "" when GIO
+// does not know the mount.
+std::string desktop_mount_name(const std::string& mount_point);
+
 struct SpaceInfo {
     std::uint64_t total_bytes = 0;
     std::uint64_t free_bytes = 0;  // all free blocks, also those kept for root
