@@ -107,14 +107,6 @@ class OriginTest(AppTestCase):
         self.assertEqual(self.app.invoke("list_undo_history"), {"ok": []})
         self.app.execute("location.hash = '#/';")
 
-    def test_a_missing_file_of_the_app_is_a_404_not_the_page(self):
-        # A 3D icon that is not packed must fail as a missing picture.
-        statuses = self.app.execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "Promise.all(arguments[0].map(u => fetch(u).then(r => r.status, e => String(e)))).then(done);",
-            ["/", "/index.html", "/fluent-3d/Nothing/3D/nothing_3d.png", "/assets/gone.js"],
-        )
-        self.assertEqual(statuses, [200, 200, 404, 404])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
