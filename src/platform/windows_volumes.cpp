@@ -29,8 +29,7 @@ std::string_view type_from_magic(unsigned long magic) {
 
 bool windows_reads_file_system(std::string_view fs_type) {
     // fuseblk: ntfs-3g and exfat-fuse, the usual FUSE drivers of a disk.
-    static constexpr std::array<std::string_view, 7> types = {"vfat",  "msdos",   "exfat",  "ntfs",
-                                                               "ntfs3", "fuseblk", "fuse.ntfs-3g"};
+    static constexpr std::array<std::string_view, 6> types = {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk"};
     for (std::string_view t : types)
         if (fs_type == t) return true;
     return false;

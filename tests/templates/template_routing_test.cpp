@@ -339,6 +339,8 @@ TEST(TemplateRouting, OwnWorkIsNeverCountedAsSkipped) {
         for (const char* ext : {"jpg", "pdf", "mp3", "txt", "zip"})
             for (int i = 0; i < 4; ++i) write_file(src + "/f" + std::to_string(i) + "." + ext, ext);
         ASSERT_EQ(::symlink(src.c_str(), (dir / "link-to-src").c_str()), 0);
+        // Another name of a moved file is still the user's file to sort.
+        ASSERT_EQ(::link((src + "/f0.pdf").c_str(), (src + "/f0 again.pdf").c_str()), 0);
         Harness h;
         h.app.set_data_dir(dir / "data");
         Json folders = Json::array({
@@ -349,11 +351,12 @@ TEST(TemplateRouting, OwnWorkIsNeverCountedAsSkipped) {
         });
         Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / c.base, src, folders, c.move_files, false));
         EXPECT_EQ(r["folders_created"].size(), 9u);
-        EXPECT_EQ(r["routed"].size(), 16u);
+        EXPECT_EQ(r["routed"].size(), 17u);
         EXPECT_EQ(r["skipped"], 4);  // the .txt files
         EXPECT_EQ(r["route_errors"], Json::array());
         EXPECT_EQ(read_file(src + "/Pictures/Camera Roll/f0.jpg"), "jpg");
         EXPECT_TRUE(exists(src + "/Music/.folder_icon.ico"));
+        EXPECT_EQ(read_file(src + "/Documents/f0 again.pdf"), "pdf");
         EXPECT_EQ(exists(src + "/f0.mp3"), !c.move_files);
     }
 }
