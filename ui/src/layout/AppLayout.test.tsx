@@ -1,7 +1,8 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderApp, scanResult } from '../test/renderApp';
+import { preloadAllPages } from '../test/pages';
 import { useAppStore } from '../store/useAppStore';
 import type { DriveInfo } from '../types/native';
 
@@ -15,6 +16,8 @@ const DATA: DriveInfo = {
   used_bytes: 0,
 };
 
+// The tests below show and move between many pages.
+beforeAll(preloadAllPages);
 beforeEach(() => localStorage.clear());
 
 const navItem = (name: string) => screen.getByRole('button', { name });

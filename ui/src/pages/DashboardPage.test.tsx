@@ -38,6 +38,9 @@ beforeAll(async () => {
     import('./ImageOrganizerPage'),
     import('./HomePage'),
     import('./ScanningPage'),
+    import('./LargeTempPage'),
+    import('./EmptyFoldersPage'),
+    import('./SpaceVisualizerPage'),
   ]);
 });
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import '../test/virtualViewport';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
@@ -8,9 +8,6 @@ import { deferred } from '../test/deferred';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import type { DuplicateGroup, FileEntry } from '../types/native';
-
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
@@ -32,7 +29,7 @@ const reports = group(
 
 async function open(duplicates: DuplicateGroup[] = [photos, reports], state = {}) {
   renderApp('/duplicates', { scanResult: scanResult(), duplicates, ...state });
-  await screen.findByRole('heading', { name: 'Duplicate Files' }, { timeout: 5000 });
+  await screen.findByRole('heading', { name: 'Duplicate Files' });
 }
 
 const expand = (user: ReturnType<typeof userEvent.setup>, copies: string) =>

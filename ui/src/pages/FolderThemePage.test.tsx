@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
@@ -16,6 +16,8 @@ vi.mock('../icons/renderers', () => ({
 }));
 
 const bridge = useFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./FolderThemePage'));
 beforeEach(() => {
   localStorage.clear();
   bridge().handle('pick_folder', () => '/home/me/Projects');
@@ -25,7 +27,7 @@ const themeCalls = () => callsOf(bridge(), 'apply_folder_theme');
 
 async function openWithFolder() {
   renderApp('/folder-theme');
-  const target = await screen.findByRole('button', { name: 'Browse for folder…' }, { timeout: 15_000 });
+  const target = await screen.findByRole('button', { name: 'Browse for folder…' });
   expect(screen.getByRole('button', { name: 'Apply Icon' })).toHaveProperty('disabled', true);
   expect(screen.getByText('My Folder')).toBeTruthy();
   await userEvent.click(target);

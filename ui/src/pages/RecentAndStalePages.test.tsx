@@ -1,6 +1,6 @@
 import '../test/virtualViewport';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
@@ -8,9 +8,6 @@ import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { daysAgo, deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
 import { daysSince } from './StaleFilesPage';
-
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
 
 const bridge = useFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
@@ -30,7 +27,7 @@ const many = (n: number, dir: string, newestFirst: boolean) =>
 
 async function open(route: string, heading: string) {
   renderApp(route, { scanResult: scanResult() });
-  await screen.findByRole('heading', { name: heading }, { timeout: 5000 });
+  await screen.findByRole('heading', { name: heading });
 }
 
 const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
@@ -243,6 +240,6 @@ describe('Stale Files', () => {
 
   it('needs a scan', async () => {
     renderApp('/stale');
-    expect(await screen.findByText('Run a scan first to detect stale files.', {}, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('Run a scan first to detect stale files.')).toBeTruthy();
   });
 });

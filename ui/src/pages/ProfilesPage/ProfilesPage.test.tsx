@@ -10,8 +10,8 @@ const bridge = useFakeBridge();
 let saved: ProfileStore | null;
 let failSaves: boolean;
 
-// The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../ProfilesPage'));
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('../ProfilesPage'), import('../HomePage')]));
 
 beforeEach(() => {
   saved = null;
