@@ -7,6 +7,7 @@ import Snackbar, { type SnackbarCloseReason } from '@mui/material/Snackbar';
 import CloseIcon from '@mui/icons-material/Close';
 import UndoIcon from '@mui/icons-material/Undo';
 import { invoke, listen } from '../bridge';
+import { errorText } from '../lib/errors';
 import { UNDO_TOAST_EVENT } from '../lib/windowEvents';
 import type { UndoOp, UndoResult } from '../types/native';
 
@@ -32,7 +33,7 @@ export function undoOutcome(result: UndoResult): UndoOutcome {
 export function trashFailure(error: unknown): UndoOutcome {
   return {
     kind: 'error',
-    message: `${String(error)}. Deleted files are in the Trash; restore them from the file manager.`,
+    message: `${errorText(error)}. Deleted files are in the Trash; restore them from the file manager.`,
   };
 }
 
@@ -81,7 +82,7 @@ export default function UndoToast() {
       try {
         outcome = undoOutcome(await invoke('undo_last'));
       } catch (err) {
-        outcome = { kind: 'error', message: String(err) };
+        outcome = { kind: 'error', message: errorText(err) };
       }
     } else {
       // The page restores nothing itself; the user does, from the trash.

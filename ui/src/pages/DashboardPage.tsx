@@ -17,6 +17,7 @@ import FolderOffIcon from '@mui/icons-material/FolderOff';
 import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
+import { errorText } from '../lib/errors';
 import { formatBytes, formatCount } from '../lib/format';
 import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
@@ -102,7 +103,7 @@ export default function DashboardPage() {
   // Card and tile actions that stay on this page when their call fails.
   const attempt = (action: () => Promise<void>) => () => {
     setError(undefined);
-    action().catch((err) => setError(String(err)));
+    action().catch((err) => setError(errorText(err)));
   };
   const openLargeFiles = attempt(() => reviewLargeFiles(navigate));
   const openEmptyFolders = attempt(() => cleanUpEmptyFolders(navigate));

@@ -76,7 +76,7 @@ describe('Folder Theme page', () => {
     await userEvent.click(screen.getByRole('button', { name: 'File folder' }));
     expect(screen.getByText('File folder · 3D Premium')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Apply Icon' }));
-    expect(await screen.findByText('Error: Failed to fetch icon (404)')).toBeTruthy();
+    expect(await screen.findByText('Failed to fetch icon (404)')).toBeTruthy();
     expect(themeCalls()).toHaveLength(0);
   });
 

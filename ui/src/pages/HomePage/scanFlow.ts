@@ -1,5 +1,6 @@
 import type { NavigateFunction } from 'react-router-dom';
 import { invoke } from '../../bridge';
+import { errorText } from '../../lib/errors';
 import { useAppStore } from '../../store/useAppStore';
 
 /** What Home shows when a scan could not be run at all. */
@@ -22,7 +23,7 @@ export async function startScan(path: string, navigate: NavigateFunction): Promi
   } catch (err) {
     // A rejected call has no result to show: back to Home with the reason,
     // rather than leaving the Scanning page spinning.
-    const state: HomeLocationState = { scanError: String(err) };
+    const state: HomeLocationState = { scanError: errorText(err) };
     navigate('/', { state });
   } finally {
     const s = useAppStore.getState();
