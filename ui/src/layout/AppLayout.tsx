@@ -28,6 +28,7 @@ import {
   isNavLocked,
   type NavItem,
 } from './navigation';
+import { ROUTE } from '../routePaths';
 
 function Header() {
   const themeMode = useAppStore((s) => s.themeMode);
@@ -110,7 +111,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
     </Box>
   );
 
-  if (BARE_ROUTES.includes(pathname)) {
+  if (BARE_ROUTES.has(pathname)) {
     return (
       <>
         <SkipLink />
@@ -129,7 +130,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           selected={item.route === pathname}
           locked={isNavLocked(item, inAnalyzeGroup, analyzing, pathname)}
           spinning={
-            item.route === '/duplicates' && findingDuplicates && pathname !== '/duplicates'
+            item.route === ROUTE.duplicates && findingDuplicates && pathname !== ROUTE.duplicates
           }
         />
       ))}

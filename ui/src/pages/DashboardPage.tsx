@@ -43,6 +43,7 @@ import {
   type AnalysisSummary,
   type RowAction,
 } from './DashboardPage/dashboardModel';
+import { ROUTE } from '../routePaths';
 
 const sectionTitle = { fontSize: 15, fontWeight: 600 } as const;
 
@@ -84,7 +85,7 @@ export default function DashboardPage() {
           title="No scan results yet"
           description="Scan a drive from Home to unlock the dashboard."
           actionLabel="Go to Home"
-          onAction={() => navigate('/')}
+          onAction={() => navigate(ROUTE.home)}
         />
       </>
     );
@@ -140,7 +141,7 @@ export default function DashboardPage() {
             >
               {analyzing ? 'Analyzing…' : findingDuplicates ? 'Finding duplicates…' : 'Analyze All'}
             </Button>
-            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
+            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate(ROUTE.home)}>
               New Scan
             </Button>
           </>
@@ -181,13 +182,13 @@ export default function DashboardPage() {
           label="Total Files"
           value={formatCount(scanResult.total_files)}
           hint="View space breakdown"
-          onClick={() => navigate('/space')}
+          onClick={() => navigate(ROUTE.spaceVisualizer)}
         />
         <StatTile
           label="Total Size"
           value={formatBytes(scanResult.total_size)}
           hint="View space breakdown"
-          onClick={() => navigate('/space')}
+          onClick={() => navigate(ROUTE.spaceVisualizer)}
         />
         <StatTile
           label="Images"
