@@ -15,7 +15,7 @@ beforeAll(preloadAllPages);
 beforeEach(() => {
   localStorage.clear();
   const empty = () => [];
-  for (const cmd of ['list_drives', 'list_undo_history', 'get_recent_files', 'get_stale_files', 'get_storage_timeline']) {
+  for (const cmd of ['list_drives', 'list_undo_history', 'get_recent_files', 'get_stale_files', 'get_storage_timeline'] as const) {
     bridge().handle(cmd, empty);
   }
   bridge().handle('load_profiles', () => ({ profiles: [], active_id: null }));

@@ -187,7 +187,7 @@ describe('cards and tiles', () => {
     expect(useAppStore.getState().largeFiles.map((f) => f.path)).toEqual(['/big']);
   });
 
-  it.each([
+  it.each<[RegExp, 'find_large_files' | 'find_empty_folders']>([
     [/^Large & Temp Files/, 'find_large_files'],
     [/^Empty Folders.*Clean Up/, 'find_empty_folders'],
     [/Temp Junk/, 'find_large_files'],

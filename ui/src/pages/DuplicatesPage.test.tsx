@@ -173,7 +173,7 @@ describe('Duplicates', () => {
 
   it('searches on request, with a spinner while the files are hashed and the frame showing it', async () => {
     const user = userEvent.setup();
-    const answer = deferred<unknown>();
+    const answer = deferred<DuplicateGroup[]>();
     bridge().handle('find_duplicates', () => answer.promise);
     await open([]);
     await user.click(screen.getByRole('button', { name: 'Find duplicates' }));

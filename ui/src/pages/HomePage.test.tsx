@@ -170,7 +170,7 @@ describe('scanning', () => {
     expect([s.duplicates, s.largeFiles, s.emptyFolders, s.imageDates]).toEqual([[], [], [], []]);
     expect(callsOf(bridge(), 'scan_directory')[0]).toEqual({ path: '/', opts: DEFAULT_SCAN_OPTIONS });
 
-    bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b' });
+    bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b', skipped_files: 0 });
     await act(async () => scan.resolve(answer));
     expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
     expect(window.location.hash).toBe('#/dashboard');

@@ -8,6 +8,7 @@ import { deferred } from '../test/deferred';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn } from '../test/tables';
+import type { DeleteResult } from '../types/native';
 
 const bridge = useFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
@@ -143,7 +144,7 @@ describe('deleting', () => {
 
   it('ignores Delete with nothing selected and while a deletion runs', async () => {
     const user = userEvent.setup();
-    const answer = deferred<unknown>();
+    const answer = deferred<DeleteResult>();
     bridge().handle('delete_files', () => answer.promise);
     await open();
     act(() => sendShortcut('delete-shortcut'));

@@ -71,7 +71,7 @@ describe('Scanning page', () => {
     expect(window.location.hash).toBe('#/dashboard');
     await waitFor(() => expect(bridge().listenerCount('scan_progress')).toBe(0));
     // An event still in flight no longer reaches the store.
-    bridge().emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done' });
+    bridge().emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done', skipped_files: 0 });
     expect(useAppStore.getState().scanProgress).toBeNull();
   });
 });

@@ -99,7 +99,7 @@ describe('Smart Organizer wizard', () => {
 
   it('says the same words in the preview whether it moves or copies', async () => {
     const picked = ['/home/me/Inbox', '/home/me/Sorted'];
-    bridge().handle('pick_folder', () => picked.shift());
+    bridge().handle('pick_folder', () => picked.shift() ?? null);
     bridge().handle('list_folder_files', () => [entry('a.pdf')]);
     renderApp('/smart-organizer', { templates: [docs] });
     await userEvent.click(await screen.findByRole('button', { name: 'Browse' }));

@@ -115,10 +115,10 @@ describe('Templates page', () => {
   });
 
   it('previews without theming and keeps the last result when a call is rejected', async () => {
-    let answer: unknown = applyResult({ folders_created: ['/base/Docs'] });
+    let reject = false;
     bridge().handle('apply_template_with_routing', () => {
-      if (answer instanceof Error) throw 'bad folders';
-      return answer;
+      if (reject) throw 'bad folders';
+      return applyResult({ folders_created: ['/base/Docs'] });
     });
     renderApp('/templates', { templates: [small] });
     await userEvent.click(await screen.findByText('Mine'));
@@ -128,7 +128,7 @@ describe('Templates page', () => {
     expect(await screen.findByText('1 folders created')).toBeTruthy();
     expect(callsOf(bridge(), 'apply_template_with_routing')[0].dryRun).toBe(true);
 
-    answer = new Error();
+    reject = true;
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
     await waitFor(() => expect(callsOf(bridge(), 'apply_template_with_routing')).toHaveLength(2));
     expect(screen.getByText('1 folders created')).toBeTruthy();
