@@ -13,7 +13,7 @@ import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
 import { nextBox, type ArrowKey, type BoxRect } from './SpaceVisualizerPage/boxNavigation';
-import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
+import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/treemapData';
 
 type Hovered = PointedBox;
 

@@ -9,7 +9,7 @@ import {
   TREEMAP_PALETTE,
   treemapItems,
   type FolderNode,
-} from './folderTree';
+} from './treemapData';
 
 const MB = 1024 * 1024;
 

@@ -1,10 +1,10 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
-import { renderApp, scanResult } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
-import type { FileEntry, RenameRule } from '../../types/native';
+import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
+import type { FileEntry, RenameRule } from '../types/native';
 
 const bridge = useFakeBridge();
 
@@ -27,7 +27,7 @@ function preview(files: FileEntry[], rule: RenameRule) {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../BatchRenamePage'));
+beforeAll(() => import('./BatchRenamePage'));
 
 beforeEach(() => {
   bridge().handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));

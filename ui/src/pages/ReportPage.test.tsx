@@ -1,11 +1,11 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../../test/fakeBridgeSetup';
-import { renderApp, scanResult } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
-import type { FileEntry, TimelineEntry } from '../../types/native';
-import { reportCsv } from './reportCsv';
+import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
+import type { FileEntry, TimelineEntry } from '../types/native';
+import { reportCsv } from './ReportPage/reportCsv';
 
 const bridge = useFakeBridge();
 let timeline: TimelineEntry[];
@@ -17,7 +17,7 @@ function file(i: number): FileEntry {
 const files = Array.from({ length: 100 }, (_, i) => file(i));
 const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_files: 3, temp_size: 2048 });
 
-beforeAll(() => import('../ReportPage'));
+beforeAll(() => import('./ReportPage'));
 
 beforeEach(() => {
   timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];

@@ -1,10 +1,10 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../../test/fakeBridgeSetup';
-import '../../test/virtualViewport';
-import { renderApp } from '../../test/renderApp';
-import type { UndoOp } from '../../types/native';
+import { useFakeBridge } from '../test/fakeBridgeSetup';
+import '../test/virtualViewport';
+import { renderApp } from '../test/renderApp';
+import type { UndoOp } from '../types/native';
 
 const bridge = useFakeBridge();
 let log: UndoOp[];
@@ -20,7 +20,7 @@ function op(id: string, label: string, entries = 2): UndoOp {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../HistoryPage'));
+beforeAll(() => import('./HistoryPage'));
 
 beforeEach(() => {
   log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
