@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { invoke, listen } from './index';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { fileEntry } from '../test/files';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 const progress = (scanned: number) => ({ scanned, skipped_dirs: 0, current_path: '/a', skipped_files: 0 });
 
 describe('invoke', () => {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderThemed } from '../test/withTheme';
 import type { UndoOp, UndoResult } from '../types/native';
@@ -15,7 +15,7 @@ const op = (label: string, n = 1): UndoOp => ({
   entries: Array.from({ length: n }, (_, i) => ({ src: `/a/${i}`, dst: `/b/${i}` })),
 });
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 afterEach(() => {
   vi.useRealTimers();
 });

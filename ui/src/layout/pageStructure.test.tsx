@@ -1,14 +1,14 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
 import { fileEntry } from '../test/files';
 import { renderApp, scanResult } from '../test/renderApp';
 import { ROUTES } from '../routes';
 import { preloadAllPages } from '../test/pages';
 import type { AppState } from '../store/useAppStore';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 
 beforeAll(preloadAllPages);
 

@@ -1,12 +1,12 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
 import type { FileEntry, RenameRule } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 
 function file(i: number, category: string): FileEntry {
   return fileEntry(`/home/me/${category}/My File ${i}.x`, { size: 1, category });

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
@@ -27,7 +27,7 @@ const DRIVE: DriveInfo = {
 };
 const RESULT = scanResult({ total_files: 1234, total_size: 5 * MiB, images: 7, images_size: 5 * MiB });
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 beforeAll(async () => {
   // The pages the journeys below pass through.
   await Promise.all([

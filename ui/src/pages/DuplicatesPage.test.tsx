@@ -5,11 +5,11 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import type { DuplicateGroup, FileEntry } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => Promise.all([import('./DuplicatesPage'), import('./TemplatesPage')]));
 beforeEach(() => localStorage.clear());

@@ -4,10 +4,10 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult } from '../test/files';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./EmptyFoldersPage'));
 beforeEach(() => localStorage.clear());

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp } from '../test/renderApp';
 
 // The canvas drawing runs in the real web view (end-to-end tests); here the
@@ -15,7 +15,7 @@ vi.mock('../icons/renderers', () => ({
   }),
 }));
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./FolderThemePage'));
 beforeEach(() => {

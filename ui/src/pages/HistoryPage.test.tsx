@@ -1,12 +1,12 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
 import '../test/virtualViewport';
 import { renderApp } from '../test/renderApp';
 import type { UndoOp } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 let log: UndoOp[];
 
 function op(id: string, label: string, entries = 2): UndoOp {

@@ -1,11 +1,11 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import type { ImageDateInfo } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./ImageOrganizerPage'));
 beforeEach(() => {

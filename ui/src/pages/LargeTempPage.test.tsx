@@ -5,12 +5,12 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn } from '../test/tables';
 import type { DeleteResult } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => Promise.all([import('./LargeTempPage'), import('./DashboardPage')]));
 beforeEach(() => localStorage.clear());

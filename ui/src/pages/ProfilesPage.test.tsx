@@ -1,12 +1,12 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp } from '../test/renderApp';
 import type { ProfileStore } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 let saved: ProfileStore | null;
 let failSaves: boolean;
 

@@ -4,11 +4,11 @@ import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { daysAgo, fileEntry, filesByAge } from '../test/files';
 import { tableColumn, tableLength, tableRows } from '../test/tables';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./RecentFilesPage'));
 beforeEach(() => localStorage.clear());

@@ -1,11 +1,11 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { useAppStore } from '../store/useAppStore';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing (a finished scan moves to the
 // Dashboard); load it before any test is timed.
 beforeAll(() => Promise.all([import('./ScanningPage'), import('./DashboardPage')]));

@@ -1,13 +1,13 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => import('./SmartOrganizerPage'));
 beforeEach(() => {

@@ -56,7 +56,7 @@ function useBoxKeys() {
     const all = boxes();
     const from = all.indexOf(e.target as SVGGElement);
     if (from < 0) return;
-    let to = from;
+    let to: number;
     if (ARROWS.includes(e.key)) {
       to = nextBox(all.map(layoutRect), from, e.key as ArrowKey);
     } else if (e.key === 'Home') {

@@ -4,12 +4,12 @@ import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { daysAgo, deleteResult, fileEntry, filesByAge } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
 import { daysSince } from './StaleFilesPage';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./StaleFilesPage'));
 beforeEach(() => localStorage.clear());

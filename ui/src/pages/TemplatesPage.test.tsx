@@ -1,14 +1,14 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The route loads the page's code on first showing; load it before any test is timed.
 beforeAll(() => import('./TemplatesPage'));
 beforeEach(() => {

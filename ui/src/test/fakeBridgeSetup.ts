@@ -6,7 +6,7 @@ import { createFakeBridge, type FakeBridge } from '../bridge/fake';
  * Installs a fresh fake bridge before each test of the calling file and
  * removes it after; read the current one through the returned getter.
  */
-export function useFakeBridge(): () => FakeBridge {
+export function installFakeBridge(): () => FakeBridge {
   let bridge: FakeBridge;
   beforeEach(() => {
     bridge = createFakeBridge();
