@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
+import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
@@ -13,7 +14,9 @@ import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
 import StatCards from './ReportPage/StatCards';
 import TimelineChart, { recentMonths } from './ReportPage/TimelineChart';
 import TopExtensionsTable from './ReportPage/TopExtensionsTable';
-import { extensionStats, topExtensions } from './ReportPage/extensionStats';
+import { extensionStatsJob, topExtensions } from './ReportPage/extensionStats';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import { scanSummary } from '../lib/scanSummaries';
 import ExportCsvButton from './ReportPage/ExportCsvButton';
 
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
@@ -42,11 +45,18 @@ export default function ReportPage() {
     };
   }, [scanResult]);
 
-  // One pass over the files per stored result, not per draw.
-  const stats = useMemo(() => (scanResult ? extensionStats(scanResult.files) : null), [scanResult]);
+  // One pass over the files per stored result, in slices: the page draws meanwhile.
+  const { value: stats } = useSlicedMemo(
+    function* () {
+      if (!scanResult) return null;
+      return yield* scanSummary(scanResult, 'extensions', () => extensionStatsJob(scanResult.files));
+    },
+    [scanResult],
+    scanResult,
+  );
   const top = useMemo(() => (stats ? topExtensions(stats) : []), [stats]);
 
-  if (!scanResult || !stats) {
+  if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
         <PageHeader hidden title="Full Report" />
@@ -71,7 +81,7 @@ export default function ReportPage() {
         stats={[
           { label: 'Total Files', value: formatCount(scanResult.total_files) },
           { label: 'Total Size', value: formatBytes(scanResult.total_size) },
-          { label: 'File Types', value: String(stats.size) },
+          { label: 'File Types', value: stats ? String(stats.size) : '…' },
           {
             label: 'Temp / Junk',
             value: `${scanResult.temp_files} files · ${formatBytes(scanResult.temp_size)}`,
@@ -90,7 +100,13 @@ export default function ReportPage() {
       )}
 
       <Section title="Top Extensions by Size">
-        <TopExtensionsTable rows={top} />
+        {stats ? (
+          <TopExtensionsTable rows={top} />
+        ) : (
+          <Box sx={{ display: 'flex', justifyContent: 'center', py: 2 }}>
+            <CircularProgress size={24} aria-label="Counting files per extension" />
+          </Box>
+        )}
       </Section>
     </Box>
   );
