@@ -39,9 +39,7 @@ const HEADER_RECORD = HEADER.map(csvField).join(',');
 export function dayCachedFormatDate(): (seconds: number) => string {
   const format = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
   const byDay = new Map<number, string>();
-  return (seconds) => {
-    if (!seconds) return formatDate(seconds);
-    const date = new Date(seconds * 1000);
+  const dayText = (date: Date) => {
     const day = date.getFullYear() * 512 + date.getMonth() * 32 + date.getDate();
     let text = byDay.get(day);
     if (text === undefined) {
@@ -49,6 +47,23 @@ export function dayCachedFormatDate(): (seconds: number) => string {
       byDay.set(day, text);
     }
     return text;
+  };
+  // An hour of UTC whose first and last second fall on the same local day,
+  // with no change of the zone's offset between them, lies wholly in that
+  // day: its text is kept, and a time in it needs no date arithmetic.
+  const byHour = new Map<number, string | null>();
+  return (seconds) => {
+    if (!seconds) return formatDate(seconds);
+    const hour = Math.floor(seconds / 3600);
+    let text = byHour.get(hour);
+    if (text === undefined) {
+      const first = new Date(hour * 3_600_000);
+      const last = new Date(hour * 3_600_000 + 3_599_000);
+      const day = dayText(first);
+      text = first.getTimezoneOffset() === last.getTimezoneOffset() && day === dayText(last) ? day : null;
+      byHour.set(hour, text);
+    }
+    return text ?? dayText(new Date(seconds * 1000));
   };
 }
 
