@@ -10,7 +10,8 @@ import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
-import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
+import CategoryChart, { CATEGORY_CHART_SIZE, categoryRows } from './ReportPage/CategoryChart';
+import { useDeferredMount } from '../hooks/useDeferredMount';
 import StatCards from './ReportPage/StatCards';
 import TimelineChart, { recentMonths } from './ReportPage/TimelineChart';
 import TopExtensionsTable from './ReportPage/TopExtensionsTable';
@@ -32,6 +33,8 @@ export default function ReportPage() {
   const scanResult = useAppStore((s) => s.scanResult);
   const place = useScannedPlace();
   const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
+  // The charts come a frame after the rest of the page, each in a task of its own.
+  const chartsShown = useDeferredMount();
 
   useEffect(() => {
     if (!scanResult) return;
@@ -90,10 +93,14 @@ export default function ReportPage() {
       />
 
       <Section title="Files by Category">
-        <CategoryChart rows={categoryRows(scanResult)} />
+        {chartsShown ? (
+          <CategoryChart rows={categoryRows(scanResult)} />
+        ) : (
+          <Box sx={{ width: CATEGORY_CHART_SIZE.width, height: CATEGORY_CHART_SIZE.height }} />
+        )}
       </Section>
 
-      {months.length > 0 && (
+      {chartsShown && months.length > 0 && (
         <Section title="Storage Timeline — Files by Month">
           <TimelineChart months={months} />
         </Section>

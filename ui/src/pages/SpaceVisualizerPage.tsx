@@ -15,6 +15,7 @@ import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
 import { nextBox, type ArrowKey, type BoxRect } from './SpaceVisualizerPage/boxNavigation';
 import { drawnItems, folderTreeJob, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
+import { useDeferredMount } from '../hooks/useDeferredMount';
 import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { scanSummary } from '../lib/scanSummaries';
 
@@ -120,6 +121,19 @@ const FolderTreemap = memo(function FolderTreemap({
   );
 });
 
+function ChartWait() {
+  return (
+    <Box sx={{ height: 480, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+      <CircularProgress aria-label="Summing up folder sizes" />
+    </Box>
+  );
+}
+
+// The chart's boxes come a frame after the page's other parts, in a task of their own.
+function LaterTreemap(props: { items: TreemapItem[]; onHover: (item: Hovered | null) => void }) {
+  return useDeferredMount() ? <FolderTreemap {...props} /> : <ChartWait />;
+}
+
 function HoverLine({ hovered }: { hovered: Hovered | null }) {
   return (
     <Box sx={{ minHeight: 28, display: 'flex', alignItems: 'center', gap: 1, mb: 1.5 }}>
@@ -185,13 +199,7 @@ export default function SpaceVisualizerPage() {
       </Box>
       <HoverLine hovered={hovered} />
       <Card sx={{ p: 1, mb: 3 }}>
-        {items ? (
-          <FolderTreemap items={drawn} onHover={setHovered} />
-        ) : (
-          <Box sx={{ height: 480, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
-            <CircularProgress aria-label="Summing up folder sizes" />
-          </Box>
-        )}
+        {items ? <LaterTreemap items={drawn} onHover={setHovered} /> : <ChartWait />}
       </Card>
       {items && <TopFolders items={items} totalSize={scanResult.total_size} />}
     </Box>
