@@ -1,4 +1,4 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
@@ -7,6 +7,10 @@ import { fileEntry } from '../test/files';
 import type { FileEntry, RenameRule } from '../types/native';
 
 const bridge = installFakeBridge();
+
+// Rows coming a step per turn is useGrowingCount's own test; here they come at
+// once, so the rows shown are the page's cap and never a moment of the growth.
+vi.mock('../hooks/useGrowingCount', () => ({ useGrowingCount: (target: number) => target }));
 
 function file(i: number, category: string): FileEntry {
   return fileEntry(`/home/me/${category}/My File ${i}.x`, { size: 1, category });
@@ -48,7 +52,8 @@ describe('Batch Rename page', () => {
     expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(
       files.slice(0, 500).map((f) => f.path),
     );
-    expect(screen.getAllByRole('row')).toHaveLength(101);
+    // Never more than 100 rows (and the header).
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(101));
     await user.click(screen.getByRole('button', { name: 'Select All' }));
     expect(screen.getByRole('button', { name: 'Rename 500' })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Deselect All' })).toBeTruthy();
