@@ -94,7 +94,10 @@ std::string month_text(const CivilTime& t) {
 
 std::string month_of(std::int64_t seconds) { return month_text(civil_from_unix(seconds)); }
 
-std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) {
+namespace {
+
+template <class Record>
+std::vector<TimelineEntry> timeline_of(const std::vector<Record>& files) {
     // Summed by month number: writing the month's text for every file is
     // what a million-file list would otherwise spend its time on.
     std::unordered_map<std::int64_t, TimelineEntry> by_number;
@@ -114,6 +117,12 @@ std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files)
     for (auto& [month, entry] : months) out.push_back(std::move(entry));
     return out;
 }
+
+}  // namespace
+
+std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) { return timeline_of(files); }
+
+std::vector<TimelineEntry> storage_timeline(const std::vector<SizeAndTime>& files) { return timeline_of(files); }
 
 std::string timeline_json(const std::vector<TimelineEntry>& timeline) {
     std::string out;

@@ -34,6 +34,7 @@ struct TimelineEntry {
 // Files per month of `modified`, earliest month first; files without a time
 // (0) and months without files are left out.
 std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files);
+std::vector<TimelineEntry> storage_timeline(const std::vector<SizeAndTime>& files);
 std::string timeline_json(const std::vector<TimelineEntry>& timeline);
 
 // "%Y-%m" of a time in seconds since 1970 (UTC).

@@ -112,6 +112,13 @@ void write_scan_result_counts(JsonWriter& w, std::uint64_t total_files, const Sc
 // An independent copy of every record, in order.
 std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files);
 
+// The numbers of one record that some readers need alone.
+struct SizeAndTime {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const SizeAndTime&) const = default;
+};
+
 // The file list of the last scan that returned. Readers take the list out
 // under the lock and work outside it; the writer swaps in a whole new list.
 // Nothing else happens while the lock is held.
@@ -123,17 +130,11 @@ class ScanCache {
 public:
     using FileList = std::shared_ptr<const std::vector<FileEntry>>;
     using Assembler = std::function<std::vector<FileEntry>()>;
+    using TimesReader = std::function<std::vector<SizeAndTime>()>;
 
     // The cached list itself. It is never edited (a scan replaces it as a
     // whole), so holding it is as good as a copy and costs nothing.
-    FileList files() const {
-        std::shared_ptr<Slot> slot;
-        {
-            std::lock_guard lock(mutex_);
-            slot = slot_;
-        }
-        return slot->list();
-    }
+    FileList files() const { return current()->list(); }
 
     std::vector<FileEntry> snapshot() const { return clone_file_entries(*files()); }
 
@@ -144,10 +145,31 @@ public:
     }
 
     // Replaces the list with one that `assemble` builds on first use.
-    void replace_later(Assembler assemble) {
+    // `times`, when given, reads the size and time of every record from the
+    // same pieces, for sizes_and_times() while the list is not assembled.
+    void replace_later(Assembler assemble, TimesReader times = nullptr) {
         auto slot = std::make_shared<Slot>();
         slot->assemble = std::move(assemble);
+        slot->times = std::move(times);
         swap_in(std::move(slot));
+    }
+
+    // The size and time of every record, in list order. A list still to be
+    // assembled is not assembled for it: a reader that needs only these
+    // numbers (the timeline) does not make a million records.
+    std::vector<SizeAndTime> sizes_and_times() const {
+        std::shared_ptr<Slot> slot = current();
+        TimesReader times;
+        {
+            std::lock_guard lock(slot->times_mutex);
+            times = slot->times;  // a copy keeps its pieces while it reads
+        }
+        if (times) return times();
+        const FileList list = slot->list();
+        std::vector<SizeAndTime> out;
+        out.reserve(list->size());
+        for (const FileEntry& f : *list) out.push_back({f.size, f.modified});
+        return out;
     }
 
 private:
@@ -155,16 +177,25 @@ private:
         std::once_flag once;
         Assembler assemble;
         FileList ready;
+        std::mutex times_mutex;
+        TimesReader times;
 
         FileList list() {
             std::call_once(once, [this] {
                 if (!assemble) return;
                 ready = std::make_shared<const std::vector<FileEntry>>(assemble());
                 assemble = nullptr;  // lets go of the pieces
+                std::lock_guard lock(times_mutex);
+                times = nullptr;
             });
             return ready;
         }
     };
+
+    std::shared_ptr<Slot> current() const {
+        std::lock_guard lock(mutex_);
+        return slot_;
+    }
 
     void swap_in(std::shared_ptr<Slot> fresh) {
         {

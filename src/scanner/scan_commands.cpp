@@ -24,7 +24,8 @@ Answer scan_directory(CommandCall& call) {
     // The cache's flat list is assembled when something first reads it, so
     // the answer does not wait for it. The records stay until both that and
     // the answer are done with them.
-    call.cache().replace_later([outcome] { return outcome->file_entries(); });
+    call.cache().replace_later([outcome] { return outcome->file_entries(); },
+                               [outcome] { return outcome->sizes_and_times(); });
     return answer;
 }
 
@@ -89,7 +90,7 @@ Answer get_stale_files(CommandCall& call) {
 }
 
 Answer get_storage_timeline(CommandCall& call) {
-    return Answer::json(timeline_json(storage_timeline(*call.cache().files())));
+    return Answer::json(timeline_json(storage_timeline(call.cache().sizes_and_times())));
 }
 
 }  // namespace

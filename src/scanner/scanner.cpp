@@ -310,6 +310,16 @@ std::vector<FileEntry> ScanOutcome::file_entries() const {
     return out;
 }
 
+std::vector<SizeAndTime> ScanOutcome::sizes_and_times() const {
+    const Pieces& p = *pieces_;
+    std::vector<SizeAndTime> out(p.order.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const ScannedFile& f = p.file(i);
+        out[i] = {f.size, f.modified};
+    }
+    return out;
+}
+
 // One scan's shared state. Every folder below the top level is its own
 // task, so a single huge top-level folder still spreads over the pool;
 // the tree of DirNodes keeps what each task found in its place, and

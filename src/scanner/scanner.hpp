@@ -53,6 +53,8 @@ public:
 
     // Every record, in walk order.
     std::vector<FileEntry> file_entries() const;
+    // The size and time of every record, in walk order.
+    std::vector<SizeAndTime> sizes_and_times() const;
 
 private:
     friend class TreeScan;

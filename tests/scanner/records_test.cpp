@@ -130,6 +130,32 @@ TEST(ScanCache, ListHandedOverLaterIsAssembledOnceOnFirstRead) {
     EXPECT_EQ(assembled, 1);
 }
 
+TEST(ScanCache, SizesAndTimesAreReadWithoutAssemblingTheList) {
+    ScanCache cache;
+    int assembled = 0, read = 0;
+    const std::vector<SizeAndTime> numbers{{1, 5}, {2, 0}};
+    cache.replace_later(
+        [&] {
+            ++assembled;
+            return plain_files(3);
+        },
+        [&] {
+            ++read;
+            return numbers;
+        });
+    EXPECT_EQ(cache.sizes_and_times(), numbers);
+    EXPECT_EQ(assembled, 0);
+    // Once the list exists it answers, and the pieces' reader is let go.
+    const std::vector<FileEntry> files = *cache.files();
+    std::vector<SizeAndTime> from_list;
+    for (const auto& f : files) from_list.push_back({f.size, f.modified});
+    EXPECT_EQ(cache.sizes_and_times(), from_list);
+    EXPECT_EQ(read, 1);
+    // A list handed over whole answers from itself.
+    cache.replace(plain_files(2));
+    EXPECT_EQ(cache.sizes_and_times(), (std::vector<SizeAndTime>{{1, 0}, {2, 1'700'000'001}}));
+}
+
 TEST(ScanCache, ReplacingALaterListNeverAssemblesIt) {
     ScanCache cache;
     bool assembled = false;
