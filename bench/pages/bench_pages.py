@@ -15,9 +15,16 @@ by bench/pages/run).
    'longtask' performance entries where WebKit has them, else the longest
    gap between animation frames (a frame is 16.7 ms, so a gap includes up
    to that much of waiting).
+4. With --journey instead: every page of the navigation opened once (rows of
+   journey.json), the CSV exported and saved on the Report, back to the
+   Dashboard, then idle; after each step the resident (RSS) and proportional
+   (PSS) memory of the application and its web process, from
+   /proc/PID/smaps_rollup, and the highest total sampled every 0.2 s while
+   the step ran, against the 1.2 GiB the processes may hold.
 
 pages.json rows: "page" (label), "route", "ready" (CSS selector) or
-"ready_text" (text in main); optional "click" (text a tab or button starts
+"ready_text" (text in main); optional "whole_absent" (CSS of what shows while
+the page still works out its list: the list is whole once that is gone); optional "click" (text a tab or button starts
 with) and "click_ready"; "filter" (CSS of the filter input) and "type" (text
 typed one key at a time); "scroll" (CSS of the list); "hover" (CSS of the
 boxes the pointer enters, ten of them in turn); "export" (text of the button
@@ -401,12 +408,17 @@ class Bench:
         opens = []
         for _ in range(self.runs):
             self.blank()
-            got = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"))
+            got = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"),
+                                         row.get("whole_absent"))
             opens.append(got)
         ms = [o["ms"] for o in opens if o["ms"] is not None]
         lines = [setup] if setup else []
         lines.append(f"open {fmt(statistics.median(ms) if ms else None)} (median of {len(ms)}, longest task "
                      f"{fmt(max(o['longest'] for o in opens))}, {opens[-1]['elements']:,} elements)")
+        if "whole_absent" in row:
+            whole = [o["whole"] for o in opens if o["whole"] is not None]
+            lines.append(f"  first rows {', '.join(fmt(m) for m in ms)}; whole list "
+                         f"{', '.join(fmt(m) for m in whole)}")
         if "click" in row:
             got = self.app.execute_async(CLICK, row["click"], row["click_ready"])
             if "error" in got:
@@ -467,7 +479,7 @@ class Bench:
         print("journey (MiB; “the processes” = application + web process, RSS / PSS; target ≤ "
               f"{gib:,.0f} MiB at every point; load at start {os.getloadavg()[0]:.1f})")
         print(f"  {'step':<22} {'open':>8} {'whole':>8} {'longest':>8}   {'app RSS/PSS':>13} {'web RSS/PSS':>13} "
-              f"{'total RSS/PSS':>13} {'peak RSS/PSS':>13}")
+              f"{'total RSS/PSS':>13} {'peak RSS/PSS':>13} {'network RSS':>11}")
 
         def line(label, got, opened=None, peak=None):
             o = opened or {}
@@ -475,7 +487,7 @@ class Bench:
                      f"{fmt(o.get('longest')) if o else '':>8}"]
             pair = lambda p: f"{p[0]:,.0f}/{p[1]:,.0f}"  # noqa: E731
             print(f"  {label:<22} {' '.join(cells)}   {pair(got['app']):>13} {pair(got['web']):>13} "
-                  f"{pair(got['total']):>13} {pair(peak) if peak else '':>13}", flush=True)
+                  f"{pair(got['total']):>13} {pair(peak) if peak else '':>13} {got['network'][0]:>11,.0f}", flush=True)
 
         worst = (0.0, 0.0, None)
         try:
@@ -492,6 +504,9 @@ class Bench:
                     print(f"  {row['page']}: failed: {e}")
                     continue
                 if "export" in row:
+                    line(row["page"], sampler.sample(), opened, sampler.peak(row["page"]))
+                    step = row["page"] + ", export"
+                    sampler.begin(step)
                     target = os.path.join(self.home, "Downloads", "larkhold_report.csv")
                     self.app.execute(
                         "const l = arguments[0];"
@@ -506,9 +521,9 @@ class Bench:
                     label = f"  CSV saved, {saved / 1e6:,.0f} MB" if saved is not None else "  CSV not saved"
                     if saved is not None:
                         os.remove(target)
-                    got = sampler.sample()
-                    line(row["page"], got, opened, sampler.peak(row["page"]))
-                    line(label, got)
+                    line(label, sampler.sample(), peak=sampler.peak(step))
+                    if sampler.peak(step)[0] > worst[0]:
+                        worst = (*sampler.peak(step), step)
                 else:
                     line(row["page"], sampler.sample(), opened, sampler.peak(row["page"]))
                 peak = sampler.peak(row["page"])
