@@ -34,7 +34,10 @@ export function* filesByAgeJob(
   if (!Number.isSafeInteger(days) || !Number.isSafeInteger(cutoff)) return null;
   const recent = command === 'get_recent_files';
   const n = files.length;
+  // The kept positions and their times, read from the records once: the
+  // sort then never goes back to a million objects spread over the heap.
   const kept = new Uint32Array(n);
+  const times = new Float64Array(n);
   let count = 0;
   // Times in [0, 2^32) sort by two 16-bit digit passes; anything else by comparison.
   let small = true;
@@ -42,13 +45,15 @@ export function* filesByAgeJob(
     const m = files[i].modified;
     if (!Number.isSafeInteger(m)) return null;
     if (recent ? m >= cutoff : m > 0 && m < cutoff) {
-      kept[count++] = i;
+      kept[count] = i;
+      times[count++] = m;
       if (m >>> 0 !== m) small = false;
     }
     if ((i & YIELD_MASK) === YIELD_MASK) yield;
   }
   const picked = kept.subarray(0, count);
-  const order = small ? yield* radixOrder(files, picked, recent) : compareOrder(files, picked, recent);
+  const at = times.subarray(0, count);
+  const order = small ? yield* radixOrder(picked, at, recent) : compareOrder(picked, at, recent);
   const out = new Array<FileEntry>(count);
   for (let k = 0; k < count; k++) {
     out[k] = files[order[k]];
@@ -58,44 +63,40 @@ export function* filesByAgeJob(
 }
 
 /**
- * `picked` (positions in scan order) stably sorted by time: two passes of a
- * least-significant-digit radix sort, each stable, on the time (or its
- * complement, newest first).
+ * `picked` (positions in scan order) stably sorted by their `times`: two
+ * passes of a least-significant-digit radix sort, each stable, on the time
+ * (or its complement, newest first).
  */
-function* radixOrder(files: readonly FileEntry[], picked: Uint32Array, newestFirst: boolean): SlicedJob<Uint32Array> {
+function* radixOrder(picked: Uint32Array, times: Float64Array, newestFirst: boolean): SlicedJob<Uint32Array> {
   const n = picked.length;
-  const keys = new Uint32Array(n);
-  for (let k = 0; k < n; k++) {
-    const m = files[picked[k]].modified;
-    keys[k] = newestFirst ? 0xffffffff - m : m;
-    if ((k & YIELD_MASK) === YIELD_MASK) yield;
-  }
-  let from = picked.slice();
-  let fromKeys = keys;
-  let to = new Uint32Array(n);
+  let fromKeys = new Uint32Array(n);
+  for (let k = 0; k < n; k++) fromKeys[k] = newestFirst ? 0xffffffff - times[k] : times[k];
+  let from: Uint32Array = picked;
+  let to: Uint32Array = new Uint32Array(n);
   let toKeys = new Uint32Array(n);
   for (const shift of [0, 16]) {
     const counts = new Uint32Array(65537);
     for (let k = 0; k < n; k++) counts[((fromKeys[k] >>> shift) & 0xffff) + 1]++;
     for (let d = 0; d < 65536; d++) counts[d + 1] += counts[d];
     for (let k = 0; k < n; k++) {
-      const at = counts[(fromKeys[k] >>> shift) & 0xffff]++;
-      to[at] = from[k];
-      toKeys[at] = fromKeys[k];
+      const slot = counts[(fromKeys[k] >>> shift) & 0xffff]++;
+      to[slot] = from[k];
+      toKeys[slot] = fromKeys[k];
       if ((k & YIELD_MASK) === YIELD_MASK) yield;
     }
+    if (from === picked) from = new Uint32Array(n); // `picked` is the caller's: not written into
     [from, to] = [to, from];
     [fromKeys, toKeys] = [toKeys, fromKeys];
   }
   return from;
 }
 
-function compareOrder(files: readonly FileEntry[], picked: Uint32Array, newestFirst: boolean): Uint32Array {
-  const order = Array.from(picked);
+function compareOrder(picked: Uint32Array, times: Float64Array, newestFirst: boolean): Uint32Array {
+  const positions = Array.from(picked.keys());
   // Position breaks ties, so the order is the stable one whatever the sort.
-  order.sort((a, b) => {
-    const d = newestFirst ? files[b].modified - files[a].modified : files[a].modified - files[b].modified;
+  positions.sort((a, b) => {
+    const d = newestFirst ? times[b] - times[a] : times[a] - times[b];
     return d !== 0 ? d : a - b;
   });
-  return Uint32Array.from(order);
+  return Uint32Array.from(positions, (k) => picked[k]);
 }
