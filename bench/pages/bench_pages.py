@@ -17,7 +17,8 @@ by bench/pages/run).
    to that much of waiting).
 4. With --journey instead: every page of the navigation opened once (rows of
    journey.json), the CSV exported and saved on the Report, back to the
-   Dashboard, then idle; after each step the resident (RSS) and proportional
+   Dashboard, then idle; the journey stays --dwell seconds (2) on each page
+   and after the export; after each step the resident (RSS) and proportional
    (PSS) memory of the application and its web process, from
    /proc/PID/smaps_rollup, and the highest total sampled every 0.2 s while
    the step ran, against the 1.2 GiB the processes may hold.
@@ -469,10 +470,11 @@ class Bench:
             print("  " + line)
 
 
-    def journey(self, rows, settle_seconds):
+    def journey(self, rows, settle_seconds, dwell):
         """Every page of the navigation opened once (leaving the last for the
         next), the CSV exported and saved on the Report, back to the
-        Dashboard; the memory of the processes after each step and its peak
+        Dashboard; the user stays `dwell` seconds on each page, as one does
+        to read it. The memory of the processes after each step and its peak
         during it."""
         gib = 1.2 * 1024
         sampler = MemorySampler(self.driver)
@@ -503,6 +505,7 @@ class Bench:
                 except Exception as e:  # one page failing must not hide the others' figures
                     print(f"  {row['page']}: failed: {e}")
                     continue
+                time.sleep(dwell)
                 if "export" in row:
                     line(row["page"], sampler.sample(), opened, sampler.peak(row["page"]))
                     step = row["page"] + ", export"
@@ -522,6 +525,7 @@ class Bench:
                     if saved is not None:
                         os.remove(target)
                     line(label, sampler.sample(), peak=sampler.peak(step))
+                    time.sleep(dwell)
                     if sampler.peak(step)[0] > worst[0]:
                         worst = (*sampler.peak(step), step)
                 else:
@@ -547,6 +551,8 @@ def main():
     parser.add_argument("--pages", default=os.path.join(HERE, "pages.json"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--only", action="append", help="a page label (repeat for more)")
+    parser.add_argument("--dwell", type=float, default=2.0,
+                        help="seconds the journey stays on each page after it has opened")
     parser.add_argument("--journey", action="store_true",
                         help="instead of the pages' timings: every page once, the CSV export and back to the "
                         "Dashboard, with the memory of the processes at each step (journey.json)")
@@ -564,7 +570,7 @@ def main():
             "return window.__bench.longtaskEntries;") else "the longest gap between animation frames")
         bench.scan_from_home()
         if args.journey:
-            bench.journey(rows, (5, 15))
+            bench.journey(rows, (5, 15), args.dwell)
             return
         bench.answer()
         for row in rows:

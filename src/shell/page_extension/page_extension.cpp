@@ -48,13 +48,13 @@ constexpr char kUnreadable[] = "the answer could not be read";
 // garbage now, but it lived long enough to sit in the old generation, which
 // the engine collects only once that has grown by half, and the engine's
 // own hint (JSGarbageCollect) does not bring that forward here. So a full
-// collection runs a moment later, once the next page has had its turn (a
-// second page left meanwhile moves it on), and only when the process holds
-// more than a small scan's worth: it holds the page for a few hundred
-// milliseconds with a million records in the heap. The engine's synchronous
-// collection is looked up at run time: where it is missing the hint stays.
+// collection runs, when the page has nothing else to do, and only when the
+// process holds more than a small scan's worth: with a million records in
+// the heap it holds the page for a few hundred milliseconds, which is why
+// the page calls only once the user has left the window alone for a moment.
+// The engine's synchronous collection is looked up at run time: where it is
+// missing the hint stays.
 constexpr char kPageLeftKey[] = "larkhold-page-left";
-constexpr guint kCollectAfterMs = 1500;
 constexpr long kCollectAboveBytes = 700L << 20;
 
 // The resident size of this process.
@@ -85,7 +85,7 @@ struct PageLeft {
     static void left(gpointer data) {
         auto* self = static_cast<PageLeft*>(data);
         if (self->source) g_source_remove(self->source);
-        self->source = g_timeout_add_full(G_PRIORITY_LOW, kCollectAfterMs, collect, self, nullptr);
+        self->source = g_idle_add_full(G_PRIORITY_LOW, collect, self, nullptr);
     }
 
     static gboolean collect(gpointer data) {

@@ -63,19 +63,16 @@ describe('navigation', () => {
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
   });
 
-  it('tells the shell each time a page is left, not when the first one shows', async () => {
+  it('tells the shell once the user has left a page and the window alone', async () => {
     const user = userEvent.setup();
     let left = 0;
     window.__larkholdPageLeft = () => left++;
     try {
       renderApp('/', { scanResult: scanResult() });
-      expect(left).toBe(0);
       await user.click(navItem('Large & Temp'));
       await screen.findByRole('heading', { name: 'File Cleaner' });
-      await user.click(navItem('Stale Files'));
-      await waitFor(() => expect(left).toBe(2));
-      await user.click(navItem('Stale Files'));
-      expect(left).toBe(2);
+      expect(left).toBe(0);
+      await waitFor(() => expect(left).toBe(1), { timeout: 3000 });
     } finally {
       delete window.__larkholdPageLeft;
     }
