@@ -359,6 +359,9 @@ class Bench:
 
     def blank(self):
         self.app.execute("location.hash = '#/__bench';")
+        # On a loaded machine the last page may take a while to go: a page
+        # timed while it is still there would be found ready at once.
+        self.app.wait_for("const m = document.querySelector('main'); return !!m && !m.firstElementChild;", 30)
         time.sleep(0.3)
 
     def answer(self):

@@ -151,7 +151,7 @@ class CleanupTest(AppTestCase):
         # order, a time of 0 is in neither, a future time is recent.
         root = os.path.join(self.home, "Documents", "Ages")
         now = int(time.time())
-        ages = {"b same.txt": 500, "a same.txt": 500, "c.txt": 200, "d.txt": 40, "e.txt": 10, "f.txt": 3,
+        ages = {"b same.txt": 800, "a same.txt": 800, "c.txt": 200, "d.txt": 40, "e.txt": 10, "f.txt": 3,
                 "g same.txt": 10, "future.txt": -30}
         for name, days in ages.items():
             set_mtime(write_file(os.path.join(root, name), b"x"), now - days * DAY)
