@@ -5,7 +5,6 @@
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -25,16 +24,6 @@ bool has_option(std::string_view options, std::string_view name) {
     return false;
 }
 
-// The mount options and file-system options of the mount that holds the
-// device, joined by a comma; empty when /proc/self/mountinfo has no line.
-std::string mount_options_of(dev_t device) {
-    std::string found;
-    for (auto& m : parse_mountinfo(read_mountinfo()))
-        if (m.major == major(device) && m.minor == minor(device))
-            found = std::move(m.options);  // the last mount of the device is the visible one
-    return found;
-}
-
 }  // namespace
 
 std::uint32_t fat_bits_safe_for_mount(std::uint32_t attributes, bool is_folder, std::string_view mount_options) {
@@ -50,7 +39,8 @@ bool set_fat_attributes(const std::string& path, std::uint32_t attributes) {
     struct stat st{};
     bool done = false;
     if (::fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC && ::fstat(fd, &st) == 0) {
-        std::uint32_t bits = fat_bits_safe_for_mount(attributes, S_ISDIR(st.st_mode), mount_options_of(st.st_dev));
+        std::optional<MountInfo> mount = mount_of(fd);
+        std::uint32_t bits = fat_bits_safe_for_mount(attributes, S_ISDIR(st.st_mode), mount ? mount->options : "");
         done = ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &bits) == 0;
     }
     ::close(fd);

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <blkid.h>
+#include <gio/gunixmounts.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -73,12 +74,13 @@ std::vector<std::string_view> split_spaces(std::string_view line) {
     return fields;
 }
 
-bool parse_unsigned(std::string_view s, unsigned& out) {
+template <typename Number>
+bool parse_unsigned(std::string_view s, Number& out) {
     if (s.empty() || s.size() > 9) return false;
-    unsigned v = 0;
+    Number v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<unsigned>(c - '0');
+        v = static_cast<Number>(v * 10 + static_cast<Number>(c - '0'));
     }
     out = v;
     return true;
@@ -152,6 +154,7 @@ std::vector<MountInfo> parse_mountinfo(std::string_view text) {
         if (f.size() < 6 || dash + 2 >= f.size()) continue;
         std::size_t colon = f[2].find(':');
         MountInfo m;
+        if (!parse_unsigned(f[0], m.id)) continue;
         if (colon == std::string_view::npos || !parse_unsigned(f[2].substr(0, colon), m.major) ||
             !parse_unsigned(f[2].substr(colon + 1), m.minor))
             continue;
@@ -194,6 +197,16 @@ BlockDeviceFacts block_device_facts(const MountInfo& mount) {
     return facts;
 }
 
+std::string desktop_mount_name(const std::string& mount_point) {
+    GUnixMountEntry* entry = g_unix_mount_at(mount_point.c_str(), nullptr);
+    if (!entry) return "";
+    char* name = g_unix_mount_guess_name(entry);
+    std::string out = name ? name : "";
+    g_free(name);
+    g_unix_mount_free(entry);
+    return out;
+}
+
 SpaceInfo query_space(const std::string& path) {
     // The query runs on a thread of its own so that the caller can stop
     // waiting; a thread stuck on a dead mount is left to finish on its own.
@@ -222,6 +235,18 @@ std::optional<std::uint64_t> mount_id_of(int fd) {
     if (sx.stx_mask & STATX_MNT_ID) return sx.stx_mnt_id;
     // Kernels before 5.8: the device, marked so it never equals a mount id.
     return (std::uint64_t{1} << 63) | (std::uint64_t{sx.stx_dev_major} << 32) | sx.stx_dev_minor;
+}
+
+std::optional<MountInfo> mount_of(int fd) {
+    struct statx sx{};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0) return std::nullopt;
+    const bool by_id = sx.stx_mask & STATX_MNT_ID;
+    std::optional<MountInfo> found;
+    for (auto& m : parse_mountinfo(read_mountinfo())) {
+        if (by_id ? m.id == sx.stx_mnt_id : (m.major == sx.stx_dev_major && m.minor == sx.stx_dev_minor))
+            found = std::move(m);
+    }
+    return found;
 }
 
 int open_on_same_mount(int parent_fd, const char* name, int flags) {

@@ -11,6 +11,7 @@ namespace larkhold {
 
 // One line of /proc/self/mountinfo.
 struct MountInfo {
+    std::uint64_t id = 0;     // the kernel's mount id
     unsigned major = 0;
     unsigned minor = 0;
     std::string root;         // the folder of the source that is mounted ("/" for all of it)
@@ -35,6 +36,11 @@ struct BlockDeviceFacts {
 // the label, libblkid. A mount without a block device gives the defaults.
 BlockDeviceFacts block_device_facts(const MountInfo& mount);
 
+// The name GIO gives the mount at `mount_point` when its file system has no
+// label: the mount point's folder name, its own name for "/". "" when GIO
+// does not know the mount.
+std::string desktop_mount_name(const std::string& mount_point);
+
 struct SpaceInfo {
     std::uint64_t total_bytes = 0;
     std::uint64_t free_bytes = 0;  // all free blocks, also those kept for root
@@ -49,6 +55,12 @@ SpaceInfo query_space(const std::string& path);
 // device number where the kernel reports no mount id. Equal answers mean
 // the same mounted file system. Nothing when the query fails.
 std::optional<std::uint64_t> mount_id_of(int fd);
+
+// The line of this process's mount table for the mount that holds the item
+// behind `fd`: by mount id, or by device number on kernels that report no
+// mount id (the last mount of the device, the one that is seen). Nothing
+// when the table cannot be read or has no such line.
+std::optional<MountInfo> mount_of(int fd);
 
 // Opens `name` inside the folder `parent_fd` like openat with `flags`, but
 // only when it lies on the same mount as that folder; otherwise fails with

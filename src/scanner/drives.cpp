@@ -76,6 +76,15 @@ std::string drives_json(const std::vector<DriveInfo>& drives) {
     return out;
 }
 
+std::string drive_name(const std::string& label, const std::string& desktop_name, const std::string& mount_point) {
+    if (!label.empty()) return utf8_lossy(label);
+    if (!desktop_name.empty()) return utf8_lossy(desktop_name);
+    std::string_view folder = mount_point;
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    folder.remove_prefix(folder.rfind('/') + 1);
+    return folder.empty() ? "File System" : utf8_lossy(folder);
+}
+
 std::vector<DriveInfo> drives_from_mounts(const std::vector<MountInfo>& mounts, const DriveFacts& facts) {
     // A later mount on the same mount point hides the earlier one; a source
     // folder mounted a second time (a bind mount) is the same storage again.
@@ -101,8 +110,10 @@ std::vector<DriveInfo> drives_from_mounts(const std::vector<MountInfo>& mounts, 
         SpaceInfo space = facts.space(m->mount_point);
         DriveInfo d;
         d.path = utf8_lossy(m->mount_point);
-        std::string label = utf8_lossy(device.label);
-        d.label = (label.empty() ? "Local Disk" : label) + " (" + d.path + ")";
+        // GIO is asked only when the file system has no label.
+        d.label = drive_name(device.label, device.label.empty() ? facts.desktop_name(m->mount_point) : "",
+                             m->mount_point) +
+                  " (" + d.path + ")";
         d.drive_type = drive_type(*m, device);
         d.total_bytes = space.total_bytes;
         d.free_bytes = space.free_bytes;

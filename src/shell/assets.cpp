@@ -60,11 +60,9 @@ const PackedAsset* find_asset(std::span<const PackedAsset> table, std::string_vi
     if (const auto* a = exact(table, p)) return a;
     // "/guide/" looks for "/guide.html" and "/guide/index.html".
     while (p.size() > 1 && p.back() == '/') p.pop_back();
-    if (p != "/") {
-        if (const auto* a = exact(table, p + ".html")) return a;
-        if (const auto* a = exact(table, p + "/index.html")) return a;
-    }
-    return exact(table, "/index.html");
+    if (p == "/") return exact(table, "/index.html");
+    if (const auto* a = exact(table, p + ".html")) return a;
+    return exact(table, p + "/index.html");
 }
 
 std::optional<std::string> unpack(const PackedAsset& asset) {

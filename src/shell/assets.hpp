@@ -25,8 +25,9 @@ std::span<const PackedAsset> packed_icons();
 std::span<const PackedAsset> packed_page_scripts();
 
 // The asset a request path is served from: the path itself, then "{}.html",
-// then "{}/index.html", and finally "/index.html". The query and fragment
-// are ignored. nullptr only when the table has no "/index.html" either.
+// then "{}/index.html"; "/" is "/index.html". The query and fragment are
+// ignored. nullptr for any other path: the page routes by the URL's
+// fragment, so an unknown path is a missing file (a 404), never the page.
 const PackedAsset* find_asset(std::span<const PackedAsset> table, std::string_view request_path);
 
 // The asset's bytes; nullopt when the stored stream is damaged.

@@ -43,8 +43,9 @@ std::string js_string(JSCValue* object, const char* property) {
     return out;
 }
 
-// Serves `bytes` (taken over) with the given type and headers.
-void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char* mime_type, bool html) {
+// Serves `bytes` (taken over) with the given type, headers and status.
+void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char* mime_type, bool html,
+                 int status = 200, const char* reason = "OK") {
     auto* owned = new std::string(std::move(bytes));
     GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                 [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
@@ -52,6 +53,7 @@ void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char*
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
     webkit_uri_scheme_response_set_content_type(response, mime_type);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (html)
         soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
@@ -63,10 +65,13 @@ void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char*
     g_bytes_unref(gbytes);
 }
 
+// An HTTP status the page can read (response.status), not a failed load.
 void finish_not_found(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish_with(request, "Not Found", "text/plain; charset=utf-8", false, 404, "Not Found");
+}
+
+void finish_damaged(WebKitURISchemeRequest* request) {
+    finish_with(request, "Internal Server Error", "text/plain; charset=utf-8", false, 500, "Internal Server Error");
 }
 
 // {"id": call_id, "text": ...} for kSettleTextFunction (floating ref sunk);
@@ -445,7 +450,7 @@ void WindowShell::serve(WebKitURISchemeRequest* request) {
     const PackedAsset* asset = find_asset(packed_ui_assets(), path);
     if (!asset) return finish_not_found(request);
     auto bytes = unpack(*asset);
-    if (!bytes) return finish_not_found(request);
+    if (!bytes) return finish_damaged(request);
     finish_with(request, std::move(*bytes), std::string(asset->mime_type).c_str(), is_html(*asset));
 }
 

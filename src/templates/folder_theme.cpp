@@ -3,6 +3,7 @@
 #include "platform/fat_attributes.hpp"
 #include "platform/fs_ops.hpp"
 #include "platform/gio_metadata.hpp"
+#include "platform/windows_volumes.hpp"
 #include "templates/free_names.hpp"
 
 namespace larkhold {
@@ -32,11 +33,15 @@ std::optional<std::string> write_folder_theme_files(const std::string& folder, c
     const std::string ini_path = join_os_path(folder, folder_settings_file_name);
     if (auto error = write_theme_file(icon_path, {reinterpret_cast<const char*>(ico.data()), ico.size()}))
         return error;
-    if (auto error = write_theme_file(ini_path, desktop_ini_text(folder))) return error;
-    // The attributes and the desktop's metadata are extras some places keep.
-    set_fat_attributes(ini_path, fat_hidden | fat_system);
-    set_fat_attributes(icon_path, fat_hidden);
-    set_fat_attributes(folder, fat_read_only | fat_system);
+    // The settings file only tells Windows about the icon: on a file system
+    // Windows never reads it would be a stray file in the folder.
+    if (on_windows_file_system(folder)) {
+        if (auto error = write_theme_file(ini_path, desktop_ini_text(folder))) return error;
+        set_fat_attributes(ini_path, fat_hidden | fat_system);
+        set_fat_attributes(icon_path, fat_hidden);
+        set_fat_attributes(folder, fat_read_only | fat_system);
+    }
+    // The Linux desktop's own icon; best effort, not kept everywhere.
     set_custom_folder_icon(folder, icon_path);
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Folder themes: an icon file and a folder-settings file written into the
-// folder, plus the attributes that make other systems read them. A theme
-// whose two files could not be written answers the error text (the file
-// and the system's reason); the attributes are best effort.
+// Folder themes: an icon file written into the folder and set as its icon
+// in the desktop's metadata; on file systems Windows reads too, also a
+// folder-settings file and the attributes that make Windows use them. A
+// theme whose files could not be written answers the error text (the file
+// and the system's reason); the attributes and metadata are best effort.
 #include <optional>
 #include <string>
 
@@ -16,8 +17,8 @@ inline constexpr const char* folder_settings_file_name = "desktop.ini";
 // The folder-settings text pointing at the icon file in `folder`, CRLF lines.
 std::string desktop_ini_text(const std::string& folder);
 
-// Writes the icon and the settings file into `folder`, replacing earlier
-// ones, and sets their attributes where the file system keeps them.
+// Writes the icon (and, where Windows reads it, the settings file) into
+// `folder`, replacing earlier ones.
 std::optional<std::string> write_folder_theme_files(const std::string& folder, const Bytes& ico);
 
 // Wraps a rendered PNG (unexamined) into the icon file.

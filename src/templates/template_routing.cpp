@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -136,12 +137,21 @@ EntryKind entry_kind(const std::string& path, unsigned char d_type) {
     return S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
 }
 
+// A folder by identity, whatever path names it.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
 // Depth first, in listing order, never through links below `folder` nor
 // into folders on another mount than the walk's start (`start_mount`,
-// nothing for the start itself). Folders that cannot be read are passed over.
+// nothing for the start itself). Folders that cannot be read are passed
+// over. Each plain file comes with its path, its name and its folder.
 void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> start_mount,
-                      const std::function<void(const std::string&, const std::string&)>& visit) {
+                      const std::function<void(const std::string&, const std::string&, const FolderId&)>& visit) {
     std::vector<std::pair<std::string, unsigned char>> entries;
+    FolderId id;
     if (DIR* dir = ::opendir(folder.c_str())) {
         std::optional<std::uint64_t> mount = mount_id_of(::dirfd(dir));
         if (start_mount && mount != start_mount) {
@@ -149,6 +159,7 @@ void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> st
             return;
         }
         start_mount = mount;
+        if (struct stat st{}; ::fstat(::dirfd(dir), &st) == 0) id = {st.st_dev, st.st_ino};
         while (const dirent* e = ::readdir(dir)) {
             std::string_view name(e->d_name);
             if (name != "." && name != "..") entries.emplace_back(std::string(name), e->d_type);
@@ -158,7 +169,7 @@ void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> st
     for (const auto& [name, d_type] : entries) {
         const std::string path = join_os_path(folder, name);
         switch (entry_kind(path, d_type)) {
-            case EntryKind::plain_file: visit(path, name); break;
+            case EntryKind::plain_file: visit(path, name, id); break;
             case EntryKind::folder: walk_plain_files(path, start_mount, visit); break;
             case EntryKind::other: break;
         }
@@ -175,6 +186,32 @@ std::uint64_t file_size_or_zero(const std::string& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
+
+// Files this call wrote (theme files of its folders, routed files), as
+// entries of folders known by identity: the walk meets them under paths
+// spelled after the source, which need not match how the base was spelled.
+class OwnFiles {
+public:
+    void add(const std::string& folder, const std::string& name) {
+        struct stat st{};
+        if (::stat(folder.c_str(), &st) == 0) entries_.insert({{st.st_dev, st.st_ino}, name});
+    }
+    bool contains(const FolderId& folder, const std::string& name) const { return entries_.contains({folder, name}); }
+
+private:
+    struct Entry {
+        FolderId folder;
+        std::string name;
+        bool operator==(const Entry&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Entry& e) const {
+            return std::hash<std::string>{}(e.name) ^ (std::hash<ino_t>{}(e.folder.ino) << 1) ^
+                   (std::hash<dev_t>{}(e.folder.dev) << 2);
+        }
+    };
+    std::unordered_set<Entry, Hash> entries_;
+};
 
 // Moves (rename, else copy and delete) or copies one routed file; answers
 // the error text, or "" on success.
@@ -198,9 +235,21 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
     if (table.empty()) return result;
     sort_route_table(table);
 
-    walk_plain_files(source, std::nullopt, [&](const std::string& path, const std::string& raw_name) {
-        // A folder's icon and settings files belong to that folder: moving
-        // them (an "ico" route, say) would take its theme away.
+    // What this call wrote is its own work, not the user's files: never
+    // routed, and not counted as skipped when the walk meets it (the theme
+    // files of its folders, a file moved into a folder the walk reaches
+    // later).
+    OwnFiles own;
+    for (const auto& folder : result.folders_created) {
+        own.add(folder, folder_icon_file_name);
+        own.add(folder, folder_settings_file_name);
+    }
+
+    walk_plain_files(source, std::nullopt, [&](const std::string& path, const std::string& raw_name,
+                                               const FolderId& in_folder) {
+        if (own.contains(in_folder, raw_name)) return;
+        // Theme files of other folders belong to those folders: moving them
+        // (an "ico" route, say) would take their theme away.
         if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
             ++result.skipped;
             return;
@@ -242,6 +291,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
             ++result.skipped;
             return;
         }
+        own.add(*folder, destination->substr(destination->rfind('/') + 1));
         if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
     });
     return result;

@@ -177,7 +177,7 @@ class OrganiseTest(AppTestCase):
                   "Archives": ["e.zip"], "Spreadsheets": [], "Presentations": [], "eBooks": []}
         for folder, names in expect.items():
             path = os.path.join(base, folder)
-            self.assertEqual(sorted(n for n in os.listdir(path) if n not in (ICON, "desktop.ini")), sorted(names))
+            self.assertEqual(sorted(n for n in os.listdir(path) if n != ICON), sorted(names))
         self.assertEqual(sorted(os.listdir(inbox)), ["README", "deep", "song.mp3"])
 
         # Each created folder gets the page's picture (its emoji alone) instead of the drawn folder.
@@ -218,8 +218,8 @@ class OrganiseTest(AppTestCase):
         r, g, b, a = rows[200][128]
         self.assertEqual(a, 255)
         self.assertTrue(g > r + 40 and b > r + 40, f"the face is teal: {rows[200][128]}")
-        with open(os.path.join(folder, "desktop.ini")) as f:
-            self.assertIn("IconResource=", f.read())
+        # Only Windows reads desktop.ini: none on a Linux file system.
+        self.assertFalse(os.path.exists(os.path.join(folder, "desktop.ini")))
 
         # The same folder with a red pin on its face.
         self.click_text("Folder Icon")

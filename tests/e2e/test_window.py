@@ -110,14 +110,18 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(self.app.url().startswith("larkhold://localhost/"))
         got = self.app.execute_async(
             "const done = arguments[arguments.length - 1];"
-            "Promise.all(['/index.html', '/no/such/page'].map(p => fetch(p).then(async r => "
-            "[r.headers.get('content-security-policy'), await r.text()])))"
+            "Promise.all(['/index.html', '/', '/no/such/page', '/fluent-3d/Nothing/3D/nothing_3d.png']"
+            ".map(p => fetch(p).then(async r => [r.status, r.headers.get('content-security-policy'), await r.text()])))"
             ".then(done, e => done(String(e)));"
         )
-        (index_csp, index_body), (fallback_csp, fallback_body) = got
-        self.assertEqual(index_csp, CSP)
+        (index_status, index_csp, index_body), root, missing_page, missing_icon = got
+        self.assertEqual((index_status, index_csp), (200, CSP))
         self.assertIn("<title>Larkhold</title>", index_body)
-        self.assertEqual((fallback_csp, fallback_body), (index_csp, index_body))
+        self.assertEqual(root, [200, CSP, index_body])
+        # A file the app does not pack is missing, not the page: a 3D icon
+        # that is not there fails as such.
+        self.assertEqual(missing_page[0], 404)
+        self.assertEqual(missing_icon[0], 404)
 
     def test_policy_blocks_inline_script_remote_image_and_remote_fetch(self):
         result = self.app.execute_async(PROBE_CSP)

@@ -62,6 +62,12 @@ DriveFacts fake_facts() {
         auto it = devices.find({m.major, m.minor});
         return it == devices.end() ? BlockDeviceFacts{} : it->second;
     };
+    // GIO's guess, except for one mount it does not know.
+    f.desktop_name = [](const std::string& mount_point) -> std::string {
+        if (mount_point == "/") return "Filesystem root";
+        if (mount_point == "/mnt/nas") return "";
+        return "gio:" + mount_point.substr(mount_point.rfind('/') + 1);
+    };
     f.space = [](const std::string& path) {
         auto it = spaces.find(path);
         return it == spaces.end() ? SpaceInfo{} : it->second;
@@ -95,21 +101,21 @@ TEST(DriveList, KeepsWhatUsersScanWithTypeLabelAndSpace) {
         const char* label;
         const char* type;
     } expected[] = {
-        {"/", "Local Disk (/)", "fixed"},
-        {"/boot/efi", "Local Disk (/boot/efi)", "fixed"},
+        {"/", "Filesystem root (/)", "fixed"},
+        {"/boot/efi", "gio:efi (/boot/efi)", "fixed"},
         {"/data", "bad\xEF\xBF\xBDlabel (/data)", "fixed"},  // the later mount hides the first
         {"/home", "Home (/home)", "fixed"},
-        {"/home/alice/ram", "Local Disk (/home/alice/ram)", "ramdisk"},
+        {"/home/alice/ram", "gio:ram (/home/alice/ram)", "ramdisk"},
         {"/media/alice/BACKUP", "BACKUP (/media/alice/BACKUP)", "removable"},
-        {"/mnt/iso", "Local Disk (/mnt/iso)", "fixed"},  // an image, not an optical drive
-        {"/mnt/nas", "Local Disk (/mnt/nas)", "network"},
-        {"/mnt/remote", "Local Disk (/mnt/remote)", "network"},
-        {"/mnt/share", "Local Disk (/mnt/share)", "network"},
+        {"/mnt/iso", "gio:iso (/mnt/iso)", "fixed"},  // an image, not an optical drive
+        {"/mnt/nas", "nas (/mnt/nas)", "network"},  // the folder's name
+        {"/mnt/remote", "gio:remote (/mnt/remote)", "network"},
+        {"/mnt/share", "gio:share (/mnt/share)", "network"},
         {"/mnt/usb stick", "My Stick (/mnt/usb stick)", "removable"},
         {"/run/media/alice/DVD", "DVD_VIDEO (/run/media/alice/DVD)", "cdrom"},
         {"/srv/music", "Home (/srv/music)", "fixed"},  // a folder of /home, not all of it
-        {"/tmp", "Local Disk (/tmp)", "ramdisk"},
-        {"/var/lib/scratch", "Local Disk (/var/lib/scratch)", "ramdisk"},
+        {"/tmp", "gio:tmp (/tmp)", "ramdisk"},
+        {"/var/lib/scratch", "gio:scratch (/var/lib/scratch)", "ramdisk"},
     };
     ASSERT_EQ(drives.size(), std::size(expected));
     for (std::size_t i = 0; i < drives.size(); ++i) {
@@ -124,7 +130,26 @@ TEST(DriveList, KeepsWhatUsersScanWithTypeLabelAndSpace) {
     EXPECT_EQ(drives[1].used_bytes, 0u);
     EXPECT_EQ(drives[7].total_bytes, 0u);  // space unknown: all zero
     EXPECT_EQ(drives_json({drives[0]}),
-              R"json([{"path":"/","label":"Local Disk (/)","drive_type":"fixed","total_bytes":100,"free_bytes":40,"used_bytes":60}])json");
+              R"json([{"path":"/","label":"Filesystem root (/)","drive_type":"fixed","total_bytes":100,"free_bytes":40,"used_bytes":60}])json");
+}
+
+TEST(DriveList, NamedAsTheLinuxDesktopNamesThem) {
+    struct Case {
+        const char* label;
+        const char* desktop_name;
+        const char* mount_point;
+        const char* name;
+    } cases[] = {
+        {"BACKUP", "BACKUP1", "/media/me/BACKUP1", "BACKUP"},  // the label first
+        {"", "Filesystem root", "/", "Filesystem root"},
+        {"", "data", "/data", "data"},
+        // GIO does not know the mount: the mount point's folder name.
+        {"", "", "/", "File System"},
+        {"", "", "/mnt/usb stick", "usb stick"},
+        {"", "", "/mnt/odd\xff/", "odd\xEF\xBF\xBD"},
+        {"bad\xff", "", "/x", "bad\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(drive_name(c.label, c.desktop_name, c.mount_point), c.name) << c.mount_point;
 }
 
 TEST(DriveList, CommandAnswersThisSystemsDrivesInOrder) {
@@ -139,5 +164,6 @@ TEST(DriveList, CommandAnswersThisSystemsDrivesInOrder) {
         auto total = d["total_bytes"].get<std::uint64_t>(), free = d["free_bytes"].get<std::uint64_t>();
         EXPECT_EQ(d["used_bytes"].get<std::uint64_t>(), total > free ? total - free : 0);
         EXPECT_TRUE(d["label"].get<std::string>().ends_with(" (" + d["path"].get<std::string>() + ")"));
+        EXPECT_FALSE(d["label"].get<std::string>().starts_with("Local Disk"));
     }
 }

@@ -34,7 +34,7 @@ private:
     std::vector<PackedAsset> assets_;
 };
 
-TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
+TEST(FindAsset, ExactThenHtmlThenIndexAndNothingForAnUnknownPath) {
     PackedSite site;
     site.add("/index.html", "root");
     site.add("/about.html", "about");
@@ -43,7 +43,7 @@ TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
     site.add("/icons/Hot dog/3D/hot_dog.png", "png");
     struct Case {
         const char* request;
-        const char* served;
+        const char* served;  // nullptr: answered 404
     } cases[] = {
         {"/assets/app-1234.js", "/assets/app-1234.js"},
         {"/about", "/about.html"},
@@ -51,18 +51,26 @@ TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
         {"/guide/", "/guide/index.html"},
         {"/", "/index.html"},
         {"", "/index.html"},
-        {"/missing", "/index.html"},
-        {"/assets/missing.js", "/index.html"},
+        {"/?x=1#/history", "/index.html"},
         {"/about?x=1#top", "/about.html"},
         {"/index.html", "/index.html"},
         // The web view passes paths percent-encoded; files keep their names.
         {"/icons/Hot%20dog/3D/hot_dog.png", "/icons/Hot dog/3D/hot_dog.png"},
         {"/icons/Hot%20dog/3D/hot_dog%2Epng", "/icons/Hot dog/3D/hot_dog.png"},
-        {"/icons/Hot%2", "/index.html"},
-        {"/icons/Hot%zz", "/index.html"},
+        // A missing file is missing, not the page (a picture's fetch sees 404).
+        {"/missing", nullptr},
+        {"/assets/missing.js", nullptr},
+        {"/icons/Cat/3D/cat_3d.png", nullptr},
+        {"/icons/Hot%2", nullptr},
+        {"/icons/Hot%zz", nullptr},
+        {"//", "/index.html"},
     };
     for (const auto& c : cases) {
         const PackedAsset* asset = find_asset(site.table(), c.request);
+        if (!c.served) {
+            EXPECT_EQ(asset, nullptr) << c.request;
+            continue;
+        }
         ASSERT_NE(asset, nullptr) << c.request;
         EXPECT_EQ(asset->path, c.served) << c.request;
     }
@@ -71,7 +79,7 @@ TEST(FindAsset, ExactThenHtmlThenIndexThenTheRootPage) {
 TEST(FindAsset, NothingWithoutARootPage) {
     PackedSite site;
     site.add("/app.js", "js");
-    EXPECT_EQ(find_asset(site.table(), "/other"), nullptr);
+    EXPECT_EQ(find_asset(site.table(), "/"), nullptr);
 }
 
 TEST(Unpack, RestoresBrotliAndRawAssetsAndRefusesDamage) {

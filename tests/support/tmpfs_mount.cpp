@@ -9,9 +9,6 @@
 
 namespace larkhold::testing {
 
-namespace {
-
-// Moves this process into a mount namespace of its own, once; "" or why not.
 std::string private_mount_namespace() {
     static const std::string reason = []() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
@@ -21,8 +18,6 @@ std::string private_mount_namespace() {
     }();
     return reason;
 }
-
-}  // namespace
 
 TmpfsMount::TmpfsMount(const std::string& folder, Access access, const std::string& size) : folder_(folder) {
     std::error_code ec;

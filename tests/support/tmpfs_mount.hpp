@@ -9,6 +9,9 @@
 
 namespace larkhold::testing {
 
+// Moves this process into a mount namespace of its own, once; "" or why not.
+std::string private_mount_namespace();
+
 class TmpfsMount {
 public:
     enum class Access { read_write, read_only };

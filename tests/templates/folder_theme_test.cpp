@@ -1,13 +1,19 @@
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/loop_mount.hpp"
 #include "support/tmpfs_mount.hpp"
 #include "platform/fat_attributes.hpp"
+#include "platform/windows_volumes.hpp"
 #include "templates/folder_theme.hpp"
 
 using namespace larkhold;
@@ -79,6 +85,22 @@ int coloured_pixels(const Picture& p) {
 }
 
 constexpr Rgb grey{16, 16, 16};
+
+std::string theme_args(const std::string& path) {
+    return Json{{"path", path}, {"emoji", "x"}, {"color", "#1a73e8"}, {"pngBytes", Json::array()}}.dump();
+}
+
+// The read-only, hidden and system bits of an item on a FAT mount (the
+// folder and archive bits are the kernel's); all ones when unreadable.
+std::uint32_t fat_attributes_of(const std::string& path) {
+    std::uint32_t bits = 0xffffffff;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &bits) != 0) bits = 0xffffffff;
+        ::close(fd);
+    }
+    return bits & (ATTR_RO | ATTR_HIDDEN | ATTR_SYS);
+}
 
 }  // namespace
 
@@ -207,7 +229,7 @@ TEST(FolderTheme, StyleDecidesWhetherTheEmojiIsDrawn) {
     }
 }
 
-TEST(FolderTheme, CommandWritesIconAndSettingsFile) {
+TEST(FolderTheme, CommandWritesTheIconAndNoWindowsFileOnALinuxFileSystem) {
     TempDir dir;
     struct stat before{};
     ASSERT_EQ(::stat(dir.path().c_str(), &before), 0);
@@ -216,10 +238,9 @@ TEST(FolderTheme, CommandWritesIconAndSettingsFile) {
                           R"({"path":")" + dir.path() + R"(","emoji":"","color":"#1a73e8","pngBytes":[1,2,3]})"),
               Json(nullptr));
     EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), wrap_png_as_ico({1, 2, 3}));
-    EXPECT_EQ(read_file(dir / "desktop.ini"),
-              "[.ShellClassInfo]\r\nIconResource=" + dir.path() + "/.folder_icon.ico,0\r\nConfirmFileOp=0\r\n");
+    EXPECT_FALSE(larkhold::testing::exists(dir / "desktop.ini"));  // nothing here reads it
 
-    // A second theme replaces both files; empty bytes draw the icon.
+    // A second theme replaces the icon; empty bytes draw it.
     h.invoke_ok("apply_folder_theme", R"({"path":")" + dir.path() + R"(","emoji":"","color":"#1a73e8","pngBytes":[]})");
     EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), draw_folder_icon(std::nullopt, "#1a73e8"));
 
@@ -229,15 +250,54 @@ TEST(FolderTheme, CommandWritesIconAndSettingsFile) {
     EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
-std::string theme_args(const std::string& path) {
-    return Json{{"path", path}, {"emoji", "x"}, {"color", "#1a73e8"}, {"pngBytes", Json::array()}}.dump();
+TEST(FolderTheme, WindowsFilesOnlyOnFileSystemsWindowsReads) {
+    struct Case {
+        const char* type;
+        bool windows_reads;
+    };
+    const Case cases[] = {
+        {"vfat", true},    {"msdos", true}, {"exfat", true}, {"ntfs", true},  {"ntfs3", true},
+        {"fuseblk", true},  // ntfs-3g, exfat-fuse
+        {"ext4", false},   {"btrfs", false}, {"xfs", false},  {"tmpfs", false}, {"overlay", false},
+        {"nfs4", false},   {"fuse.sshfs", false}, {"VFAT", false}, {"vfat2", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::windows_reads_file_system(c.type), c.windows_reads) << c.type;
+    TempDir dir;
+    EXPECT_FALSE(platform::on_windows_file_system(dir.path()));
+    EXPECT_FALSE(platform::on_windows_file_system(dir / "missing"));
+}
+
+TEST(FolderTheme, SettingsFileNamesTheIconWithWindowsLineEnds) {
+    EXPECT_EQ(desktop_ini_text("/media/me/STICK/Photos"),
+              "[.ShellClassInfo]\r\nIconResource=/media/me/STICK/Photos/.folder_icon.ico,0\r\nConfirmFileOp=0\r\n");
+}
+
+TEST(FolderTheme, UsbStickGetsTheSettingsFileAndAttributes) {
+    TempDir dir;
+    larkhold::testing::LoopMount stick(dir / "stick", "vfat");
+    if (!stick.mounted()) GTEST_SKIP() << stick.reason();
+    const std::string folder = dir / "stick/Photos";
+    larkhold::testing::make_dirs(folder);
+    Harness h;
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme", theme_args(folder)), Json(nullptr));
+    EXPECT_EQ(read_file(folder + "/desktop.ini"), desktop_ini_text(folder));
+    EXPECT_EQ(fat_attributes_of(folder + "/desktop.ini"), platform::fat_hidden | platform::fat_system);
+    EXPECT_EQ(fat_attributes_of(folder + "/.folder_icon.ico"), platform::fat_hidden);
+    EXPECT_EQ(fat_attributes_of(folder), platform::fat_read_only | platform::fat_system);
+
+    // There the settings file is part of the theme: one that cannot be
+    // written fails it.
+    larkhold::testing::make_dirs(dir / "stick/half/desktop.ini");
+    Answer a = h.invoke("apply_folder_theme", theme_args(dir / "stick/half"));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, dir / "stick/half/desktop.ini: Is a directory (os error 21)");
 }
 
 TEST(FolderTheme, ThemeThatCannotBeWrittenRejectsWithTheReason) {
     TempDir dir;
     Harness h;
     write_file(dir / "file", "a file, not a folder");
-    larkhold::testing::make_dirs(dir / "half/desktop.ini");
+    larkhold::testing::make_dirs(dir / "half/.folder_icon.ico");
     const struct {
         const char* what;
         std::string path;
@@ -245,7 +305,7 @@ TEST(FolderTheme, ThemeThatCannotBeWrittenRejectsWithTheReason) {
     } cases[] = {
         {"vanished folder", dir / "missing", dir / "missing/.folder_icon.ico: No such file or directory (os error 2)"},
         {"not a folder", dir / "file", dir / "file/.folder_icon.ico: Not a directory (os error 20)"},
-        {"settings file blocked", dir / "half", dir / "half/desktop.ini: Is a directory (os error 21)"},
+        {"icon file blocked", dir / "half", dir / "half/.folder_icon.ico: Is a directory (os error 21)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -110,7 +110,7 @@ TEST(TemplateRouting, DryRunCreatesFoldersPlansAndMovesNothing) {
     Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "out", src, folders, true, true));
     EXPECT_EQ(r["folders_created"], Json({dir / "out/Docs", dir / "out/Images"}));
     EXPECT_TRUE(exists(dir / "out/Docs/.folder_icon.ico"));
-    EXPECT_TRUE(exists(dir / "out/Images/desktop.ini"));
+    EXPECT_FALSE(exists(dir / "out/Images/desktop.ini"));  // only Windows reads it
     EXPECT_EQ(routed_sources(r), (std::vector<std::string>{src + "/a.pdf", src + "/sub/b.JPG"}));
     EXPECT_EQ(r["skipped"], 3);  // README, .gitignore, c.xyz; links are passed over uncounted
     for (const auto& item : r["routed"]) {
@@ -164,7 +164,7 @@ TEST(TemplateRouting, MoveRecordsOneTemplateOperation) {
     EXPECT_EQ(read_file(src + "/Images/photo.jpg"), "p");
     EXPECT_TRUE(exists(src + "/Images/x/in-place.jpg"));
     EXPECT_FALSE(exists(src + "/a.pdf"));
-    EXPECT_GE(r["skipped"], 1);
+    EXPECT_EQ(r["skipped"], 1);  // in-place.jpg
 
     auto ops = read_undo_ops(undo_log_path(dir / "data"));
     ASSERT_EQ(ops.size(), 1u);
@@ -183,7 +183,7 @@ TEST(TemplateRouting, MoveRecordsOneTemplateOperation) {
     // Everything is now in place.
     Json again = h.invoke_ok("apply_template_with_routing", apply_args(src, src, folders, true, false));
     EXPECT_TRUE(again["routed"].empty());
-    EXPECT_EQ(again["skipped"], 8);  // the four files and each folder's icon and desktop.ini
+    EXPECT_EQ(again["skipped"], 4);  // the four files; the folders' icons are the template's own
     EXPECT_EQ(read_undo_ops(undo_log_path(dir / "data")).size(), 1u);
 }
 
@@ -310,9 +310,55 @@ TEST(TemplateRouting, ThemeFilesStayWithTheirFolders) {
     Json folders = Json::array({folder("Docs", {"pdf"}), folder("Icons", {"ico"}), folder("Settings", {"ini"})});
     Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "src", dir / "src", folders, true, false));
     EXPECT_EQ(routed_sources(r), (std::vector<std::string>{dir / "src/logo.ico"}));
+    EXPECT_EQ(r["skipped"], 1);  // another folder's desktop.ini, left with it
     EXPECT_TRUE(exists(dir / "src/Docs/.folder_icon.ico"));
     EXPECT_TRUE(exists(dir / "src/old/desktop.ini"));
     EXPECT_FALSE(exists(dir / "src/Icons/.folder_icon_1.ico"));
+}
+
+// A folder of mixed files sorted into a nested template inside itself: only
+// the files no folder takes are skipped, never the folders' icon files nor
+// files the walk meets again after moving or copying them, however the base
+// is spelled.
+TEST(TemplateRouting, OwnWorkIsNeverCountedAsSkipped) {
+    struct Case {
+        const char* what;
+        bool move_files;
+        const char* base;  // under the test folder
+    };
+    const Case cases[] = {
+        {"move", true, "src"},
+        {"copy", false, "src"},
+        {"move, base through a link", true, "link-to-src"},
+        {"move, base with a trailing slash", true, "src/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string src = dir / "src";
+        for (const char* ext : {"jpg", "pdf", "mp3", "txt", "zip"})
+            for (int i = 0; i < 4; ++i) write_file(src + "/f" + std::to_string(i) + "." + ext, ext);
+        ASSERT_EQ(::symlink(src.c_str(), (dir / "link-to-src").c_str()), 0);
+        // Another name of a moved file is still the user's file to sort.
+        ASSERT_EQ(::link((src + "/f0.pdf").c_str(), (src + "/f0 again.pdf").c_str()), 0);
+        Harness h;
+        h.app.set_data_dir(dir / "data");
+        Json folders = Json::array({
+            folder("Pictures", {"jpg"}, Json::array({folder("Camera Roll", {"jpg"}), folder("Screenshots", {})})),
+            folder("Music", {"mp3"}, Json::array({folder("Playlists", {})})),
+            folder("Documents", {"pdf"}, Json::array({folder("Finance", {}), folder("Health", {})})),
+            folder("Downloads", {"zip"}),
+        });
+        Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / c.base, src, folders, c.move_files, false));
+        EXPECT_EQ(r["folders_created"].size(), 9u);
+        EXPECT_EQ(r["routed"].size(), 17u);
+        EXPECT_EQ(r["skipped"], 4);  // the .txt files
+        EXPECT_EQ(r["route_errors"], Json::array());
+        EXPECT_EQ(read_file(src + "/Pictures/Camera Roll/f0.jpg"), "jpg");
+        EXPECT_TRUE(exists(src + "/Music/.folder_icon.ico"));
+        EXPECT_EQ(read_file(src + "/Documents/f0 again.pdf"), "pdf");
+        EXPECT_EQ(exists(src + "/f0.mp3"), !c.move_files);
+    }
 }
 
 TEST(TemplateRouting, FolderNamesMustBeOnePlainName) {
