@@ -35,7 +35,8 @@ std::vector<std::size_t> filtered_by_time(const std::vector<FileEntry>& files, K
 
 }  // namespace
 
-std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n) {
+template <class Record>
+std::vector<std::size_t> largest_order(const std::vector<Record>& files, std::uint64_t n) {
     std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, files.size()));
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -47,6 +48,14 @@ std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files
                       });
     order.resize(keep);
     return order;
+}
+
+std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n) {
+    return largest_order(files, n);
+}
+
+std::vector<std::size_t> largest_files_order(const std::vector<SizeAndTime>& files, std::uint64_t n) {
+    return largest_order(files, n);
 }
 
 std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n) {

@@ -12,6 +12,7 @@ namespace larkhold {
 std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n);
 // The same as positions in `files`, for answers written without copying.
 std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n);
+std::vector<std::size_t> largest_files_order(const std::vector<SizeAndTime>& files, std::uint64_t n);
 
 // now − days × 86,400, saturating instead of wrapping for extreme `days`.
 std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days);

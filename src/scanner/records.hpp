@@ -131,6 +131,12 @@ public:
     using FileList = std::shared_ptr<const std::vector<FileEntry>>;
     using Assembler = std::function<std::vector<FileEntry>()>;
     using TimesReader = std::function<std::vector<SizeAndTime>()>;
+    using EntriesReader = std::function<std::vector<FileEntry>(const std::vector<std::size_t>&)>;
+    // What reads a list still to be assembled without assembling it.
+    struct Readers {
+        TimesReader times;      // size and time of every record
+        EntriesReader entries;  // the records at the given positions
+    };
 
     // The cached list itself. It is never edited (a scan replaces it as a
     // whole), so holding it is as good as a copy and costs nothing.
@@ -145,12 +151,12 @@ public:
     }
 
     // Replaces the list with one that `assemble` builds on first use.
-    // `times`, when given, reads the size and time of every record from the
-    // same pieces, for sizes_and_times() while the list is not assembled.
-    void replace_later(Assembler assemble, TimesReader times = nullptr) {
+    // `readers`, when given, read the same pieces for sizes_and_times() and
+    // entries_at() while the list is not assembled.
+    void replace_later(Assembler assemble, Readers readers = {}) {
         auto slot = std::make_shared<Slot>();
         slot->assemble = std::move(assemble);
-        slot->times = std::move(times);
+        slot->readers = std::move(readers);
         swap_in(std::move(slot));
     }
 
@@ -159,16 +165,25 @@ public:
     // numbers (the timeline) does not make a million records.
     std::vector<SizeAndTime> sizes_and_times() const {
         std::shared_ptr<Slot> slot = current();
-        TimesReader times;
-        {
-            std::lock_guard lock(slot->times_mutex);
-            times = slot->times;  // a copy keeps its pieces while it reads
-        }
-        if (times) return times();
+        // A copy keeps its pieces while it reads.
+        if (TimesReader times = slot->readers_now().times) return times();
         const FileList list = slot->list();
         std::vector<SizeAndTime> out;
         out.reserve(list->size());
         for (const FileEntry& f : *list) out.push_back({f.size, f.modified});
+        return out;
+    }
+
+    // Copies of the records at `positions` (each below the list's length),
+    // in that order; a list still to be assembled is not assembled for them
+    // (the Dashboard's fifty largest files).
+    std::vector<FileEntry> entries_at(const std::vector<std::size_t>& positions) const {
+        std::shared_ptr<Slot> slot = current();
+        if (EntriesReader entries = slot->readers_now().entries) return entries(positions);
+        const FileList list = slot->list();
+        std::vector<FileEntry> out;
+        out.reserve(positions.size());
+        for (std::size_t i : positions) out.push_back((*list)[i]);
         return out;
     }
 
@@ -177,16 +192,21 @@ private:
         std::once_flag once;
         Assembler assemble;
         FileList ready;
-        std::mutex times_mutex;
-        TimesReader times;
+        std::mutex readers_mutex;
+        Readers readers;
+
+        Readers readers_now() {
+            std::lock_guard lock(readers_mutex);
+            return readers;
+        }
 
         FileList list() {
             std::call_once(once, [this] {
                 if (!assemble) return;
                 ready = std::make_shared<const std::vector<FileEntry>>(assemble());
                 assemble = nullptr;  // lets go of the pieces
-                std::lock_guard lock(times_mutex);
-                times = nullptr;
+                std::lock_guard lock(readers_mutex);
+                readers = {};
             });
             return ready;
         }
