@@ -54,7 +54,6 @@ constexpr char kUnreadable[] = "the answer could not be read";
 // the page calls only once the user has left the window alone for a moment.
 // The engine's synchronous collection is looked up at run time: where it is
 // missing the hint stays.
-constexpr char kPageLeftKey[] = "larkhold-page-left";
 constexpr long kCollectAboveBytes = 700L << 20;
 
 // The resident size of this process.
@@ -74,6 +73,8 @@ SyncCollect sync_collect() {
     return fn;
 }
 
+// Lives as long as the page's function: its global, and so `global`, lives
+// at least as long.
 struct PageLeft {
     JSGlobalContextRef global;
     guint source = 0;
@@ -100,17 +101,15 @@ struct PageLeft {
     }
 };
 
-void define_page_left(WebKitWebPage* page, JSCContext* context, WebKitFrame* frame, WebKitScriptWorld* world) {
+void define_page_left(JSCContext* context, WebKitFrame* frame, WebKitScriptWorld* world) {
     // The engine's collection takes the C API's context, which only this older call gives.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (!global) return;
-    auto* state = new PageLeft{global};
-    // Replaces (and so stops) the one of the page's previous document.
-    g_object_set_data_full(G_OBJECT(page), kPageLeftKey, state, [](gpointer p) { delete static_cast<PageLeft*>(p); });
-    JSCValue* fn = jsc_value_new_function(context, kPageLeftFunction, G_CALLBACK(PageLeft::left), state, nullptr,
-                                          G_TYPE_NONE, 0);
+    JSCValue* fn = jsc_value_new_function(
+        context, kPageLeftFunction, G_CALLBACK(PageLeft::left), new PageLeft{global},
+        [](gpointer p) { delete static_cast<PageLeft*>(p); }, G_TYPE_NONE, 0);
     jsc_context_set_value(context, kPageLeftFunction, fn);
     g_object_unref(fn);
 }
@@ -122,10 +121,7 @@ void on_window_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFram
     const char* uri = webkit_frame_get_uri(frame);
     JSCContext* context =
         uri && is_app_url(uri) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
-    if (context)
-        define_page_left(page, context, frame, world);
-    else
-        g_object_set_data(G_OBJECT(page), kPageLeftKey, nullptr);
+    if (context) define_page_left(context, frame, world);
     g_object_set_data_full(G_OBJECT(page), kContextKey, context, context ? g_object_unref : nullptr);
 }
 
