@@ -48,6 +48,9 @@ describe('Batch Rename page', () => {
     expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(
       files.slice(0, 500).map((f) => f.path),
     );
+    // The rows come in a few turns, never more than 100.
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(101));
+    await new Promise((resolve) => setTimeout(resolve, 50));
     expect(screen.getAllByRole('row')).toHaveLength(101);
     await user.click(screen.getByRole('button', { name: 'Select All' }));
     expect(screen.getByRole('button', { name: 'Rename 500' })).toBeTruthy();

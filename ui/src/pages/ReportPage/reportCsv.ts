@@ -16,13 +16,18 @@ function startsLikeFormula(value: string): boolean {
   return c === 61 || c === 43 || c === 45 || c === 64 || c === 9 || c === 13;
 }
 
+/** What goes between a field's quotes: inner quotes doubled, a formula defused. */
+function fieldText(value: string): string {
+  const text = startsLikeFormula(value) ? `'${value}` : value;
+  return text.includes('"') ? text.replaceAll('"', '""') : text;
+}
+
 /**
  * A field in double quotes, inner quotes doubled (RFC 4180); one that a
  * spreadsheet would run as a formula gets a single quote in front.
  */
 export function csvField(value: string): string {
-  const text = startsLikeFormula(value) ? `'${value}` : value;
-  return text.includes('"') ? `"${text.replaceAll('"', '""')}"` : `"${text}"`;
+  return `"${fieldText(value)}"`;
 }
 
 const HEADER_RECORD = HEADER.map(csvField).join(',');
@@ -34,9 +39,7 @@ const HEADER_RECORD = HEADER.map(csvField).join(',');
 export function dayCachedFormatDate(): (seconds: number) => string {
   const format = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
   const byDay = new Map<number, string>();
-  return (seconds) => {
-    if (!seconds) return formatDate(seconds);
-    const date = new Date(seconds * 1000);
+  const dayText = (date: Date) => {
     const day = date.getFullYear() * 512 + date.getMonth() * 32 + date.getDate();
     let text = byDay.get(day);
     if (text === undefined) {
@@ -45,21 +48,31 @@ export function dayCachedFormatDate(): (seconds: number) => string {
     }
     return text;
   };
+  // An hour of UTC whose first and last second fall on the same local day,
+  // with no change of the zone's offset between them, lies wholly in that
+  // day: its text is kept, and a time in it needs no date arithmetic.
+  const byHour = new Map<number, string | null>();
+  return (seconds) => {
+    if (!seconds) return formatDate(seconds);
+    const hour = Math.floor(seconds / 3600);
+    let text = byHour.get(hour);
+    if (text === undefined) {
+      const first = new Date(hour * 3_600_000);
+      const last = new Date(hour * 3_600_000 + 3_599_000);
+      const day = dayText(first);
+      text = first.getTimezoneOffset() === last.getTimezoneOffset() && day === dayText(last) ? day : null;
+      byHour.set(hour, text);
+    }
+    return text ?? dayText(new Date(seconds * 1000));
+  };
 }
 
 export function csvRecord(file: FileEntry, dateText: (seconds: number) => string = formatDate): string {
-  // Plain concatenation: a million records make the cost of a temporary array show.
-  return (
-    csvField(file.name) +
-    ',' +
-    csvField(file.path) +
-    `,"${file.size}",` +
-    csvField(file.category) +
-    ',' +
-    csvField(file.extension) +
-    ',' +
-    csvField(dateText(file.modified))
-  );
+  // One template: the engine joins its pieces at once, where a chain of
+  // concatenations leaves a tree of partial texts to flatten later.
+  return `"${fieldText(file.name)}","${fieldText(file.path)}","${file.size}","${fieldText(file.category)}","${fieldText(
+    file.extension,
+  )}","${fieldText(dateText(file.modified))}"`;
 }
 
 /**

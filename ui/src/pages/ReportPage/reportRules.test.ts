@@ -138,4 +138,19 @@ describe('day-cached dates', () => {
       expect(cached(0)).toBe('—');
     },
   );
+
+  it.each([
+    // Newfoundland turned its clocks back from 00:01 to 23:01 the day before until 2011.
+    ['America/St_Johns', Date.UTC(1995, 9, 27) / 1000],
+    ['America/Goose_Bay', Date.UTC(1995, 9, 27) / 1000],
+    ['Europe/London', Date.UTC(2024, 2, 29) / 1000],
+  ])('match toLocaleDateString each minute around a change of the clocks in %s', (zone, from) => {
+    vi.stubEnv('TZ', zone);
+    const cached = dayCachedFormatDate();
+    const reference = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+    for (let t = from; t < from + 4 * 86400; t += 60) {
+      const expected = reference.format(new Date(t * 1000));
+      if (cached(t) !== expected) throw new Error(`${zone} ${t}: ${cached(t)} ≠ ${expected}`);
+    }
+  });
 });
