@@ -63,6 +63,21 @@ describe('navigation', () => {
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
   });
 
+  it('tells the shell once the user has left a page and the window alone', async () => {
+    const user = userEvent.setup();
+    let left = 0;
+    window.__larkholdPageLeft = () => left++;
+    try {
+      renderApp('/', { scanResult: scanResult() });
+      await user.click(navItem('Large & Temp'));
+      await screen.findByRole('heading', { name: 'File Cleaner' });
+      expect(left).toBe(0);
+      await waitFor(() => expect(left).toBe(1), { timeout: 3000 });
+    } finally {
+      delete window.__larkholdPageLeft;
+    }
+  });
+
   it('names each group and marks the current page for assistive technology', async () => {
     const user = userEvent.setup();
     renderApp('/', { scanResult: scanResult() });

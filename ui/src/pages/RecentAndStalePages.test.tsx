@@ -7,6 +7,7 @@ import { renderApp, scanResult } from '../test/renderApp';
 import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
 import { daysAgo, deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
+import type { FileEntry } from '../types/native';
 import { daysSince } from './StaleFilesPage';
 
 // Whole pages render here; on a busy machine that takes a while.
@@ -28,32 +29,37 @@ const many = (n: number, dir: string, newestFirst: boolean) =>
     }),
   );
 
-async function open(route: string, heading: string) {
-  renderApp(route, { scanResult: scanResult() });
+async function open(route: string, heading: string, files: FileEntry[] = []) {
+  renderApp(route, { scanResult: scanResult({ files }) });
   await screen.findByRole('heading', { name: heading }, { timeout: 5000 });
 }
 
 const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
 
 describe('Recent Files', () => {
-  it('asks for 30 days first and again for another period', async () => {
+  it('picks 30 days first and again for another period, from the scan itself', async () => {
     const user = userEvent.setup();
-    bridge().handle('get_recent_files', ({ days }) =>
-      days === 7 ? [] : [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })],
-    );
-    await open('/recent', 'Recent Files');
+    const files = [
+      fileEntry('/home/me/old.txt', { modified: daysAgo(40) }),
+      fileEntry('/home/me/a.txt', { modified: daysAgo(10) }),
+    ];
+    await open('/recent', 'Recent Files', files);
     await waitFor(() => expect(tableColumn('Recent files', 0)).toEqual(['a.txt']));
     expect(pressed('30d')).toBe('true');
+    // The scan's own record, not a copy.
+    expect(screen.getByRole('row', { name: 'a.txt' })).toBeTruthy();
 
     await user.click(screen.getByRole('button', { name: '7d' }));
     expect(await screen.findByText('No files modified in the last 7 days')).toBeTruthy();
-    expect(callsOf(bridge(), 'get_recent_files')).toEqual([{ days: 30 }, { days: 7 }]);
+    await user.click(screen.getByRole('button', { name: '90d' }));
+    await waitFor(() => expect(tableColumn('Recent files', 0)).toEqual(['a.txt', 'old.txt']));
+    expect(callsOf(bridge(), 'get_recent_files')).toEqual([]);
   });
 
   it('shows the 200 newest rows while the chips count every file shown', async () => {
     const user = userEvent.setup();
-    bridge().handle('get_recent_files', () => many(250, 'Work', true));
-    await open('/recent', 'Recent Files');
+    // Scanned oldest first: the page lists them newest first.
+    await open('/recent', 'Recent Files', many(250, 'Work', true).reverse());
     await waitFor(() => expect(tableLength('Recent files')).toBe(200));
     expect(tableColumn('Recent files', 0)[0]).toBe('f000.bin');
     expect(screen.getByText('250 files')).toBeTruthy();
@@ -72,14 +78,15 @@ describe('Recent Files', () => {
     expect(screen.getByText('No recent files match "nope".')).toBeTruthy();
   });
 
-  it('keeps the list when a call is rejected, and needs a scan', async () => {
+  it('asks the command for times the page cannot compare exactly; a rejected call keeps the list', async () => {
     const user = userEvent.setup();
     bridge().handle('get_recent_files', ({ days }) => {
       if (days === 90) throw 'busy';
       return [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })];
     });
-    await open('/recent', 'Recent Files');
+    await open('/recent', 'Recent Files', [fileEntry('/home/me/far.txt', { modified: 2 ** 60 })]);
     await waitFor(() => expect(tableRows('Recent files')).toHaveLength(1));
+    expect(tableColumn('Recent files', 0)).toEqual(['a.txt']);
     await user.click(screen.getByRole('button', { name: '90d' }));
     await waitFor(() => expect(callsOf(bridge(), 'get_recent_files')).toHaveLength(2));
     expect(tableRows('Recent files')).toHaveLength(1);
@@ -99,16 +106,18 @@ describe('Stale Files', () => {
   const select = (user: ReturnType<typeof userEvent.setup>, name: string) =>
     user.click(screen.getByRole('checkbox', { name: `Select ${name}` }));
 
+  // Scanned in another order than the page lists them, with a fresh file among them.
   async function openStale(list = stale) {
-    bridge().handle('get_stale_files', () => list);
-    await open('/stale', 'Stale Files');
+    const scanned = [...list].reverse();
+    scanned.splice(1, 0, fileEntry('/home/me/new.txt', { modified: daysAgo(3) }));
+    await open('/stale', 'Stale Files', scanned);
     await waitFor(() => expect(tableRows('Stale files').length).toBeGreaterThan(0));
   }
 
   it('opens on 6 months, oldest first; a new key sorts ascending', async () => {
     const user = userEvent.setup();
     await openStale();
-    expect(callsOf(bridge(), 'get_stale_files')).toEqual([{ days: 180 }]);
+    expect(callsOf(bridge(), 'get_stale_files')).toEqual([]);
     expect(pressed('6 mo')).toBe('true');
     expect(names()).toEqual(['report.pdf', 'tape.wav', 'photo.jpg']);
     await user.click(screen.getByRole('button', { name: 'Size' }));
@@ -212,25 +221,25 @@ describe('Stale Files', () => {
     expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 1 stale file to Trash');
   });
 
-  it('clears the selection on a new fetch and says when nothing is stale', async () => {
+  it('clears the selection on a new period or scan and says when nothing is stale', async () => {
     const user = userEvent.setup();
     await openStale();
     await select(user, 'tape.wav');
-    bridge().handle('get_stale_files', () => []);
     await user.click(screen.getByRole('button', { name: '2 yr' }));
+    await waitFor(() => expect(names()).toEqual(['report.pdf', 'tape.wav']));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+    await select(user, 'tape.wav');
+    const fresh = [fileEntry('/home/me/new.txt', { modified: daysAgo(3) })];
+    act(() => useAppStore.getState().setScanResult(scanResult({ files: fresh })));
     expect(await screen.findByText('No files older than 730 days')).toBeTruthy();
-    bridge().handle('get_stale_files', () => stale);
-    await user.click(screen.getByRole('button', { name: '1 yr' }));
-    await waitFor(() => expect(names()).toHaveLength(3));
-    expect(screen.getByText('0 selected · 3 shown')).toBeTruthy();
   });
 
   it('shows the age in whole days in the date tooltip', async () => {
     const user = userEvent.setup();
-    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(10 + 5 / 24) })]);
+    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(200 + 5 / 24) })]);
     const row = screen.getByRole('table', { name: 'Stale files' }).querySelector('tr[data-index]')!;
     await user.hover(within(row as HTMLElement).getAllByRole('cell')[4].querySelector('span')!);
-    expect((await screen.findByRole('tooltip')).textContent).toBe('10 days ago');
+    expect((await screen.findByRole('tooltip')).textContent).toBe('200 days ago');
   });
 
   it.each([
