@@ -9,12 +9,12 @@ import UndoIcon from '@mui/icons-material/Undo';
 import { invoke, listen } from '../bridge';
 import { errorText } from '../lib/errors';
 import { UNDO_TOAST_EVENT } from '../lib/windowEvents';
-import type { UndoOp, UndoResult } from '../types/native';
+import type { UndoBatch, UndoResult } from '../types/native';
 
 interface Toast {
   label: string;
   /** The logged operation "Undo" reverts; absent for a batch sent to the trash. */
-  nativeOp?: UndoOp;
+  nativeOp?: UndoBatch;
 }
 
 export interface UndoOutcome {
@@ -51,7 +51,8 @@ export default function UndoToast() {
   useEffect(() => {
     let mounted = true;
     const showNewest = () => {
-      invoke('list_undo_history').then(
+      // Without the entries: after a batch of a million files they are some 200 MB.
+      invoke('list_undo_batches').then(
         (ops) => {
           if (!mounted) return;
           if (ops.length > 0) setToast({ label: ops[0].label, nativeOp: ops[0] });

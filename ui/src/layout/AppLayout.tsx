@@ -10,6 +10,7 @@ import Typography from '@mui/material/Typography';
 import { alpha } from '@mui/material/styles';
 import DarkModeIcon from '@mui/icons-material/DarkMode';
 import LightModeIcon from '@mui/icons-material/LightMode';
+import { usePageLeftHint } from '../hooks/usePageLeftHint';
 import { scannedPlaceName, useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import NavEntry from './NavEntry';
@@ -99,6 +100,7 @@ function ActivityBanner({ analyzing }: { analyzing: boolean }) {
 
 export default function AppLayout({ children }: { children?: ReactNode }) {
   const { pathname } = useLocation();
+  usePageLeftHint(pathname);
   const scanResult = useAppStore((s) => s.scanResult);
   const place = useScannedPlace();
   const analyzing = useAppStore((s) => s.analyzing);

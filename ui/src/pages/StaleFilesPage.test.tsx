@@ -5,8 +5,9 @@ import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
-import { daysAgo, deleteResult, fileEntry, filesByAge } from '../test/files';
+import { agedFiles, daysAgo, deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
+import type { FileEntry } from '../types/native';
 import { daysSince } from './StaleFilesPage';
 
 const bridge = installFakeBridge();
@@ -16,8 +17,8 @@ beforeEach(() => localStorage.clear());
 
 const KB = 1024;
 
-async function open(route: string, heading: string) {
-  renderApp(route, { scanResult: scanResult() });
+async function open(route: string, heading: string, files: FileEntry[] = []) {
+  renderApp(route, { scanResult: scanResult({ files }) });
   await screen.findByRole('heading', { name: heading });
 }
 
@@ -33,16 +34,18 @@ describe('Stale Files', () => {
   const select = (user: ReturnType<typeof userEvent.setup>, name: string) =>
     user.click(screen.getByRole('checkbox', { name: `Select ${name}` }));
 
+  // Scanned in another order than the page lists them, with a fresh file among them.
   async function openStale(list = stale) {
-    bridge().handle('get_stale_files', () => list);
-    await open('/stale', 'Stale Files');
+    const scanned = [...list].reverse();
+    scanned.splice(1, 0, fileEntry('/home/me/new.txt', { modified: daysAgo(3) }));
+    await open('/stale', 'Stale Files', scanned);
     await waitFor(() => expect(tableRows('Stale files').length).toBeGreaterThan(0));
   }
 
   it('opens on 6 months, oldest first; a new key sorts ascending', async () => {
     const user = userEvent.setup();
     await openStale();
-    expect(callsOf(bridge(), 'get_stale_files')).toEqual([{ days: 180 }]);
+    expect(callsOf(bridge(), 'get_stale_files')).toEqual([]);
     expect(pressed('6 mo')).toBe('true');
     expect(names()).toEqual(['report.pdf', 'tape.wav', 'photo.jpg']);
     await user.click(screen.getByRole('button', { name: 'Size' }));
@@ -53,7 +56,7 @@ describe('Stale Files', () => {
 
   it('shows 500 of 700 rows but selects and counts all 700', async () => {
     const user = userEvent.setup();
-    await openStale(filesByAge(700, 'Archive', false));
+    await openStale(agedFiles(700, 'Archive', false));
     expect(tableLength('Stale files')).toBe(500);
     expect(tableRows('Stale files').length).toBeLessThan(60);
     await user.click(screen.getByRole('button', { name: 'Select All' }));
@@ -146,25 +149,25 @@ describe('Stale Files', () => {
     expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 1 stale file to Trash');
   });
 
-  it('clears the selection on a new fetch and says when nothing is stale', async () => {
+  it('clears the selection on a new period or scan and says when nothing is stale', async () => {
     const user = userEvent.setup();
     await openStale();
     await select(user, 'tape.wav');
-    bridge().handle('get_stale_files', () => []);
     await user.click(screen.getByRole('button', { name: '2 yr' }));
+    await waitFor(() => expect(names()).toEqual(['report.pdf', 'tape.wav']));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+    await select(user, 'tape.wav');
+    const fresh = [fileEntry('/home/me/new.txt', { modified: daysAgo(3) })];
+    act(() => useAppStore.getState().setScanResult(scanResult({ files: fresh })));
     expect(await screen.findByText('No files older than 730 days')).toBeTruthy();
-    bridge().handle('get_stale_files', () => stale);
-    await user.click(screen.getByRole('button', { name: '1 yr' }));
-    await waitFor(() => expect(names()).toHaveLength(3));
-    expect(screen.getByText('0 selected · 3 shown')).toBeTruthy();
   });
 
   it('shows the age in whole days in the date tooltip', async () => {
     const user = userEvent.setup();
-    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(10 + 5 / 24) })]);
+    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(200 + 5 / 24) })]);
     const row = screen.getByRole('table', { name: 'Stale files' }).querySelector('tr[data-index]')!;
     await user.hover(within(row as HTMLElement).getAllByRole('cell')[4].querySelector('span')!);
-    expect((await screen.findByRole('tooltip')).textContent).toBe('10 days ago');
+    expect((await screen.findByRole('tooltip')).textContent).toBe('200 days ago');
   });
 
   it.each([
@@ -177,6 +180,6 @@ describe('Stale Files', () => {
 
   it('needs a scan', async () => {
     renderApp('/stale');
-    expect(await screen.findByText('Run a scan first to detect stale files.')).toBeTruthy();
+    expect(await screen.findByText('Run a scan first to detect stale files.', {})).toBeTruthy();
   });
 });

@@ -38,7 +38,7 @@ const FILE_CATEGORIES = ['image', 'document', 'video'];
  * document, video), modified newest first (within the last few days) or
  * oldest first (about three years back).
  */
-export function filesByAge(n: number, dir: string, newestFirst: boolean): FileEntry[] {
+export function agedFiles(n: number, dir: string, newestFirst: boolean): FileEntry[] {
   return Array.from({ length: n }, (_, i) =>
     fileEntry(`/home/me/${dir}/f${String(i).padStart(3, '0')}.bin`, {
       size: 1024,
