@@ -16,9 +16,10 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['src/test/setup.ts'],
     css: false,
-    // Whole pages render in jsdom, and loading a page's code is timed in a
-    // hook; a busy or 2-core machine needs headroom.
-    testTimeout: 60_000,
-    hookTimeout: 30_000,
+    // Whole pages render in jsdom and page tests load their pages' code in a
+    // hook; under three times the cores' load a long journey takes minutes.
+    // These limits only catch a test that hangs.
+    testTimeout: 300_000,
+    hookTimeout: 120_000,
   },
 });

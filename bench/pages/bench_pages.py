@@ -15,9 +15,17 @@ by bench/pages/run).
    'longtask' performance entries where WebKit has them, else the longest
    gap between animation frames (a frame is 16.7 ms, so a gap includes up
    to that much of waiting).
+4. With --journey instead: every page of the navigation opened once (rows of
+   journey.json), the CSV exported and saved on the Report, back to the
+   Dashboard, then idle; the journey stays --dwell seconds (2) on each page
+   and after the export; after each step the resident (RSS) and proportional
+   (PSS) memory of the application and its web process, from
+   /proc/PID/smaps_rollup, and the highest total sampled every 0.2 s while
+   the step ran, against the 1.2 GiB the processes may hold.
 
 pages.json rows: "page" (label), "route", "ready" (CSS selector) or
-"ready_text" (text in main); optional "click" (text a tab or button starts
+"ready_text" (text in main); optional "whole_absent" (CSS of what shows while
+the page still works out its list: the list is whole once that is gone); optional "click" (text a tab or button starts
 with) and "click_ready"; "filter" (CSS of the filter input) and "type" (text
 typed one key at a time); "scroll" (CSS of the list); "hover" (CSS of the
 boxes the pointer enters, ten of them in turn); "export" (text of the button
@@ -35,6 +43,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -97,6 +106,16 @@ if (!window.__bench) {
     mo.observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});
     const poll = setInterval(() => { if (check()) { clearInterval(poll); mo.disconnect(); } }, 50);
   };
+  // Calls then(elapsed) once nothing matches `selector`, counting from t0.
+  b.whenGone = (selector, t0, then, limit = 60000) => {
+    const poll = () => {
+      if (!document.querySelector(selector) || performance.now() - t0 > limit) {
+        const gone = !document.querySelector(selector);
+        requestAnimationFrame(() => setTimeout(() => then(gone ? performance.now() - t0 : null), 0));
+      } else setTimeout(poll, 16);
+    };
+    poll();
+  };
   // Settles after the page has been still for `quiet` ms.
   b.settled = (then, quiet = 400) => {
     let last = performance.now();
@@ -130,14 +149,19 @@ b.invoke('plugin:event|listen', {event: 'scan_progress', target: {kind: 'Any'}, 
 });
 """
 
+# `whole` (optional): CSS of what shows while the page is still receiving its
+# list (a loading bar); the list is whole once the page is ready and that is
+# gone.
 OPEN = """
-const [route, selector, text] = arguments;
+const [route, selector, text, whole] = arguments;
 const done = arguments[arguments.length - 1];
 const b = window.__bench;
 b.start();
 const t0 = performance.now();
 location.hash = '#' + route;
-b.when(selector, text, t0, ms => b.settled(() => done({ms, longest: b.stop(), elements: document.querySelectorAll('*').length})));
+const finish = (ms, wholeMs) =>
+  b.settled(() => done({ms, whole: wholeMs, longest: b.stop(), elements: document.querySelectorAll('*').length}));
+b.when(selector, text, t0, ms => whole ? b.whenGone(whole, t0, w => finish(ms, w)) : finish(ms, ms));
 """
 
 CLICK = """
@@ -223,6 +247,90 @@ next();
 """
 
 
+def memory_rollup(pid):
+    """Resident and proportional set of `pid` in MiB, from smaps_rollup."""
+    rss = pss = 0
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Rss:"):
+                    rss = int(line.split()[1])
+                elif line.startswith("Pss:"):
+                    pss = int(line.split()[1])
+    except OSError:
+        pass
+    return rss / 1024, pss / 1024
+
+
+def app_processes(driver):
+    """{"app": [pids], "web": [pids], "network": [pids]} of the application
+    that `driver` started."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            names[int(entry)] = stat[stat.index("(") + 1 : stat.rindex(")")]
+            parents[int(entry)] = int(stat[stat.rindex(")") + 2 :].split()[1])
+    apps = [p for p, ppid in parents.items() if ppid == driver.process.pid]
+    out = {"app": apps, "web": [], "network": []}
+    for p, ppid in parents.items():
+        if ppid in apps:
+            out["network" if "Network" in names[p] else "web"].append(p)
+    return out
+
+
+class MemorySampler:
+    """Samples RSS and PSS of the application and its web process (and, for
+    the record, its network process) every `every` seconds on a thread, and
+    keeps the highest total of app + web per journey step."""
+
+    def __init__(self, driver, every=0.2):
+        self.driver, self.every = driver, every
+        self.step = None
+        self.peaks = {}  # step -> (rss, pss) of app + web
+        self.lock = threading.Lock()
+        self.stopping = threading.Event()
+        self.pids = app_processes(driver)
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        got = {}
+        for kind, pids in self.pids.items():
+            rss = pss = 0.0
+            for p in pids:
+                r, s = memory_rollup(p)
+                rss, pss = rss + r, pss + s
+            got[kind] = (rss, pss)
+        got["total"] = (got["app"][0] + got["web"][0], got["app"][1] + got["web"][1])
+        return got
+
+    def run(self):
+        while not self.stopping.wait(self.every):
+            got = self.sample()
+            with self.lock:
+                if self.step is not None:
+                    rss, pss = self.peaks.get(self.step, (0.0, 0.0))
+                    self.peaks[self.step] = (max(rss, got["total"][0]), max(pss, got["total"][1]))
+
+    def begin(self, step):
+        self.pids = app_processes(self.driver)  # a web process may have been replaced
+        with self.lock:
+            self.step = step
+
+    def peak(self, step):
+        with self.lock:
+            return self.peaks.get(step, (0.0, 0.0))
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+
 def chooser(*args, timeout=120):
     subprocess.run([SYSTEM_PYTHON, CHOOSER, *args], check=True, timeout=timeout)
 
@@ -251,6 +359,9 @@ class Bench:
 
     def blank(self):
         self.app.execute("location.hash = '#/__bench';")
+        # On a loaded machine the last page may take a while to go: a page
+        # timed while it is still there would be found ready at once.
+        self.app.wait_for("const m = document.querySelector('main'); return !!m && !m.firstElementChild;", 30)
         time.sleep(0.3)
 
     def answer(self):
@@ -301,12 +412,17 @@ class Bench:
         opens = []
         for _ in range(self.runs):
             self.blank()
-            got = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"))
+            got = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"),
+                                         row.get("whole_absent"))
             opens.append(got)
         ms = [o["ms"] for o in opens if o["ms"] is not None]
         lines = [setup] if setup else []
         lines.append(f"open {fmt(statistics.median(ms) if ms else None)} (median of {len(ms)}, longest task "
                      f"{fmt(max(o['longest'] for o in opens))}, {opens[-1]['elements']:,} elements)")
+        if "whole_absent" in row:
+            whole = [o["whole"] for o in opens if o["whole"] is not None]
+            lines.append(f"  first rows {', '.join(fmt(m) for m in ms)}; whole list "
+                         f"{', '.join(fmt(m) for m in whole)}")
         if "click" in row:
             got = self.app.execute_async(CLICK, row["click"], row["click_ready"])
             if "error" in got:
@@ -357,6 +473,80 @@ class Bench:
             print("  " + line)
 
 
+    def journey(self, rows, settle_seconds, dwell):
+        """Every page of the navigation opened once (leaving the last for the
+        next), the CSV exported and saved on the Report, back to the
+        Dashboard; the user stays `dwell` seconds on each page, as one does
+        to read it. The memory of the processes after each step and its peak
+        during it."""
+        gib = 1.2 * 1024
+        sampler = MemorySampler(self.driver)
+        print("journey (MiB; “the processes” = application + web process, RSS / PSS; target ≤ "
+              f"{gib:,.0f} MiB at every point; load at start {os.getloadavg()[0]:.1f})")
+        print(f"  {'step':<22} {'open':>8} {'whole':>8} {'longest':>8}   {'app RSS/PSS':>13} {'web RSS/PSS':>13} "
+              f"{'total RSS/PSS':>13} {'peak RSS/PSS':>13} {'network RSS':>11}")
+
+        def line(label, got, opened=None, peak=None):
+            o = opened or {}
+            cells = [f"{fmt(o.get('ms')) if o else '':>8}", f"{fmt(o.get('whole')) if o else '':>8}",
+                     f"{fmt(o.get('longest')) if o else '':>8}"]
+            pair = lambda p: f"{p[0]:,.0f}/{p[1]:,.0f}"  # noqa: E731
+            print(f"  {label:<22} {' '.join(cells)}   {pair(got['app']):>13} {pair(got['web']):>13} "
+                  f"{pair(got['total']):>13} {pair(peak) if peak else '':>13} {got['network'][0]:>11,.0f}", flush=True)
+
+        worst = (0.0, 0.0, None)
+        try:
+            sampler.begin("start")
+            line("with the scan (start)", sampler.sample())
+            for row in rows:
+                self.prelude()
+                sampler.begin(row["page"])
+                self.blank()
+                try:
+                    opened = self.app.execute_async(OPEN, row["route"], row.get("ready"), row.get("ready_text"),
+                                                    row.get("whole_absent"))
+                except Exception as e:  # one page failing must not hide the others' figures
+                    print(f"  {row['page']}: failed: {e}")
+                    continue
+                time.sleep(dwell)
+                if "export" in row:
+                    line(row["page"], sampler.sample(), opened, sampler.peak(row["page"]))
+                    step = row["page"] + ", export"
+                    sampler.begin(step)
+                    target = os.path.join(self.home, "Downloads", "larkhold_report.csv")
+                    self.app.execute(
+                        "const l = arguments[0];"
+                        "[...document.querySelectorAll('button')].find(b => b.innerText.trim().startsWith(l)).click();",
+                        row["export"])
+                    chooser(target, timeout=600)
+                    deadline = time.monotonic() + 300
+                    while not os.path.exists(target) and time.monotonic() < deadline:
+                        time.sleep(0.1)
+                    saved = os.path.getsize(target) if os.path.exists(target) else None
+                    time.sleep(1)
+                    label = f"  CSV saved, {saved / 1e6:,.0f} MB" if saved is not None else "  CSV not saved"
+                    if saved is not None:
+                        os.remove(target)
+                    line(label, sampler.sample(), peak=sampler.peak(step))
+                    time.sleep(dwell)
+                    if sampler.peak(step)[0] > worst[0]:
+                        worst = (*sampler.peak(step), step)
+                else:
+                    line(row["page"], sampler.sample(), opened, sampler.peak(row["page"]))
+                peak = sampler.peak(row["page"])
+                if peak[0] > worst[0]:
+                    worst = (peak[0], peak[1], row["page"])
+            for wait in settle_seconds:
+                sampler.begin(f"idle {wait}")
+                time.sleep(wait)
+                line(f"  after {wait} s more", sampler.sample(), peak=sampler.peak(f"idle {wait}"))
+        finally:
+            sampler.stop()
+        verdict = "within" if worst[0] <= gib else "OVER"
+        print(f"  highest total during the journey: RSS {worst[0]:,.0f} MiB, PSS {worst[1]:,.0f} MiB "
+              f"(on {worst[2]}): {verdict} {gib:,.0f} MiB; load at end {os.getloadavg()[0]:.1f}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -364,7 +554,14 @@ def main():
     parser.add_argument("--pages", default=os.path.join(HERE, "pages.json"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--only", action="append", help="a page label (repeat for more)")
+    parser.add_argument("--dwell", type=float, default=2.0,
+                        help="seconds the journey stays on each page after it has opened")
+    parser.add_argument("--journey", action="store_true",
+                        help="instead of the pages' timings: every page once, the CSV export and back to the "
+                        "Dashboard, with the memory of the processes at each step (journey.json)")
     args = parser.parse_args()
+    if args.journey and args.pages == parser.get_default("pages"):
+        args.pages = os.path.join(HERE, "journey.json")
     with open(args.pages) as f:
         rows = json.load(f)
     if args.only:
@@ -375,6 +572,9 @@ def main():
         print("long tasks measured by", "'longtask' entries" if bench.app.execute(
             "return window.__bench.longtaskEntries;") else "the longest gap between animation frames")
         bench.scan_from_home()
+        if args.journey:
+            bench.journey(rows, (5, 15), args.dwell)
+            return
         bench.answer()
         for row in rows:
             try:

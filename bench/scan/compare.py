@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Times scan_directory against the reference walk and other tools, side by
-side: every round runs each tool once, in turn, so all of them see the same
+"""Times scan_directory against the reference walk (on 4 threads, as many as
+the scan's pool, and on 8) and other tools, side by side: every round runs each tool once, in turn, so all of them see the same
 machine load; medians over the rounds are printed, with the ratio of each
 scan_directory's time to each tool's (median of the per-round ratios) and the peak memory.
 
@@ -45,13 +45,22 @@ def count_files(walk, tree):
     return int(out.split()[0])
 
 
+def shape_of(tree):
+    """What make_tree.py wrote about the tree, if it made it."""
+    try:
+        with open(tree.rstrip("/") + ".complete") as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--invoke", required=True)
     ap.add_argument("--walk", required=True)
     ap.add_argument("--cold", action="store_true")
     ap.add_argument("--runs", type=int, default=7)
-    ap.add_argument("--tools", default="scan_directory,plain-walk,fd-names,fd-size,gdu")
+    ap.add_argument("--tools", default="scan_directory,walk-4,walk-8,fd-names,fd-size,gdu")
     ap.add_argument("--modes", help="scan-modes binary: also time the scan with and without read-ahead")
     ap.add_argument("--taskset", help="run every tool on these CPUs only, e.g. 0,1 for a 2-core machine")
     ap.add_argument("--before", help="larkhold-invoke of an earlier build, timed beside this one")
@@ -63,7 +72,8 @@ def main():
     for tree in map(os.path.abspath, args.trees):  # the scan takes absolute paths only
         tools = {
             "scan_directory": [args.invoke, "scan_directory", json.dumps({"path": tree, "opts": OPTS})],
-            "plain-walk": [args.walk, tree, "4"],
+            "walk-4": [args.walk, tree, "4"],
+            "walk-8": [args.walk, tree, "8"],
             "fd-names": [fd, "--hidden", "--no-ignore", "--type", "f", ".", tree],
             "fd-size": [fd, "--hidden", "--no-ignore", "--type", "f", "--size", "+0b", ".", tree],
             "gdu": [gdu, "--non-interactive", "--no-progress", "--summarize", tree],
@@ -80,6 +90,7 @@ def main():
         samples = {name: [] for name in tools}
         peaks = {name: [] for name in tools}
         ratios = {name: [] for name in tools}
+        load_before = os.getloadavg()[0]
         if not args.cold:
             for cmd in tools.values():
                 timed(cmd)  # warm-up
@@ -96,8 +107,8 @@ def main():
                 ratios[name].append(this_round["scan_directory"] / this_round[name])
         load = os.getloadavg()
         cpus = f"CPUs {args.taskset}" if args.taskset else f"{os.cpu_count()} cores"
-        print(f"{tree}: {files} files, {'cold' if args.cold else 'warm'} cache, median of {args.runs} rounds,"
-              f" load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}, {cpus}")
+        print(f"{tree}: {shape_of(tree) or f'{files} files'}, {'cold' if args.cold else 'warm'} cache, median of {args.runs} rounds,"
+              f" load average {load_before:.1f} before, {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} after, {cpus}")
         for name in tools:
             m = statistics.median(samples[name])
             peak = max(peaks[name])

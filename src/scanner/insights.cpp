@@ -35,7 +35,8 @@ std::vector<std::size_t> filtered_by_time(const std::vector<FileEntry>& files, K
 
 }  // namespace
 
-std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n) {
+template <class Record>
+std::vector<std::size_t> largest_order(const std::vector<Record>& files, std::uint64_t n) {
     std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(n, files.size()));
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -47,6 +48,14 @@ std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files
                       });
     order.resize(keep);
     return order;
+}
+
+std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n) {
+    return largest_order(files, n);
+}
+
+std::vector<std::size_t> largest_files_order(const std::vector<SizeAndTime>& files, std::uint64_t n) {
+    return largest_order(files, n);
 }
 
 std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n) {
@@ -94,7 +103,10 @@ std::string month_text(const CivilTime& t) {
 
 std::string month_of(std::int64_t seconds) { return month_text(civil_from_unix(seconds)); }
 
-std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) {
+namespace {
+
+template <class Record>
+std::vector<TimelineEntry> timeline_of(const std::vector<Record>& files) {
     // Summed by month number: writing the month's text for every file is
     // what a million-file list would otherwise spend its time on.
     std::unordered_map<std::int64_t, TimelineEntry> by_number;
@@ -114,6 +126,12 @@ std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files)
     for (auto& [month, entry] : months) out.push_back(std::move(entry));
     return out;
 }
+
+}  // namespace
+
+std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files) { return timeline_of(files); }
+
+std::vector<TimelineEntry> storage_timeline(const std::vector<SizeAndTime>& files) { return timeline_of(files); }
 
 std::string timeline_json(const std::vector<TimelineEntry>& timeline) {
     std::string out;

@@ -12,6 +12,7 @@ namespace larkhold {
 std::vector<FileEntry> largest_files(const std::vector<FileEntry>& files, std::uint64_t n);
 // The same as positions in `files`, for answers written without copying.
 std::vector<std::size_t> largest_files_order(const std::vector<FileEntry>& files, std::uint64_t n);
+std::vector<std::size_t> largest_files_order(const std::vector<SizeAndTime>& files, std::uint64_t n);
 
 // now − days × 86,400, saturating instead of wrapping for extreme `days`.
 std::int64_t cutoff_seconds(std::int64_t now, std::int64_t days);
@@ -34,6 +35,7 @@ struct TimelineEntry {
 // Files per month of `modified`, earliest month first; files without a time
 // (0) and months without files are left out.
 std::vector<TimelineEntry> storage_timeline(const std::vector<FileEntry>& files);
+std::vector<TimelineEntry> storage_timeline(const std::vector<SizeAndTime>& files);
 std::string timeline_json(const std::vector<TimelineEntry>& timeline);
 
 // "%Y-%m" of a time in seconds since 1970 (UTC).

@@ -112,6 +112,13 @@ void write_scan_result_counts(JsonWriter& w, std::uint64_t total_files, const Sc
 // An independent copy of every record, in order.
 std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files);
 
+// The numbers of one record that some readers need alone.
+struct SizeAndTime {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const SizeAndTime&) const = default;
+};
+
 // The file list of the last scan that returned. Readers take the list out
 // under the lock and work outside it; the writer swaps in a whole new list.
 // Nothing else happens while the lock is held.
@@ -123,17 +130,17 @@ class ScanCache {
 public:
     using FileList = std::shared_ptr<const std::vector<FileEntry>>;
     using Assembler = std::function<std::vector<FileEntry>()>;
+    using TimesReader = std::function<std::vector<SizeAndTime>()>;
+    using EntriesReader = std::function<std::vector<FileEntry>(const std::vector<std::size_t>&)>;
+    // What reads a list still to be assembled without assembling it.
+    struct Readers {
+        TimesReader times;      // size and time of every record
+        EntriesReader entries;  // the records at the given positions
+    };
 
     // The cached list itself. It is never edited (a scan replaces it as a
     // whole), so holding it is as good as a copy and costs nothing.
-    FileList files() const {
-        std::shared_ptr<Slot> slot;
-        {
-            std::lock_guard lock(mutex_);
-            slot = slot_;
-        }
-        return slot->list();
-    }
+    FileList files() const { return current()->list(); }
 
     std::vector<FileEntry> snapshot() const { return clone_file_entries(*files()); }
 
@@ -144,10 +151,40 @@ public:
     }
 
     // Replaces the list with one that `assemble` builds on first use.
-    void replace_later(Assembler assemble) {
+    // `readers`, when given, read the same pieces for sizes_and_times() and
+    // entries_at() while the list is not assembled.
+    void replace_later(Assembler assemble, Readers readers = {}) {
         auto slot = std::make_shared<Slot>();
         slot->assemble = std::move(assemble);
+        slot->readers = std::move(readers);
         swap_in(std::move(slot));
+    }
+
+    // The size and time of every record, in list order. A list still to be
+    // assembled is not assembled for it: a reader that needs only these
+    // numbers (the timeline) does not make a million records.
+    std::vector<SizeAndTime> sizes_and_times() const {
+        std::shared_ptr<Slot> slot = current();
+        // A copy keeps its pieces while it reads.
+        if (TimesReader times = slot->readers_now().times) return times();
+        const FileList list = slot->list();
+        std::vector<SizeAndTime> out;
+        out.reserve(list->size());
+        for (const FileEntry& f : *list) out.push_back({f.size, f.modified});
+        return out;
+    }
+
+    // Copies of the records at `positions` (each below the list's length),
+    // in that order; a list still to be assembled is not assembled for them
+    // (the Dashboard's fifty largest files).
+    std::vector<FileEntry> entries_at(const std::vector<std::size_t>& positions) const {
+        std::shared_ptr<Slot> slot = current();
+        if (EntriesReader entries = slot->readers_now().entries) return entries(positions);
+        const FileList list = slot->list();
+        std::vector<FileEntry> out;
+        out.reserve(positions.size());
+        for (std::size_t i : positions) out.push_back((*list)[i]);
+        return out;
     }
 
 private:
@@ -155,16 +192,30 @@ private:
         std::once_flag once;
         Assembler assemble;
         FileList ready;
+        std::mutex readers_mutex;
+        Readers readers;
+
+        Readers readers_now() {
+            std::lock_guard lock(readers_mutex);
+            return readers;
+        }
 
         FileList list() {
             std::call_once(once, [this] {
                 if (!assemble) return;
                 ready = std::make_shared<const std::vector<FileEntry>>(assemble());
                 assemble = nullptr;  // lets go of the pieces
+                std::lock_guard lock(readers_mutex);
+                readers = {};
             });
             return ready;
         }
     };
+
+    std::shared_ptr<Slot> current() const {
+        std::lock_guard lock(mutex_);
+        return slot_;
+    }
 
     void swap_in(std::shared_ptr<Slot> fresh) {
         {

@@ -24,7 +24,10 @@ Answer scan_directory(CommandCall& call) {
     // The cache's flat list is assembled when something first reads it, so
     // the answer does not wait for it. The records stay until both that and
     // the answer are done with them.
-    call.cache().replace_later([outcome] { return outcome->file_entries(); });
+    call.cache().replace_later(
+        [outcome] { return outcome->file_entries(); },
+        {[outcome] { return outcome->sizes_and_times(); },
+         [outcome](const std::vector<std::size_t>& positions) { return outcome->file_entries_at(positions); }});
     return answer;
 }
 
@@ -70,8 +73,9 @@ Answer find_empty_folders(CommandCall& call) {
 
 Answer find_large_files(CommandCall& call) {
     auto n = call.arg<std::uint64_t>("n");
-    const ScanCache::FileList files = call.cache().files();
-    return Answer::json(file_entries_json(*files, largest_files_order(*files, n)));
+    // Sizes first, whole records only for the n kept: the cached list is not assembled for fifty files.
+    const ScanCache& cache = call.cache();
+    return Answer::json(file_entries_json(cache.entries_at(largest_files_order(cache.sizes_and_times(), n))));
 }
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -89,7 +93,7 @@ Answer get_stale_files(CommandCall& call) {
 }
 
 Answer get_storage_timeline(CommandCall& call) {
-    return Answer::json(timeline_json(storage_timeline(*call.cache().files())));
+    return Answer::json(timeline_json(storage_timeline(call.cache().sizes_and_times())));
 }
 
 }  // namespace

@@ -310,6 +310,28 @@ std::vector<FileEntry> ScanOutcome::file_entries() const {
     return out;
 }
 
+std::vector<FileEntry> ScanOutcome::file_entries_at(const std::vector<std::size_t>& positions) const {
+    const std::vector<FileRef>& order = pieces_->order;
+    std::vector<FileEntry> out;
+    out.reserve(positions.size());
+    for (std::size_t i : positions) {
+        const DirNode& node = *order.at(i).node;
+        const ScannedFile& f = node.files[order[i].index];
+        out.push_back(make_file_entry(node.path_of(f), node.name_of(f), ListedData{f.size, f.modified, f.created}));
+    }
+    return out;
+}
+
+std::vector<SizeAndTime> ScanOutcome::sizes_and_times() const {
+    const Pieces& p = *pieces_;
+    std::vector<SizeAndTime> out(p.order.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const ScannedFile& f = p.file(i);
+        out[i] = {f.size, f.modified};
+    }
+    return out;
+}
+
 // One scan's shared state. Every folder below the top level is its own
 // task, so a single huge top-level folder still spreads over the pool;
 // the tree of DirNodes keeps what each task found in its place, and

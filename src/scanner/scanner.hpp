@@ -53,6 +53,10 @@ public:
 
     // Every record, in walk order.
     std::vector<FileEntry> file_entries() const;
+    // The size and time of every record, in walk order.
+    std::vector<SizeAndTime> sizes_and_times() const;
+    // The records at `positions` (walk order), in that order.
+    std::vector<FileEntry> file_entries_at(const std::vector<std::size_t>& positions) const;
 
 private:
     friend class TreeScan;

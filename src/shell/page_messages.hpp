@@ -16,4 +16,9 @@ inline constexpr char kAnswerMessage[] = "larkhold-answer";
 inline constexpr char kAnswerParameters[] = "(ttttats)";
 inline constexpr char kAnswerDelivered[] = "larkhold-answer-delivered";
 
+// Page → extension: a function the extension defines on the page's window
+// (absent without the extension); the page calls it, without arguments,
+// after the user has left one of its pages.
+inline constexpr char kPageLeftFunction[] = "__larkholdPageLeft";
+
 }  // namespace larkhold::shell

@@ -74,6 +74,11 @@ std::string undo_history_json(const std::string& data_dir) {
     return read_log(data_dir).list_json();
 }
 
+std::string undo_batches_json(const std::string& data_dir) {
+    std::lock_guard lock(UNDO_LOG_LOCK);
+    return read_log(data_dir).batches_json();
+}
+
 UndoResult undo_last_op(const std::string& data_dir) {
     std::lock_guard lock(UNDO_LOG_LOCK);
     UndoLogFile log = read_log(data_dir);

@@ -22,6 +22,9 @@ std::vector<UndoOp> list_undo_ops(const std::string& data_dir);
 // The same as the JSON array list_undo_history answers, taken from the
 // log's lines without reading their records apart.
 std::string undo_history_json(const std::string& data_dir);
+// The batches of the log without their entries (each with their number
+// instead), newest first: what shows a long log at once.
+std::string undo_batches_json(const std::string& data_dir);
 // Reverts the newest record; the record leaves the log whatever the outcome.
 UndoResult undo_last_op(const std::string& data_dir);
 // Reverts the oldest record with this exact id; it leaves the log likewise.

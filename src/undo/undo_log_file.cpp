@@ -256,6 +256,30 @@ std::string UndoLogFile::list_json() const {
     return out;
 }
 
+std::string UndoLogFile::batches_json() const {
+    static constexpr std::string_view kEntries = ",\"entries\":[";
+    static constexpr std::string_view kEntry = "{\"src\":";
+    std::string out = "[";
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        // Every record is in the written form, where the entries come last
+        // and a quote inside a string is escaped: the first ',"entries":['
+        // ends the batch's own fields, and each '{"src":' after it begins
+        // an entry.
+        const std::string_view json = it->json;
+        const std::size_t entries = json.find(kEntries);
+        std::size_t count = 0;
+        for (std::size_t at = json.find(kEntry, entries); at != std::string_view::npos; at = json.find(kEntry, at + 1))
+            ++count;
+        if (it != records_.rbegin()) out.push_back(',');
+        out.append(json.substr(0, entries));
+        out.append(",\"entry_count\":");
+        out.append(std::to_string(count));
+        out.push_back('}');
+    }
+    out.push_back(']');
+    return out;
+}
+
 bool UndoLogFile::append(std::string id, std::string record_json) {
     if (!clean_ || records_.size() >= MAX_UNDO_OPS) {
         std::vector<Record> records = records_;

@@ -54,6 +54,9 @@ public:
 
     // The list_undo_history answer: a JSON array, newest first.
     std::string list_json() const;
+    // The list_undo_batches answer: the same records without their entries,
+    // each with "entry_count" in their place, newest first.
+    std::string batches_json() const;
 
     // Adds a record (compact JSON in the written form, valid UTF-8) at the
     // end, dropping the oldest beyond MAX_UNDO_OPS. False when the file was

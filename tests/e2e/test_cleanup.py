@@ -145,6 +145,38 @@ class CleanupTest(AppTestCase):
         self.assertTrue(os.path.exists(kept))
         self.assertIn("left empty", self.newly_trashed())
 
+    def test_recent_and_stale_lists_are_what_the_commands_answer(self):
+        # The pages pick these lists from the scan they hold; they must be the
+        # commands' answers, in their order: equal times keep the scan's
+        # order, a time of 0 is in neither, a future time is recent.
+        root = os.path.join(self.home, "Documents", "Ages")
+        now = int(time.time())
+        ages = {"b same.txt": 800, "a same.txt": 800, "c.txt": 200, "d.txt": 40, "e.txt": 10, "f.txt": 3,
+                "g same.txt": 10, "future.txt": -30}
+        for name, days in ages.items():
+            set_mtime(write_file(os.path.join(root, name), b"x"), now - days * DAY)
+        set_mtime(write_file(os.path.join(root, "sub", "epoch.txt"), b"x"), 0)
+        self.scan(root)
+
+        def rows(table, name_cell):
+            self.app.wait_for("return !document.querySelector(arguments[0]);", 20,
+                              f"[aria-label='Loading {table.lower()}']")
+            return self.app.execute(
+                "return [...document.querySelectorAll(`[aria-label='${arguments[0]}'] tbody tr[data-index]`)]"
+                ".map(r => r.cells[arguments[1]].innerText.trim());", table, name_cell)
+
+        for route, title, table, command, cell, periods in [
+            ("/recent", "Recent Files", "Recent files", "get_recent_files", 0, [("7d", 7), ("30d", 30), ("90d", 90)]),
+            ("/stale", "Stale Files", "Stale files", "get_stale_files", 1, [("3 mo", 90), ("6 mo", 180), ("2 yr", 730)]),
+        ]:
+            self.go_to(route)
+            self.wait_for_text(title, 20)
+            for button, days in periods:
+                self.click_text(button)
+                answer = [f["name"] for f in self.app.invoke(command, {"days": days})["ok"]]
+                self.assertTrue(answer, f"{command} for {days} days")
+                wait_until(lambda: rows(table, cell) == answer, 20, f"{route} for {days} days to list {answer}")
+
     def test_stale_files_are_listed_oldest_first_and_trashed(self):
         root = os.path.join(self.home, "Documents", "Old")
         now = time.time()

@@ -30,13 +30,23 @@ TEST(PrivateDescriptorTables, RunsEveryItemOnce) {
     }
 }
 
+// How many items the other threads finish before they see a failure depends
+// on the scheduler (a failing thread descheduled before its catch lets them
+// run to the end), so only the calling thread alone shows where the run stops.
 TEST(PrivateDescriptorTables, AFailingItemStopsTheRunAndReachesTheCaller) {
-    std::atomic<std::size_t> ran{0};
-    EXPECT_THROW(run_on_private_descriptor_tables(100000, 4,
-                                                  [&](std::size_t i) {
-                                                      ++ran;
-                                                      if (i == 10) throw std::runtime_error("item 10 failed");
-                                                  }),
-                 std::runtime_error);
-    EXPECT_LT(ran.load(), 100000u);
+    for (unsigned threads : {1u, 4u}) {
+        std::atomic<std::size_t> ran{0};
+        try {
+            run_on_private_descriptor_tables(1000, threads, [&](std::size_t i) {
+                ++ran;
+                if (i == 10) throw std::runtime_error("item 10 failed");
+            });
+            ADD_FAILURE() << "no failure reached the caller on " << threads << " threads";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "item 10 failed");
+        }
+        if (threads == 1) {
+            EXPECT_EQ(ran.load(), 11u) << "items after the failing one ran";
+        }
+    }
 }

@@ -130,6 +130,42 @@ TEST(ScanCache, ListHandedOverLaterIsAssembledOnceOnFirstRead) {
     EXPECT_EQ(assembled, 1);
 }
 
+TEST(ScanCache, SizesTimesAndSomeRecordsAreReadWithoutAssemblingTheList) {
+    ScanCache cache;
+    int assembled = 0, read = 0, picked = 0;
+    const std::vector<SizeAndTime> numbers{{1, 5}, {2, 0}, {4, 9}};
+    cache.replace_later(
+        [&] {
+            ++assembled;
+            return plain_files(3);
+        },
+        {[&] {
+             ++read;
+             return numbers;
+         },
+         [&](const std::vector<std::size_t>& positions) {
+             ++picked;
+             std::vector<FileEntry> out;
+             for (std::size_t i : positions) out.push_back(plain_files(3)[i]);
+             return out;
+         }});
+    EXPECT_EQ(cache.sizes_and_times(), numbers);
+    EXPECT_EQ(cache.entries_at({2, 0}), (std::vector<FileEntry>{plain_files(3)[2], plain_files(3)[0]}));
+    EXPECT_EQ(assembled, 0);
+    // Once the list exists it answers, and the pieces' readers are let go.
+    const std::vector<FileEntry> files = *cache.files();
+    std::vector<SizeAndTime> from_list;
+    for (const auto& f : files) from_list.push_back({f.size, f.modified});
+    EXPECT_EQ(cache.sizes_and_times(), from_list);
+    EXPECT_EQ(cache.entries_at({1}), (std::vector<FileEntry>{files[1]}));
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(picked, 1);
+    // A list handed over whole answers from itself.
+    cache.replace(plain_files(2));
+    EXPECT_EQ(cache.sizes_and_times(), (std::vector<SizeAndTime>{{1, 0}, {2, 1'700'000'001}}));
+    EXPECT_EQ(cache.entries_at({}), std::vector<FileEntry>{});
+}
+
 TEST(ScanCache, ReplacingALaterListNeverAssemblesIt) {
     ScanCache cache;
     bool assembled = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scanner/classify.hpp"
+#include "scanner/insights.hpp"
 #include "scanner/records.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
@@ -148,6 +149,32 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     std::string written;
     streamed.write_text([&](std::string_view piece) { written += piece; });
     EXPECT_EQ(written, answer.text);
+}
+
+TEST(ScanDirectory, InsightsAreTheSameBeforeAndAfterTheCachedListIsAssembled) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    for (int i = 0; i < 300; ++i)
+        t.file_at("d" + std::to_string(i % 7) + "/f" + std::to_string(i), i, i % 13 == 0 ? -5 : 1'600'000'000 + i * 400'000);
+    Harness h;
+    h.invoke_ok("scan_directory", scan_args(tmp.path()));
+    // Read from the scan's own records: the list is not assembled for these.
+    const std::vector<SizeAndTime> early = h.cache.sizes_and_times();
+    const Json timeline = h.invoke_ok("get_storage_timeline");
+    const Json largest = h.invoke_ok("find_large_files", R"({"n":40})");
+    const Json all = h.invoke_ok("find_large_files", R"({"n":1000})");
+
+    const ScanCache::FileList files = h.cache.files();
+    std::vector<SizeAndTime> from_list;
+    for (const auto& f : *files) from_list.push_back({f.size, f.modified});
+    EXPECT_EQ(early, from_list);
+    EXPECT_EQ(Json::parse(timeline_json(storage_timeline(*files))), timeline);
+    EXPECT_EQ(h.invoke_ok("get_storage_timeline"), timeline);
+    EXPECT_GT(timeline.size(), 20u);
+    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":40})"), largest);
+    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":1000})"), all);
+    EXPECT_EQ(largest.size(), 40u);
+    EXPECT_EQ(all.size(), files->size());
 }
 
 TEST(ScanDirectory, AwkwardEntries) {

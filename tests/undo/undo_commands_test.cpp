@@ -49,6 +49,7 @@ TEST_F(UndoCommands, EmptyLogAnswersAndStillTellsThePage) {
          R"({"reverted":0,"errors":["Operation 20240101T000000-abcde not found."]})"},
         {"clear_undo_history", "{}", "null"},
         {"list_undo_history", "{}", "[]"},
+        {"list_undo_batches", "{}", "[]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -56,7 +57,7 @@ TEST_F(UndoCommands, EmptyLogAnswersAndStillTellsThePage) {
         Answer a = h.invoke(c.command, c.args);
         EXPECT_TRUE(a.ok);
         EXPECT_EQ(a.text, c.answer);
-        EXPECT_EQ(undo_changed_events(), std::string(c.command) == "list_undo_history" ? 0u : 1u);
+        EXPECT_EQ(undo_changed_events(), std::string(c.command).starts_with("list_") ? 0u : 1u);
         EXPECT_FALSE(exists(data + "/undo.jsonl")) << "no log is created";
     }
 }
@@ -182,6 +183,32 @@ TEST_F(UndoCommands, ListAnswersNewestFirstInTheLogForm) {
     const std::string newest = R"([{"id":"i99","kind":"move","label":"l","timestamp":99,"entries":[{"src":"/a","dst":"/b"}]},)";
     EXPECT_EQ(a.text.substr(0, newest.size()), newest);
     EXPECT_EQ(list[99]["source_root"], "/s");
+    EXPECT_EQ(h.app.events().size(), 0u);
+}
+
+// The batches without their entries are the full listing with each
+// "entries" replaced by its length, whatever the texts hold: names and
+// labels that look like the log's own keys, empty batches, lines that the
+// log reads in another form (white space, another key order).
+TEST_F(UndoCommands, BatchesAreTheListWithEntriesCounted) {
+    const std::string tricky = R"(a,\"entries\":[{\"src\":\"x\"}] \\)";
+    std::string text;
+    text += R"({"id":"a","kind":"move","label":")" + tricky + R"(","timestamp":1,"source_root":")" + tricky +
+            R"(","entries":[{"src":"/s/{\"src\":","dst":"/d/,\"entries\":[","category":"image"},{"src":"/b","dst":"/c"}]})" "\n";
+    text += R"({"id":"b","kind":"rename","label":"empty","timestamp":2,"entries":[]})" "\n";
+    text += R"({ "kind": "move", "id": "c", "label": "spaced", "timestamp": 3, "entries": [ {"dst": "/y", "src": "/x"} ] })" "\n";
+    write_file(data + "/undo.jsonl", text);
+
+    Json full = h.invoke_ok("list_undo_history");
+    Json batches = h.invoke_ok("list_undo_batches");
+    ASSERT_EQ(full.size(), 3u);
+    for (auto& op : full) {
+        op["entry_count"] = op["entries"].size();
+        op.erase("entries");
+    }
+    EXPECT_EQ(batches, full);
+    EXPECT_EQ(batches[2]["entry_count"], 2);
+    EXPECT_EQ(batches[2]["label"], R"(a,"entries":[{"src":"x"}] \)");
     EXPECT_EQ(h.app.events().size(), 0u);
 }
 

@@ -372,16 +372,26 @@ TEST(UndoLogFile, KillDuringRewriteLeavesAWholeLog) {
     write_undo_log(path, first);
 
     for (int round = 0; round < 3; ++round) {
+        // The child says when each rewrite starts; it is killed once its
+        // rewrites have begun (more of them each round), wherever it is then.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(started[0]);
             for (;;) {
+                (void)!::write(started[1], "w", 1);
                 write_undo_log(path, second);
+                (void)!::write(started[1], "w", 1);
                 write_undo_log(path, first);
             }
         }
-        ::usleep(20000 + round * 15000);
+        ::close(started[1]);
+        char seen = 0;
+        for (int n = 0; n < 1 + round * 2; ++n) ASSERT_EQ(::read(started[0], &seen, 1), 1);
         ::kill(child, SIGKILL);
+        ::close(started[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
 

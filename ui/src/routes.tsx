@@ -1,5 +1,6 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 import { Route, Routes } from 'react-router-dom';
+import { ROUTE, type RoutePath } from './routePaths';
 
 // Each page is its own chunk, loaded when first shown.
 const page = (load: () => Promise<{ default: ComponentType }>) => lazy(load);
@@ -23,27 +24,30 @@ const StaleFilesPage = page(() => import('./pages/StaleFilesPage'));
 const InboxModePage = page(() => import('./pages/InboxModePage'));
 const FolderThemePage = page(() => import('./pages/FolderThemePage'));
 
-export const ROUTES: [string, LazyExoticComponent<ComponentType>][] = [
-  ['/profiles', ProfilesPage],
-  ['/', HomePage],
-  ['/scanning', ScanningPage],
-  ['/dashboard', DashboardPage],
-  ['/templates', TemplatesPage],
-  ['/history', HistoryPage],
-  ['/duplicates', DuplicatesPage],
-  ['/organizer', ImageOrganizerPage],
-  ['/large-files', LargeTempPage],
-  ['/cleanup', EmptyFoldersPage],
-  ['/smart-move', SmartOrganizerPage],
-  ['/recent', RecentFilesPage],
-  ['/rename', BatchRenamePage],
-  ['/report', ReportPage],
-  ['/space', SpaceVisualizerPage],
-  ['/stale', StaleFilesPage],
-  ['/inbox', InboxModePage],
-  ['/smart-organizer', SmartOrganizerPage],
-  ['/folder-theme', FolderThemePage],
-];
+// Every route has its page: a path added to ROUTE without one fails the type check.
+const PAGES: Record<RoutePath, LazyExoticComponent<ComponentType>> = {
+  [ROUTE.profiles]: ProfilesPage,
+  [ROUTE.home]: HomePage,
+  [ROUTE.scanning]: ScanningPage,
+  [ROUTE.dashboard]: DashboardPage,
+  [ROUTE.templates]: TemplatesPage,
+  [ROUTE.history]: HistoryPage,
+  [ROUTE.duplicates]: DuplicatesPage,
+  [ROUTE.imageOrganizer]: ImageOrganizerPage,
+  [ROUTE.largeTemp]: LargeTempPage,
+  [ROUTE.emptyFolders]: EmptyFoldersPage,
+  [ROUTE.smartMove]: SmartOrganizerPage,
+  [ROUTE.recent]: RecentFilesPage,
+  [ROUTE.batchRename]: BatchRenamePage,
+  [ROUTE.report]: ReportPage,
+  [ROUTE.spaceVisualizer]: SpaceVisualizerPage,
+  [ROUTE.stale]: StaleFilesPage,
+  [ROUTE.inbox]: InboxModePage,
+  [ROUTE.smartOrganizer]: SmartOrganizerPage,
+  [ROUTE.folderTheme]: FolderThemePage,
+};
+
+export const ROUTES = Object.entries(PAGES) as [RoutePath, LazyExoticComponent<ComponentType>][];
 
 export default function AppRoutes() {
   return (

@@ -7,6 +7,8 @@
 // main-loop turn, so the page keeps drawing and answering input meanwhile.
 // Everything here runs on the web process's main thread, which is the
 // page's JavaScript thread.
+#include <JavaScriptCore/JSBase.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -15,6 +17,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -31,6 +34,7 @@ using larkhold::shell::is_app_url;
 using larkhold::shell::kAnswerDelivered;
 using larkhold::shell::kAnswerMessage;
 using larkhold::shell::kAnswerParameters;
+using larkhold::shell::kPageLeftFunction;
 
 constexpr char kContextKey[] = "larkhold-js-context";
 constexpr char kBuildsKey[] = "larkhold-answer-builds";
@@ -39,6 +43,77 @@ constexpr char kBuildsKey[] = "larkhold-answer-builds";
 constexpr gint64 kTurnMicroseconds = 30'000;
 constexpr char kUnreadable[] = "the answer could not be read";
 
+// The page calls this when the user has left one of its pages: what that
+// page derived from a scan of a million files (a few hundred megabytes) is
+// garbage now, but it lived long enough to sit in the old generation, which
+// the engine collects only once that has grown by half, and the engine's
+// own hint (JSGarbageCollect) does not bring that forward here. So a full
+// collection runs, when the page has nothing else to do, and only when the
+// process holds more than a small scan's worth: with a million records in
+// the heap it holds the page for a few hundred milliseconds, which is why
+// the page calls only once the user has left the window alone for a moment.
+// The engine's synchronous collection is looked up at run time: where it is
+// missing the hint stays.
+constexpr long kCollectAboveBytes = 700L << 20;
+
+// The resident size of this process.
+long resident_bytes() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    long total = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%ld %ld", &total, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+using SyncCollect = void (*)(JSContextRef);
+
+SyncCollect sync_collect() {
+    static const auto fn = reinterpret_cast<SyncCollect>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    return fn;
+}
+
+// Lives as long as the page's function: its global, and so `global`, lives
+// at least as long.
+struct PageLeft {
+    JSGlobalContextRef global;
+    guint source = 0;
+
+    ~PageLeft() {
+        if (source) g_source_remove(source);
+    }
+
+    static void left(gpointer data) {
+        auto* self = static_cast<PageLeft*>(data);
+        if (self->source) g_source_remove(self->source);
+        self->source = g_idle_add_full(G_PRIORITY_LOW, collect, self, nullptr);
+    }
+
+    static gboolean collect(gpointer data) {
+        auto* self = static_cast<PageLeft*>(data);
+        self->source = 0;
+        if (resident_bytes() <= kCollectAboveBytes) return G_SOURCE_REMOVE;
+        if (SyncCollect fn = sync_collect())
+            fn(self->global);
+        else
+            JSGarbageCollect(self->global);
+        return G_SOURCE_REMOVE;
+    }
+};
+
+void define_page_left(JSCContext* context, WebKitFrame* frame, WebKitScriptWorld* world) {
+    // The engine's collection takes the C API's context, which only this older call gives.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!global) return;
+    JSCValue* fn = jsc_value_new_function(
+        context, kPageLeftFunction, G_CALLBACK(PageLeft::left), new PageLeft{global},
+        [](gpointer p) { delete static_cast<PageLeft*>(p); }, G_TYPE_NONE, 0);
+    jsc_context_set_value(context, kPageLeftFunction, fn);
+    g_object_unref(fn);
+}
+
 // A new document in the main frame: its context, when it is one of the
 // application's pages (only those hold the bridge).
 void on_window_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -46,6 +121,7 @@ void on_window_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFram
     const char* uri = webkit_frame_get_uri(frame);
     JSCContext* context =
         uri && is_app_url(uri) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
+    if (context) define_page_left(context, frame, world);
     g_object_set_data_full(G_OBJECT(page), kContextKey, context, context ? g_object_unref : nullptr);
 }
 

@@ -1,15 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { invoke, listen } from './index';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
+import { fileEntry } from '../test/files';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+const progress = (scanned: number) => ({ scanned, skipped_dirs: 0, current_path: '/a', skipped_files: 0 });
 
 describe('invoke', () => {
   it('sends the arguments and resolves with the answer', async () => {
-    bridge().handle('find_large_files', (args) => [{ n: args.n }]);
-    bridge().handle('list_drives', () => null);
-    await expect(invoke('find_large_files', { n: 5 })).resolves.toEqual([{ n: 5 }]);
-    await expect(invoke('list_drives')).resolves.toBeNull();
+    bridge().handle('find_large_files', (args) => [fileEntry('/big', { size: args.n })]);
+    bridge().handle('list_drives', () => []);
+    await expect(invoke('find_large_files', { n: 5 })).resolves.toEqual([fileEntry('/big', { size: 5 })]);
+    await expect(invoke('list_drives')).resolves.toEqual([]);
     expect(bridge().calls.map((c) => c.args)).toEqual([{ n: 5 }, {}]);
   });
 
@@ -22,6 +24,17 @@ describe('invoke', () => {
       void invoke('find_large_files');
       // @ts-expect-error unknown command
       void invoke('get_drives');
+      // The fake bridge of the tests is held to the same table.
+      // @ts-expect-error unknown command
+      bridge().handle('get_drives', () => []);
+      // @ts-expect-error an answer of the wrong shape
+      bridge().handle('list_drives', () => 'sda');
+      // @ts-expect-error misspelt key
+      bridge().handle('get_thumbnail', (args) => args.max_px);
+      // @ts-expect-error unknown command
+      callsOf(bridge(), 'get_drives');
+      // @ts-expect-error unknown event
+      bridge().emit('scan_progres', null);
     };
     expect(typeChecks).toBeTypeOf('function');
   });
@@ -41,14 +54,14 @@ describe('listen', () => {
   it('delivers payloads until unsubscribed, then drops the subscription', async () => {
     const seen: unknown[] = [];
     const unlisten = await listen('scan_progress', (m) => seen.push(m.payload));
-    bridge().emit('scan_progress', { scanned: 1 });
+    bridge().emit('scan_progress', progress(1));
     bridge().emit('undo_changed', null);
-    expect(seen).toEqual([{ scanned: 1 }]);
+    expect(seen).toEqual([progress(1)]);
     expect(bridge().listenerCount('scan_progress')).toBe(1);
 
     await unlisten();
-    bridge().emit('scan_progress', { scanned: 2 });
-    expect(seen).toEqual([{ scanned: 1 }]);
+    bridge().emit('scan_progress', progress(2));
+    expect(seen).toEqual([progress(1)]);
     expect(bridge().listenerCount('scan_progress')).toBe(0);
     expect(bridge().calls.at(-1)).toEqual({
       cmd: 'plugin:event|unlisten',

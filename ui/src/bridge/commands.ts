@@ -23,6 +23,7 @@ import type {
   TemplateApplyResult,
   TemplateFolder,
   TimelineEntry,
+  UndoBatch,
   UndoOp,
   UndoResult,
 } from '../types/native';
@@ -55,6 +56,7 @@ export interface CommandTable {
   apply_batch_rename: { args: { previews: RenamePreviewItem[] }; result: RenameResult };
   get_thumbnail: { args: { path: string; maxPx: number }; result: string | null };
   list_undo_history: { args: NoArgs; result: UndoOp[] };
+  list_undo_batches: { args: NoArgs; result: UndoBatch[] };
   undo_last: { args: NoArgs; result: UndoResult };
   undo_by_id: { args: { id: string }; result: UndoResult };
   clear_undo_history: { args: NoArgs; result: null };

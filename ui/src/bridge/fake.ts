@@ -1,21 +1,30 @@
+import type { CommandArgs, CommandName, CommandResult, EventName, EventTable } from './commands';
 import type { LarkholdBridge } from './types';
 
-type CommandHandler = (args: Record<string, unknown>) => unknown;
+/** Answers one command, as `invoke` types it; a thrown string becomes the rejection. */
+export type CommandHandler<C extends CommandName> = (
+  args: CommandArgs<C>,
+) => CommandResult<C> | Promise<CommandResult<C>>;
+
+/** The shell's own event commands, which the fake answers itself unless a test replaces them. */
+type EventCommand = 'plugin:event|listen' | 'plugin:event|unlisten';
+type RawHandler = (args: Record<string, unknown>) => unknown;
 
 export interface FakeBridge extends LarkholdBridge {
   /** Answers `cmd` with the handler's value; a thrown string becomes the rejection. */
-  handle(cmd: string, handler: CommandHandler): void;
+  handle<C extends CommandName>(cmd: C, handler: CommandHandler<C>): void;
+  handle(cmd: EventCommand, handler: RawHandler): void;
   /** Delivers a native event to every current subscription of `event`. */
-  emit(event: string, payload: unknown): void;
-  /** Every invoke so far, in order. */
+  emit<E extends EventName>(event: E, payload: EventTable[E]): void;
+  /** Every invoke so far, in order, the shell's own commands included. */
   calls: { cmd: string; args: Record<string, unknown> }[];
   /** Number of live subscriptions to `event`. */
-  listenerCount(event: string): number;
+  listenerCount(event: EventName): number;
 }
 
 /** An in-memory stand-in for the shell's bridge, with the same contract. */
 export function createFakeBridge(): FakeBridge {
-  const handlers = new Map<string, CommandHandler>();
+  const handlers = new Map<string, RawHandler>();
   const callbacks = new Map<number, { fn: (m: unknown) => void; once: boolean }>();
   const subscriptions = new Map<number, { event: string; handler: number }>();
   let nextCallback = 1;
@@ -38,7 +47,7 @@ export function createFakeBridge(): FakeBridge {
       calls.push({ cmd, args });
       const h = handlers.get(cmd);
       if (!h) throw `Command ${cmd} not found`;
-      return h(args) ?? null;
+      return (await h(args)) ?? null;
     },
     transformCallback(fn, once = false) {
       const id = nextCallback++;
@@ -48,7 +57,7 @@ export function createFakeBridge(): FakeBridge {
     unregisterCallback(id) {
       callbacks.delete(id);
     },
-    handle(cmd, handler) {
+    handle(cmd: string, handler: RawHandler) {
       handlers.set(cmd, handler);
     },
     emit(event, payload) {

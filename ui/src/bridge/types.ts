@@ -20,5 +20,7 @@ export type UnlistenFn = () => Promise<void>;
 declare global {
   interface Window {
     __LARKHOLD__?: LarkholdBridge;
+    /** Defined by the shell's page extension: a page was left, its leftovers may be collected. */
+    __larkholdPageLeft?: () => void;
   }
 }

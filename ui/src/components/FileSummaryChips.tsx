@@ -6,7 +6,8 @@ import { TintChip } from './fileColumns';
 
 export interface FileSummaryChipsProps {
   count: number;
-  summary: FileSummary;
+  /** Undefined while it is being worked out: only the count shows then. */
+  summary: FileSummary | undefined;
   /** Colours the total size chip ("warning" on Stale Files). */
   sizeColor?: 'default' | 'warning';
 }
@@ -16,8 +17,8 @@ export default function FileSummaryChips({ count, summary, sizeColor = 'default'
   return (
     <Box sx={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: 1 }}>
       <Chip size="small" label={`${count} files`} />
-      <Chip size="small" color={sizeColor} label={formatBytes(summary.totalSize)} />
-      {summary.categories.map(([category, n]) => (
+      {summary && <Chip size="small" color={sizeColor} label={formatBytes(summary.totalSize)} />}
+      {summary?.categories.map(([category, n]) => (
         <TintChip key={category} label={`${n} ${category}`} color={categoryColor(category)} />
       ))}
     </Box>

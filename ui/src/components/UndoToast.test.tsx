@@ -1,21 +1,21 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderThemed } from '../test/withTheme';
-import type { UndoOp, UndoResult } from '../types/native';
+import type { UndoBatch, UndoResult } from '../types/native';
 import UndoToast from './UndoToast';
 
-const op = (label: string, n = 1): UndoOp => ({
+const op = (label: string, n = 1): UndoBatch => ({
   id: `id-${label}`,
   kind: 'rename',
   label,
   timestamp: 1_700_000_000,
-  entries: Array.from({ length: n }, (_, i) => ({ src: `/a/${i}`, dst: `/b/${i}` })),
+  entry_count: n,
 });
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 afterEach(() => {
   vi.useRealTimers();
 });
@@ -32,8 +32,8 @@ function clientBatch(summary: unknown) {
   });
 }
 
-async function nativeChange(history: UndoOp[]) {
-  bridge().handle('list_undo_history', () => history);
+async function nativeChange(history: UndoBatch[]) {
+  bridge().handle('list_undo_batches', () => history);
   await act(async () => bridge().emit('undo_changed', null));
 }
 
@@ -71,7 +71,7 @@ describe('undo toast for a logged operation', () => {
   it('shows nothing for an empty or failed history answer, and keeps the toast on a failed one', async () => {
     await mount();
     await nativeChange([]);
-    bridge().handle('list_undo_history', () => {
+    bridge().handle('list_undo_batches', () => {
       throw 'disk full';
     });
     await act(async () => bridge().emit('undo_changed', null));
@@ -79,7 +79,7 @@ describe('undo toast for a logged operation', () => {
 
     await nativeChange([op('Moved 2 files')]);
     expect(await screen.findByText('Moved 2 files')).toBeTruthy();
-    bridge().handle('list_undo_history', () => {
+    bridge().handle('list_undo_batches', () => {
       throw 'disk full';
     });
     await act(async () => bridge().emit('undo_changed', null));
@@ -199,8 +199,8 @@ describe('closing', () => {
   });
 
   it('stops listening when it goes away and drops a late history answer', async () => {
-    const history = deferred<UndoOp[]>();
-    bridge().handle('list_undo_history', () => history.promise);
+    const history = deferred<UndoBatch[]>();
+    bridge().handle('list_undo_batches', () => history.promise);
     const view = await mount();
     await act(async () => bridge().emit('undo_changed', null));
     view.unmount();

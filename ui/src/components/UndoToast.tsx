@@ -7,13 +7,14 @@ import Snackbar, { type SnackbarCloseReason } from '@mui/material/Snackbar';
 import CloseIcon from '@mui/icons-material/Close';
 import UndoIcon from '@mui/icons-material/Undo';
 import { invoke, listen } from '../bridge';
+import { errorText } from '../lib/errors';
 import { UNDO_TOAST_EVENT } from '../lib/windowEvents';
-import type { UndoOp, UndoResult } from '../types/native';
+import type { UndoBatch, UndoResult } from '../types/native';
 
 interface Toast {
   label: string;
   /** The logged operation "Undo" reverts; absent for a batch sent to the trash. */
-  nativeOp?: UndoOp;
+  nativeOp?: UndoBatch;
 }
 
 export interface UndoOutcome {
@@ -32,7 +33,7 @@ export function undoOutcome(result: UndoResult): UndoOutcome {
 export function trashFailure(error: unknown): UndoOutcome {
   return {
     kind: 'error',
-    message: `${String(error)}. Deleted files are in the Trash; restore them from the file manager.`,
+    message: `${errorText(error)}. Deleted files are in the Trash; restore them from the file manager.`,
   };
 }
 
@@ -50,7 +51,8 @@ export default function UndoToast() {
   useEffect(() => {
     let mounted = true;
     const showNewest = () => {
-      invoke('list_undo_history').then(
+      // Without the entries: after a batch of a million files they are some 200 MB.
+      invoke('list_undo_batches').then(
         (ops) => {
           if (!mounted) return;
           if (ops.length > 0) setToast({ label: ops[0].label, nativeOp: ops[0] });
@@ -81,7 +83,7 @@ export default function UndoToast() {
       try {
         outcome = undoOutcome(await invoke('undo_last'));
       } catch (err) {
-        outcome = { kind: 'error', message: String(err) };
+        outcome = { kind: 'error', message: errorText(err) };
       }
     } else {
       // The page restores nothing itself; the user does, from the trash.

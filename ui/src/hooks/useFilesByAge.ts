@@ -1,10 +1,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge';
+import { filesByAgeJob, nowSeconds, type AgeCommand } from '../lib/filesByAge';
+import { runInSlices } from '../lib/sliced';
 import type { FileEntry, ScanResult } from '../types/native';
 
 export interface FilesByAge {
   files: FileEntry[];
-  /** True while the answer for the current period is outstanding. */
+  /** True while the list for the current period is being worked out. */
   loading: boolean;
   /** Takes these paths out of the list (after they were deleted). */
   remove(paths: ReadonlySet<string>): void;
@@ -13,15 +15,15 @@ export interface FilesByAge {
 const NONE: FileEntry[] = [];
 
 /**
- * The cached scan's recent or stale files for `days`, asked for when the
- * page opens and again when the period or the scan changes. A rejected call
- * keeps the last list; an answer overtaken by a newer request is dropped.
+ * The scan's recent or stale files for `days`, worked out when the page
+ * opens and again when the period or the scan changes. They are picked from
+ * the scan's own records in the page, in slices, exactly as the command
+ * would answer them (see lib/filesByAge); only a list the page cannot judge
+ * exactly is asked of the command. A rejected call keeps the last list; a
+ * result overtaken by a newer request is dropped. Leaving the page lets go
+ * of the list: it lives in this page's state only.
  */
-export function useFilesByAge(
-  command: 'get_recent_files' | 'get_stale_files',
-  days: number,
-  scan: ScanResult | null,
-): FilesByAge {
+export function useFilesByAge(command: AgeCommand, days: number, scan: ScanResult | null): FilesByAge {
   const [files, setFiles] = useState<FileEntry[]>(NONE);
   const [loading, setLoading] = useState(false);
 
@@ -29,16 +31,21 @@ export function useFilesByAge(
     if (!scan) return;
     let current = true;
     setLoading(true);
-    invoke(command, { days })
-      .then((answer) => {
-        if (current) setFiles(answer);
-      })
-      .catch(() => {})
-      .finally(() => {
-        if (current) setLoading(false);
-      });
+    const done = (list: FileEntry[] | null) => {
+      if (!current) return;
+      if (list) setFiles(list);
+      setLoading(false);
+    };
+    const cancel = runInSlices(filesByAgeJob(scan.files, command, days, nowSeconds()), (list) => {
+      if (list) done(list);
+      else
+        invoke(command, { days })
+          .then(done)
+          .catch(() => done(null));
+    });
     return () => {
       current = false;
+      cancel();
     };
   }, [command, days, scan]);
 

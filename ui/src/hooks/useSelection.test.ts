@@ -1,10 +1,16 @@
-import { describe, expect, it } from 'vitest';
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, renderHook } from '@testing-library/react';
 import { useSelection } from './useSelection';
 
 const files = (n: number, prefix = '/f') => Array.from({ length: n }, (_, i) => ({ path: `${prefix}${i}`, size: i }));
 
 describe('useSelection', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
   it('keeps the count and summed size through toggles, drops and clears', () => {
     const { result } = renderHook(() => useSelection());
     act(() => result.current.selectFiles(files(4)));
@@ -45,18 +51,28 @@ describe('useSelection', () => {
     expect(result.current.allSelected(shown)).toBe(true);
   });
 
-  it('builds a big selection in slices, and a click meanwhile wins', async () => {
+  it('builds a big selection in slices, and a click meanwhile wins', () => {
+    // Each look at the clock moves it on by 1 ms, so a slice handles the same
+    // number of files on any machine; slices follow each other by timers that
+    // the test runs itself.
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => now++);
+    vi.stubGlobal('MessageChannel', undefined);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { result } = renderHook(() => useSelection());
     const big = files(300_000);
     act(() => result.current.selectFiles(big));
     expect(result.current.building).toBe(true);
     expect(result.current.size).toBe(0);
-    await waitFor(() => expect(result.current.building).toBe(false), { timeout: 10_000 });
+    act(() => vi.runAllTimers());
+    expect(result.current.building).toBe(false);
     expect(result.current.size).toBe(300_000);
 
     act(() => result.current.selectPaths(big.map((f) => f.path + 'x')));
+    expect(result.current.building).toBe(true);
     act(() => result.current.toggle('/only', 1));
-    await new Promise((r) => setTimeout(r, 300));
+    // Whatever the dropped build had left to run, runs now.
+    act(() => vi.runAllTimers());
     // The unfinished build was dropped; the toggle applied to what was selected.
     expect(result.current.building).toBe(false);
     expect(result.current.size).toBe(300_001);

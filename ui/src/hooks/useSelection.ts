@@ -155,6 +155,6 @@ export function useSelection(): Selection {
       return all;
     };
     return { ...methods, allSelected, size: chosen.current.size, bytes: bytes.current, building: building.current !== null };
-    // The version is what makes a new snapshot after each change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the version is what makes a new snapshot after each change
   }, [methods, version]);
 }

@@ -1,13 +1,23 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { renderHook, waitFor } from '@testing-library/react';
 import type { SlicedJob } from '../lib/sliced';
 import { useSlicedMemo } from './useSlicedMemo';
 
-// Yields `steps` times before answering `value`.
+// The clock the slices are measured by moves only when a job works, so how
+// many slices a job takes does not depend on the machine.
+let now = 0;
+beforeEach(() => {
+  now = 0;
+  vi.spyOn(performance, 'now').mockImplementation(() => now);
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+// Yields `steps` times, each after 2 ms of work, before answering `value`.
 function* job<T>(value: T, steps: number): SlicedJob<T> {
   for (let i = 0; i < steps; i++) {
-    const until = performance.now() + 2;
-    while (performance.now() < until);
+    now += 2;
     yield;
   }
   return value;

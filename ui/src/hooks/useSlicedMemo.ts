@@ -30,6 +30,7 @@ export function useSlicedMemo<T>(
   const run = useMemo<Run<T>>(() => {
     const job = makeJob();
     return { job, step: runFor(job), base };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's deps stand for makeJob and base, as with useMemo (callers are checked: additionalHooks)
   }, deps);
   const [, finished] = useState(0);
   const settled = useRef<{ base: unknown; value: T } | null>(null);

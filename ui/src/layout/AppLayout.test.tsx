@@ -1,8 +1,10 @@
-import { beforeEach, describe, expect, it } from 'vitest';
-import { act, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderApp, scanResult } from '../test/renderApp';
+import { preloadAllPages } from '../test/pages';
 import { useAppStore } from '../store/useAppStore';
+import { PAGE_LEFT_QUIET_MS } from '../hooks/usePageLeftHint';
 import type { DriveInfo } from '../types/native';
 
 const GiB = 1024 ** 3;
@@ -15,6 +17,8 @@ const DATA: DriveInfo = {
   used_bytes: 0,
 };
 
+// The tests below show and move between many pages.
+beforeAll(preloadAllPages);
 beforeEach(() => localStorage.clear());
 
 const navItem = (name: string) => screen.getByRole('button', { name });
@@ -61,6 +65,26 @@ describe('navigation', () => {
     expect(await screen.findByRole('heading', { name: 'File Cleaner' })).toBeTruthy();
     expect(navItem('Large & Temp').classList.contains('Mui-selected')).toBe(true);
     expect(navItem('Home').classList.contains('Mui-selected')).toBe(false);
+  });
+
+  it('tells the shell once the user has left a page and the window alone', async () => {
+    // The quiet second runs on the test's clock, so a slow render cannot use it up.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let left = 0;
+    window.__larkholdPageLeft = () => left++;
+    try {
+      renderApp('/', { scanResult: scanResult() });
+      fireEvent.click(navItem('Large & Temp'));
+      await act(async () => {});
+      expect(screen.getByRole('heading', { name: 'File Cleaner' })).toBeTruthy();
+      act(() => vi.advanceTimersByTime(PAGE_LEFT_QUIET_MS - 1));
+      expect(left).toBe(0);
+      act(() => vi.advanceTimersByTime(1));
+      expect(left).toBe(1);
+    } finally {
+      delete window.__larkholdPageLeft;
+      vi.useRealTimers();
+    }
   });
 
   it('names each group and marks the current page for assistive technology', async () => {

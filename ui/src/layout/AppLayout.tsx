@@ -10,6 +10,7 @@ import Typography from '@mui/material/Typography';
 import { alpha } from '@mui/material/styles';
 import DarkModeIcon from '@mui/icons-material/DarkMode';
 import LightModeIcon from '@mui/icons-material/LightMode';
+import { usePageLeftHint } from '../hooks/usePageLeftHint';
 import { scannedPlaceName, useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import NavEntry from './NavEntry';
@@ -28,6 +29,7 @@ import {
   isNavLocked,
   type NavItem,
 } from './navigation';
+import { ROUTE } from '../routePaths';
 
 function Header() {
   const themeMode = useAppStore((s) => s.themeMode);
@@ -98,6 +100,7 @@ function ActivityBanner({ analyzing }: { analyzing: boolean }) {
 
 export default function AppLayout({ children }: { children?: ReactNode }) {
   const { pathname } = useLocation();
+  usePageLeftHint(pathname);
   const scanResult = useAppStore((s) => s.scanResult);
   const place = useScannedPlace();
   const analyzing = useAppStore((s) => s.analyzing);
@@ -110,7 +113,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
     </Box>
   );
 
-  if (BARE_ROUTES.includes(pathname)) {
+  if (BARE_ROUTES.has(pathname)) {
     return (
       <>
         <SkipLink />
@@ -129,7 +132,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           selected={item.route === pathname}
           locked={isNavLocked(item, inAnalyzeGroup, analyzing, pathname)}
           spinning={
-            item.route === '/duplicates' && findingDuplicates && pathname !== '/duplicates'
+            item.route === ROUTE.duplicates && findingDuplicates && pathname !== ROUTE.duplicates
           }
         />
       ))}

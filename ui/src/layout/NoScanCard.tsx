@@ -3,6 +3,7 @@ import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Typography from '@mui/material/Typography';
 import { alpha } from '@mui/material/styles';
+import { ROUTE } from '../routePaths';
 
 export default function NoScanCard() {
   const navigate = useNavigate();
@@ -25,7 +26,7 @@ export default function NoScanCard() {
         variant="contained"
         fullWidth
         sx={{ fontSize: 12 }}
-        onClick={() => navigate('/')}
+        onClick={() => navigate(ROUTE.home)}
       >
         Go to Home
       </Button>

@@ -4,6 +4,7 @@ import Typography from '@mui/material/Typography';
 import SdStorageIcon from '@mui/icons-material/SdStorage';
 import { formatBytes, formatCount } from '../lib/format';
 import { visibleName } from '../lib/visibleName';
+import { ROUTE } from '../routePaths';
 
 export interface RecentScanCardProps {
   /** What the card calls the scanned place: see `scannedPlaceName`. */
@@ -20,9 +21,9 @@ export default function RecentScanCard({ name, fileCount, size }: RecentScanCard
     <Box
       role="button"
       tabIndex={0}
-      onClick={() => navigate('/dashboard')}
+      onClick={() => navigate(ROUTE.dashboard)}
       onKeyDown={(e) => {
-        if (e.key === 'Enter' || e.key === ' ') navigate('/dashboard');
+        if (e.key === 'Enter' || e.key === ' ') navigate(ROUTE.dashboard);
       }}
       sx={{
         display: 'flex',

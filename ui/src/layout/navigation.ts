@@ -15,43 +15,44 @@ import ImageIcon from '@mui/icons-material/Image';
 import MoveToInboxIcon from '@mui/icons-material/MoveToInbox';
 import ScheduleIcon from '@mui/icons-material/Schedule';
 import StorageIcon from '@mui/icons-material/Storage';
+import { ROUTE, type RoutePath } from '../routePaths';
 
 export interface NavItem {
   label: string;
-  route: string;
+  route: RoutePath;
   icon: typeof SvgIcon;
 }
 
 export const NAV_MAIN: NavItem[] = [
-  { label: 'Home', route: '/', icon: HomeIcon },
-  { label: 'Templates', route: '/templates', icon: CreateNewFolderIcon },
+  { label: 'Home', route: ROUTE.home, icon: HomeIcon },
+  { label: 'Templates', route: ROUTE.templates, icon: CreateNewFolderIcon },
 ];
 
 export const NAV_ANALYZE: NavItem[] = [
-  { label: 'Dashboard', route: '/dashboard', icon: StorageIcon },
-  { label: 'Space Visualizer', route: '/space', icon: BarChartIcon },
-  { label: 'Duplicates', route: '/duplicates', icon: ContentCopyIcon },
-  { label: 'Large & Temp', route: '/large-files', icon: CleaningServicesIcon },
-  { label: 'Stale Files', route: '/stale', icon: HourglassEmptyIcon },
-  { label: 'Empty Folders', route: '/cleanup', icon: FolderOffIcon },
-  { label: 'Recent Files', route: '/recent', icon: ScheduleIcon },
+  { label: 'Dashboard', route: ROUTE.dashboard, icon: StorageIcon },
+  { label: 'Space Visualizer', route: ROUTE.spaceVisualizer, icon: BarChartIcon },
+  { label: 'Duplicates', route: ROUTE.duplicates, icon: ContentCopyIcon },
+  { label: 'Large & Temp', route: ROUTE.largeTemp, icon: CleaningServicesIcon },
+  { label: 'Stale Files', route: ROUTE.stale, icon: HourglassEmptyIcon },
+  { label: 'Empty Folders', route: ROUTE.emptyFolders, icon: FolderOffIcon },
+  { label: 'Recent Files', route: ROUTE.recent, icon: ScheduleIcon },
 ];
 
 export const NAV_ORGANIZE: NavItem[] = [
-  { label: 'Smart Organizer', route: '/smart-organizer', icon: AutoFixHighIcon },
-  { label: 'Image Organizer', route: '/organizer', icon: ImageIcon },
-  { label: 'Batch Rename', route: '/rename', icon: DriveFileRenameOutlineIcon },
-  { label: 'Report', route: '/report', icon: AssessmentIcon },
+  { label: 'Smart Organizer', route: ROUTE.smartOrganizer, icon: AutoFixHighIcon },
+  { label: 'Image Organizer', route: ROUTE.imageOrganizer, icon: ImageIcon },
+  { label: 'Batch Rename', route: ROUTE.batchRename, icon: DriveFileRenameOutlineIcon },
+  { label: 'Report', route: ROUTE.report, icon: AssessmentIcon },
 ];
 
 export const NAV_TOOLS: NavItem[] = [
-  { label: 'History', route: '/history', icon: HistoryIcon },
-  { label: 'Inbox Mode', route: '/inbox', icon: MoveToInboxIcon },
-  { label: 'Folder Theme', route: '/folder-theme', icon: ColorLensIcon },
+  { label: 'History', route: ROUTE.history, icon: HistoryIcon },
+  { label: 'Inbox Mode', route: ROUTE.inbox, icon: MoveToInboxIcon },
+  { label: 'Folder Theme', route: ROUTE.folderTheme, icon: ColorLensIcon },
 ];
 
 /** Routes shown without the drawer. */
-export const BARE_ROUTES = ['/scanning', '/profiles'];
+export const BARE_ROUTES: ReadonlySet<string> = new Set([ROUTE.scanning, ROUTE.profiles]);
 
 export const SIDEBAR_WIDTH = 240;
 

@@ -1,23 +1,21 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
 import { fileEntry } from '../test/files';
 import { renderApp, scanResult } from '../test/renderApp';
 import { ROUTES } from '../routes';
+import { preloadAllPages } from '../test/pages';
 import type { AppState } from '../store/useAppStore';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 
-// Every page's chunk, loaded before the tests so none waits for one.
-beforeAll(async () => {
-  await Promise.all(Object.values(import.meta.glob('../pages/*Page.tsx')).map((load) => load()));
-});
+beforeAll(preloadAllPages);
 
 beforeEach(() => {
   localStorage.clear();
   const empty = () => [];
-  for (const cmd of ['list_drives', 'list_undo_history', 'get_recent_files', 'get_stale_files', 'get_storage_timeline']) {
+  for (const cmd of ['list_drives', 'list_undo_history', 'get_recent_files', 'get_stale_files', 'get_storage_timeline'] as const) {
     bridge().handle(cmd, empty);
   }
   bridge().handle('load_profiles', () => ({ profiles: [], active_id: null }));
@@ -41,7 +39,7 @@ describe.each([
 ] as const)('every page %s', (_, state) => {
   it.each(ROUTES.map(([route]) => route))('%s: one level-one heading, in the main landmark, headings in order', async (route) => {
     renderApp(route, state);
-    await screen.findByRole('heading', { level: 1 }, { timeout: 10_000 });
+    await screen.findByRole('heading', { level: 1 });
     // Pages that load something first show their title again once it is in.
     await waitFor(() => {
       const titles = screen.getAllByRole('heading', { level: 1 });
@@ -60,7 +58,7 @@ describe('Skip to content', () => {
   it.each(['/', '/profiles'])('is the first stop of the Tab key on %s and moves the focus onto the page', async (route) => {
     const user = userEvent.setup();
     renderApp(route, SCANNED);
-    await screen.findByRole('heading', { level: 1 }, { timeout: 10_000 });
+    await screen.findByRole('heading', { level: 1 });
     await user.tab();
     const link = screen.getByRole('link', { name: 'Skip to content' });
     expect(document.activeElement).toBe(link);

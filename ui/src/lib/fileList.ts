@@ -2,7 +2,7 @@
 // Sorting yields an order (indices into the list) so that a filter typed
 // afterwards only walks that order instead of sorting again.
 import type { FileEntry } from '../types/native';
-import { YIELD_MASK, type SlicedJob } from './sliced';
+import { runToEnd, YIELD_MASK, type SlicedJob } from './sliced';
 
 export type SortKey = 'name' | 'category' | 'size' | 'modified';
 export type SortDir = 'asc' | 'desc';
@@ -163,11 +163,18 @@ export interface FileSummary {
 }
 
 export function summarizeFiles(files: readonly FileEntry[]): FileSummary {
+  return runToEnd(summarizeFilesJob(files));
+}
+
+/** summarizeFiles in slices, for lists of several hundred thousand files. */
+export function* summarizeFilesJob(files: readonly FileEntry[]): SlicedJob<FileSummary> {
   let totalSize = 0;
   const counts = new Map<string, number>();
-  for (const f of files) {
+  for (let i = 0; i < files.length; i++) {
+    const f = files[i];
     totalSize += f.size;
     counts.set(f.category, (counts.get(f.category) ?? 0) + 1);
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
   }
   return { totalSize, categories: [...counts] };
 }

@@ -10,13 +10,15 @@ import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { useAppStore } from '../store/useAppStore';
 import { useSelection } from '../hooks/useSelection';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import { scanSummary } from '../lib/scanSummaries';
 import type { FileEntry, RenamePreviewItem, RenameResult, RenameRule, ScanResult } from '../types/native';
 import PreviewTable from './BatchRenamePage/PreviewTable';
 import RenameOptions from './BatchRenamePage/RenameOptions';
 import {
   carriedOut,
   DEFAULT_RENAME_RULE,
-  filesByCategory,
+  filesByCategoryJob,
   recordRenames,
   renamesToApply,
   resultText,
@@ -45,16 +47,25 @@ export default function BatchRenamePage() {
     [],
   );
 
-  const byCategory = useMemo(() => filesByCategory(scanResult?.files ?? []), [scanResult]);
+  // One pass over the scan, in slices: the page draws meanwhile.
+  const { value: byCategory } = useSlicedMemo(
+    function* () {
+      if (!scanResult) return undefined;
+      return yield* scanSummary(scanResult, 'rename-categories', () => filesByCategoryJob(scanResult.files));
+    },
+    [scanResult],
+    scanResult,
+  );
   // A new scan knows every name afresh.
   const renamed = renames.of === scanResult ? renames.files : NONE_RENAMED.files;
-  const scanned = byCategory[category].first;
-  const files = useMemo(() => withRenames(scanned, renamed), [scanned, renamed]);
+  const scanned = byCategory?.[category].first;
+  const files = useMemo(() => (scanned ? withRenames(scanned, renamed) : undefined), [scanned, renamed]);
 
   // Only the answer to the newest request is shown, so a slow answer for an
   // older rule can never replace the preview of the current one.
   const request = useRef(0);
   useEffect(() => {
+    if (!files) return; // the scan is still being sorted into categories
     const id = ++request.current;
     if (files.length === 0) {
       setPreviews([]);
@@ -76,7 +87,7 @@ export default function BatchRenamePage() {
       setResult(answer);
       selection.clear();
       // The files now carry their new names: the previews are planned again from those.
-      setRenames({ of: scanResult, files: recordRenames(renamed, files, carriedOut(chosen, answer)) });
+      setRenames({ of: scanResult, files: recordRenames(renamed, files ?? [], carriedOut(chosen, answer)) });
     } catch {
       // a refused request shows nothing
     } finally {

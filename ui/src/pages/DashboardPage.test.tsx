@@ -1,14 +1,12 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
 import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
 import type { DriveInfo, DuplicateGroup, FileEntry, ImageDateInfo } from '../types/native';
-import type { PieLabelRenderProps } from 'recharts';
-import { PiePercentLabel } from './DashboardPage/StorageChart';
 
 const MiB = 1024 * 1024;
 const file = (path: string, size: number): FileEntry => fileEntry(path, { size, extension: 'bin' });
@@ -29,7 +27,7 @@ const DRIVE: DriveInfo = {
 };
 const RESULT = scanResult({ total_files: 1234, total_size: 5 * MiB, images: 7, images_size: 5 * MiB });
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 beforeAll(async () => {
   // The pages the journeys below pass through.
   await Promise.all([
@@ -38,6 +36,9 @@ beforeAll(async () => {
     import('./ImageOrganizerPage'),
     import('./HomePage'),
     import('./ScanningPage'),
+    import('./LargeTempPage'),
+    import('./EmptyFoldersPage'),
+    import('./SpaceVisualizerPage'),
   ]);
 });
 beforeEach(() => {
@@ -184,7 +185,7 @@ describe('cards and tiles', () => {
     expect(useAppStore.getState().largeFiles.map((f) => f.path)).toEqual(['/big']);
   });
 
-  it.each([
+  it.each<[RegExp, 'find_large_files' | 'find_empty_folders']>([
     [/^Large & Temp Files/, 'find_large_files'],
     [/^Empty Folders.*Clean Up/, 'find_empty_folders'],
     [/Temp Junk/, 'find_large_files'],
@@ -392,27 +393,5 @@ describe('what the page shows', () => {
     await act(async () => dups.resolve([]));
     expect(await screen.findByText('No empty folders')).toBeTruthy();
     expect(callsOf(bridge(), 'find_empty_folders')).toHaveLength(0);
-  });
-});
-
-describe('PiePercentLabel', () => {
-  const base = { cx: 140, cy: 115, innerRadius: 0, outerRadius: 95, midAngle: 0 };
-  it.each([
-    [0.03, null],
-    [0.04, '4%'],
-    [1, '100%'],
-  ])('share %d shows %j', (percent, text) => {
-    const { container } = render(
-      <svg>
-        <PiePercentLabel {...({ ...base, percent } as unknown as PieLabelRenderProps)} />
-      </svg>,
-    );
-    const label = container.querySelector('text');
-    expect(label?.textContent ?? null).toBe(text);
-    if (label) {
-      // Half-way along the radius, on the slice's middle angle (0° points right).
-      expect([label.getAttribute('x'), label.getAttribute('y')]).toEqual(['187.5', '115']);
-      expect(label.getAttribute('fill')).toBe('#ffffff');
-    }
   });
 });

@@ -17,6 +17,7 @@ import FolderOffIcon from '@mui/icons-material/FolderOff';
 import StorageIcon from '@mui/icons-material/Storage';
 import EmptyState from '../components/EmptyState';
 import PageHeader from '../components/PageHeader';
+import { errorText } from '../lib/errors';
 import { formatBytes, formatCount } from '../lib/format';
 import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
@@ -42,6 +43,7 @@ import {
   type AnalysisSummary,
   type RowAction,
 } from './DashboardPage/dashboardModel';
+import { ROUTE } from '../routePaths';
 
 const sectionTitle = { fontSize: 15, fontWeight: 600 } as const;
 
@@ -83,7 +85,7 @@ export default function DashboardPage() {
           title="No scan results yet"
           description="Scan a drive from Home to unlock the dashboard."
           actionLabel="Go to Home"
-          onAction={() => navigate('/')}
+          onAction={() => navigate(ROUTE.home)}
         />
       </>
     );
@@ -102,7 +104,7 @@ export default function DashboardPage() {
   // Card and tile actions that stay on this page when their call fails.
   const attempt = (action: () => Promise<void>) => () => {
     setError(undefined);
-    action().catch((err) => setError(String(err)));
+    action().catch((err) => setError(errorText(err)));
   };
   const openLargeFiles = attempt(() => reviewLargeFiles(navigate));
   const openEmptyFolders = attempt(() => cleanUpEmptyFolders(navigate));
@@ -139,7 +141,7 @@ export default function DashboardPage() {
             >
               {analyzing ? 'Analyzing…' : findingDuplicates ? 'Finding duplicates…' : 'Analyze All'}
             </Button>
-            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate('/')}>
+            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate(ROUTE.home)}>
               New Scan
             </Button>
           </>
@@ -180,13 +182,13 @@ export default function DashboardPage() {
           label="Total Files"
           value={formatCount(scanResult.total_files)}
           hint="View space breakdown"
-          onClick={() => navigate('/space')}
+          onClick={() => navigate(ROUTE.spaceVisualizer)}
         />
         <StatTile
           label="Total Size"
           value={formatBytes(scanResult.total_size)}
           hint="View space breakdown"
-          onClick={() => navigate('/space')}
+          onClick={() => navigate(ROUTE.spaceVisualizer)}
         />
         <StatTile
           label="Images"

@@ -1,18 +1,15 @@
 import '../test/virtualViewport';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import type { DuplicateGroup, FileEntry } from '../types/native';
 
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
-
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => Promise.all([import('./DuplicatesPage'), import('./TemplatesPage')]));
 beforeEach(() => localStorage.clear());
@@ -32,7 +29,7 @@ const reports = group(
 
 async function open(duplicates: DuplicateGroup[] = [photos, reports], state = {}) {
   renderApp('/duplicates', { scanResult: scanResult(), duplicates, ...state });
-  await screen.findByRole('heading', { name: 'Duplicate Files' }, { timeout: 5000 });
+  await screen.findByRole('heading', { name: 'Duplicate Files' });
 }
 
 const expand = (user: ReturnType<typeof userEvent.setup>, copies: string) =>
@@ -176,7 +173,7 @@ describe('Duplicates', () => {
 
   it('searches on request, with a spinner while the files are hashed and the frame showing it', async () => {
     const user = userEvent.setup();
-    const answer = deferred<unknown>();
+    const answer = deferred<DuplicateGroup[]>();
     bridge().handle('find_duplicates', () => answer.promise);
     await open([]);
     await user.click(screen.getByRole('button', { name: 'Find duplicates' }));

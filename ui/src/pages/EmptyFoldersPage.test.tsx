@@ -1,23 +1,22 @@
 import '../test/virtualViewport';
-import { beforeEach, describe, expect, it } from 'vitest';
-import { configure, screen, waitFor, within } from '@testing-library/react';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult } from '../test/files';
 
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
-
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./EmptyFoldersPage'));
 beforeEach(() => localStorage.clear());
 
 const folders = ['/home/me/old/a', '/home/me/old/b', '/home/me/tmp/c'];
 
 async function open(emptyFolders = folders) {
   renderApp('/cleanup', { scanResult: scanResult(), emptyFolders });
-  await screen.findByRole('heading', { name: 'Empty Folder Cleaner' }, { timeout: 5000 });
+  await screen.findByRole('heading', { name: 'Empty Folder Cleaner' });
 }
 
 const listed = () =>

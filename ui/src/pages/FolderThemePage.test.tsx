@@ -1,7 +1,7 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp } from '../test/renderApp';
 
 // The canvas drawing runs in the real web view (end-to-end tests); here the
@@ -15,7 +15,9 @@ vi.mock('../icons/renderers', () => ({
   }),
 }));
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./FolderThemePage'));
 beforeEach(() => {
   localStorage.clear();
   bridge().handle('pick_folder', () => '/home/me/Projects');
@@ -25,7 +27,7 @@ const themeCalls = () => callsOf(bridge(), 'apply_folder_theme');
 
 async function openWithFolder() {
   renderApp('/folder-theme');
-  const target = await screen.findByRole('button', { name: 'Browse for folder…' }, { timeout: 15_000 });
+  const target = await screen.findByRole('button', { name: 'Browse for folder…' });
   expect(screen.getByRole('button', { name: 'Apply Icon' })).toHaveProperty('disabled', true);
   expect(screen.getByText('My Folder')).toBeTruthy();
   await userEvent.click(target);
@@ -74,7 +76,7 @@ describe('Folder Theme page', () => {
     await userEvent.click(screen.getByRole('button', { name: 'File folder' }));
     expect(screen.getByText('File folder · 3D Premium')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Apply Icon' }));
-    expect(await screen.findByText('Error: Failed to fetch icon (404)')).toBeTruthy();
+    expect(await screen.findByText('Failed to fetch icon (404)')).toBeTruthy();
     expect(themeCalls()).toHaveLength(0);
   });
 

@@ -16,6 +16,7 @@ import FolderOpen from '@mui/icons-material/FolderOpen';
 import Palette from '@mui/icons-material/Palette';
 import { invoke } from '../bridge';
 import { chooseFolder } from '../lib/chooseFolder';
+import { errorText } from '../lib/errors';
 import EmojiPicker from '../components/EmojiPicker';
 import PageHeader from '../components/PageHeader';
 import FluentIconPicker from '../components/FluentIconPicker';
@@ -29,7 +30,6 @@ import ThemePreview from './FolderThemePage/ThemePreview';
 import {
   canApply,
   colorLabel,
-  failureText,
   themePicture,
   type ThemeChoice,
   type ThemeStyle,
@@ -89,7 +89,7 @@ export default function FolderThemePage() {
       await invoke('apply_folder_theme', { path: folder, emoji: picture.emoji, color, pngBytes });
       setApplied(true);
     } catch (err) {
-      setError(failureText(err));
+      setError(errorText(err));
     } finally {
       setApplying(false);
     }

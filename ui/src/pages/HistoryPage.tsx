@@ -15,7 +15,7 @@ import PageHeader from '../components/PageHeader';
 import FilterBar from '../components/FilterBar';
 import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { errorText } from '../lib/errors';
-import type { UndoOp } from '../types/native';
+import type { UndoBatch, UndoOp } from '../types/native';
 import HistoryBatchCard from './HistoryPage/HistoryBatchCard';
 import {
   batchCountLine,
@@ -24,9 +24,11 @@ import {
   revertQuestion,
   SearchTexts,
   shownBatchesJob,
+  withEntries,
+  type HistoryItem,
 } from './HistoryPage/historyRules';
 
-const NO_BATCHES: UndoOp[] = [];
+const NO_OPS: UndoOp[] = [];
 
 interface Message {
   severity: 'success' | 'error';
@@ -34,16 +36,31 @@ interface Message {
 }
 
 export default function HistoryPage() {
-  const [batches, setBatches] = useState<UndoOp[] | null>(null);
+  // The cards come from the batches without their entries, which a log
+  // with a batch of a million files answers at once; the entries follow,
+  // for opening a batch and for the filter.
+  const [summaries, setSummaries] = useState<UndoBatch[] | null>(null);
+  const [ops, setOps] = useState<UndoOp[] | null>(null);
   const [filter, setFilter] = useState('');
   const [busyId, setBusyId] = useState<string | null>(null);
   const [message, setMessage] = useState<Message | null>(null);
   const { confirm, dialog } = useConfirm();
   const mounted = useRef(true);
+  const loads = useRef(0);
 
   const reload = useCallback(() => {
-    invoke('list_undo_history').then(
-      (list) => mounted.current && setBatches(list),
+    const load = ++loads.current;
+    const current = () => mounted.current && load === loads.current;
+    invoke('list_undo_batches').then(
+      (list) => {
+        if (!current()) return;
+        setSummaries(list);
+        setOps(null);
+        invoke('list_undo_history').then(
+          (full) => current() && setOps(full),
+          () => {}, // the cards stay; their files do not show
+        );
+      },
       () => {}, // the list stays as it was
     );
   }, []);
@@ -59,30 +76,39 @@ export default function HistoryPage() {
     };
   }, [reload]);
 
-  const list = batches ?? NO_BATCHES;
+  // Once the entries are there they are the list (the log may have changed in between).
+  const items: HistoryItem[] | null = useMemo(
+    () => (ops ? ops.map(withEntries) : summaries?.map((batch) => ({ batch, entries: null })) ?? null),
+    [ops, summaries],
+  );
+  const list = ops ?? NO_OPS;
   // Made only once a filter is typed: a batch of a million files has a
   // long search text, built a slice at a time.
   const search = useMemo(() => new SearchTexts(list), [list]);
-  const { value: filtered, pending: filtering } = useSlicedMemo(
+  const { value: filtered, pending: searching } = useSlicedMemo(
     () => shownBatchesJob(list, search, filter),
     [list, search, filter],
     list,
   );
-  const shown = filtered ?? list;
+  const filtering = searching || (ops === null && filter.trim() !== '');
+  const shown = useMemo(() => {
+    if (!items || !ops || !filtered || filtered === ops) return items ?? [];
+    const kept = new Set<UndoOp>(filtered);
+    return items.filter((_, i) => kept.has(ops[i]));
+  }, [items, ops, filtered]);
   // Two batches recorded in the same second share an id; the key tells them apart.
   const keys = useMemo(() => {
     const seen = new Map<string, number>();
-    return new Map(
-      (batches ?? []).map((b) => {
-        const n = seen.get(b.id) ?? 0;
-        seen.set(b.id, n + 1);
-        return [b, `${b.id}#${n}`];
-      }),
-    );
-  }, [batches]);
+    return (items ?? []).map((item) => {
+      const n = seen.get(item.batch.id) ?? 0;
+      seen.set(item.batch.id, n + 1);
+      return `${item.batch.id}#${n}`;
+    });
+  }, [items]);
+  const keyOf = useMemo(() => new Map((items ?? []).map((item, i) => [item, keys[i]])), [items, keys]);
 
   const undoBatch = useCallback(
-    async (batch: UndoOp) => {
+    async (batch: UndoBatch) => {
       if (!(await confirm(revertQuestion(batch)))) return;
       setBusyId(batch.id);
       try {
@@ -110,14 +136,14 @@ export default function HistoryPage() {
   };
 
   let body;
-  if (batches === null) {
+  if (items === null) {
     body = (
       <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
         <PageHeader hidden title="History" />
         <CircularProgress aria-label="Loading history" />
       </Box>
     );
-  } else if (batches.length === 0) {
+  } else if (items.length === 0) {
     body = (
       <Box sx={{ p: 3 }}>
         <PageHeader title="History" sx={{ mb: '0.35em' }} />
@@ -133,7 +159,7 @@ export default function HistoryPage() {
       <Box sx={{ p: 3 }}>
         <PageHeader
           title="History"
-          subtitle={batchCountLine(batches.length)}
+          subtitle={batchCountLine(items.length)}
           sx={{ mb: 2 }}
           actions={
             <Tooltip title="Clear all history (cannot be undone)" describeChild>
@@ -155,15 +181,21 @@ export default function HistoryPage() {
           onChange={setFilter}
           placeholder="Filter by file path, batch label, or kind…"
           resultCount={shown.length}
-          totalCount={batches.length}
+          totalCount={items.length}
         />
         {filtering && <LinearProgress aria-label="Searching the batches" sx={{ mb: 1 }} />}
         {shown.length === 0 && !filtering ? (
           <EmptyState emoji="🔍" title="Nothing matches" description={`No batches match "${filter}".`} />
         ) : (
           <Stack spacing={1.5}>
-            {shown.map((batch) => (
-              <HistoryBatchCard key={keys.get(batch)} batch={batch} busy={busyId === batch.id} onUndo={undoBatch} />
+            {shown.map((item) => (
+              <HistoryBatchCard
+                key={keyOf.get(item)}
+                batch={item.batch}
+                entries={item.entries}
+                busy={busyId === item.batch.id}
+                onUndo={undoBatch}
+              />
             ))}
           </Stack>
         )}

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderApp, scanResult } from '../test/renderApp';
 import { DEFAULT_SCAN_OPTIONS, useAppStore } from '../store/useAppStore';
@@ -25,7 +25,7 @@ const STICK: DriveInfo = {
   used_bytes: 0,
 };
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The pages a scan moves through load lazily; load them once up front.
 beforeAll(async () => {
   await Promise.all([import('./HomePage'), import('./ScanningPage'), import('./DashboardPage')]);
@@ -170,7 +170,7 @@ describe('scanning', () => {
     expect([s.duplicates, s.largeFiles, s.emptyFolders, s.imageDates]).toEqual([[], [], [], []]);
     expect(callsOf(bridge(), 'scan_directory')[0]).toEqual({ path: '/', opts: DEFAULT_SCAN_OPTIONS });
 
-    bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b' });
+    bridge().emit('scan_progress', { scanned: 500, skipped_dirs: 0, current_path: '/a/b', skipped_files: 0 });
     await act(async () => scan.resolve(answer));
     expect(await screen.findByRole('heading', { name: 'Analysis Report' })).toBeTruthy();
     expect(window.location.hash).toBe('#/dashboard');

@@ -12,6 +12,7 @@ import RefreshIcon from '@mui/icons-material/Refresh';
 import StorageIcon from '@mui/icons-material/Storage';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
+import { errorText } from '../lib/errors';
 import { formatBytes } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import DriveCard from './HomePage/DriveCard';
@@ -64,7 +65,7 @@ export default function HomePage() {
     try {
       path = await invoke('pick_folder');
     } catch (err) {
-      setPickError(String(err));
+      setPickError(errorText(err));
       return;
     }
     if (path === null) return;

@@ -1,11 +1,13 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../test/fakeBridgeSetup';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import type { ImageDateInfo } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./ImageOrganizerPage'));
 beforeEach(() => {
   localStorage.clear();
 });
@@ -22,7 +24,7 @@ const image = (i: number, exif: string | null): ImageDateInfo => ({
 describe('Image Organizer page', () => {
   it('shows empty counts and a disabled button before the images arrive', async () => {
     renderApp('/organizer', { scanResult: scanResult() });
-    expect(await screen.findByText('0 images total', {}, { timeout: 15_000 })).toBeTruthy();
+    expect(await screen.findByText('0 images total')).toBeTruthy();
     expect(screen.getByText('0 with EXIF date')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Copy 0 Images' })).toHaveProperty('disabled', true);
     expect(screen.queryByText('Preview (first 20)')).toBeNull();
@@ -32,7 +34,7 @@ describe('Image Organizer page', () => {
     const images = [image(1, '2019:07:14 10:22:05'), image(2, null), ...Array.from({ length: 22 }, (_, i) => image(i + 3, '2021:12:31 23:59:59'))];
     bridge().handle('organize_images', () => ({ moved: 22, skipped: 1, errors: ['No date for: IMG_3.jpg'] }));
     renderApp('/organizer', { scanResult: scanResult(), imageDates: images });
-    expect(await screen.findByText('24 images total', {}, { timeout: 15_000 })).toBeTruthy();
+    expect(await screen.findByText('24 images total')).toBeTruthy();
     expect(screen.getByText('23 with EXIF date')).toBeTruthy();
     expect(screen.getByText('1 no EXIF (uses file date)')).toBeTruthy();
     expect(screen.getAllByRole('row')).toHaveLength(21); // head + 20

@@ -1,18 +1,16 @@
 import '../test/virtualViewport';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, configure, screen, waitFor } from '@testing-library/react';
+import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn } from '../test/tables';
+import type { DeleteResult } from '../types/native';
 
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
-
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => Promise.all([import('./LargeTempPage'), import('./DashboardPage')]));
 beforeEach(() => localStorage.clear());
@@ -33,7 +31,7 @@ const scan = scanResult({ files: [...large, ...temp] });
 async function open(state = {}) {
   renderApp('/large-files', { scanResult: scan, largeFiles: large, ...state });
   // The page's chunk loads on first use, slowly on a busy machine.
-  await screen.findByRole('heading', { name: 'File Cleaner' }, { timeout: 5000 });
+  await screen.findByRole('heading', { name: 'File Cleaner' });
 }
 
 const names = (table = 'Large files') => tableColumn(table, 2);
@@ -146,7 +144,7 @@ describe('deleting', () => {
 
   it('ignores Delete with nothing selected and while a deletion runs', async () => {
     const user = userEvent.setup();
-    const answer = deferred<unknown>();
+    const answer = deferred<DeleteResult>();
     bridge().handle('delete_files', () => answer.promise);
     await open();
     act(() => sendShortcut('delete-shortcut'));
@@ -214,7 +212,7 @@ describe('names', () => {
 describe('empty states', () => {
   it('asks for a scan first', async () => {
     renderApp('/large-files');
-    await screen.findByRole('heading', { name: 'File Cleaner' }, { timeout: 5000 });
+    await screen.findByRole('heading', { name: 'File Cleaner' });
     expect(screen.getByText('Run a drive scan first.')).toBeTruthy();
   });
 

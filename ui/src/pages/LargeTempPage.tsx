@@ -27,7 +27,11 @@ import { clickedSort, type FileSort, type SortKey } from '../lib/fileList';
 import { LARGE_FILES_COUNT } from '../lib/findings';
 import { formatBytes } from '../lib/format';
 import { markScan, useAppStore } from '../store/useAppStore';
-import { noteTrashed, tempFiles, trashedFrom } from './LargeTempPage/tempFiles';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import type { FileEntry } from '../types/native';
+import { noteTrashed, tempFilesJob, trashedFrom } from './LargeTempPage/tempFiles';
+
+const NO_FILES: FileEntry[] = [];
 
 const COLUMNS = [
   indexColumn(),
@@ -50,8 +54,12 @@ export default function LargeTempPage() {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
   const trashed = trashedFrom(scanResult);
-  const temp = useMemo(() => tempFiles(scanResult, trashed), [scanResult, trashed]);
-  const tabList = tab === 0 ? largeFiles : temp.files;
+  // A walk over the whole scan, in slices: the page draws meanwhile.
+  const { value: temp } = useSlicedMemo(() => tempFilesJob(scanResult, trashed), [scanResult, trashed], scanResult);
+  // Until the walk ends, the scan's own totals (exact while nothing went to the trash).
+  const tempCount = temp ? temp.files.length : trashed.size === 0 ? scanResult?.temp_files ?? 0 : undefined;
+  const tempSize = temp ? temp.size : trashed.size === 0 ? scanResult?.temp_size ?? 0 : undefined;
+  const tabList = tab === 0 ? largeFiles : temp?.files ?? NO_FILES;
   const list = useFileList({
     files: tabList,
     sort,
@@ -128,24 +136,28 @@ export default function LargeTempPage() {
         <Tab
           label={
             <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
-              {`Temp / Junk Files (${temp.files.length})`}
-              {temp.files.length > 0 && (
-                <Chip size="small" color="error" label={formatBytes(temp.size)} sx={{ height: 20 }} />
+              {`Temp / Junk Files (${tempCount ?? '…'})`}
+              {!!tempCount && tempSize !== undefined && (
+                <Chip size="small" color="error" label={formatBytes(tempSize)} sx={{ height: 20 }} />
               )}
             </Box>
           }
         />
       </Tabs>
 
-      {tab === 1 && temp.files.length > 0 && (
+      {tab === 1 && !!tempCount && tempSize !== undefined && (
         <Alert severity="warning" sx={{ mb: 2 }}>
-          Temp/junk files (.tmp, .log, .bak, thumbs.db etc.) taking up <b>{formatBytes(temp.size)}</b>.
+          Temp/junk files (.tmp, .log, .bak, thumbs.db etc.) taking up <b>{formatBytes(tempSize)}</b>.
           Safe to delete in most cases.
         </Alert>
       )}
       <DeletionAlert result={deletion.result} onClose={deletion.dismiss} />
 
-      {tabList.length === 0 ? (
+      {tab === 1 && !temp ? (
+        <Box sx={{ display: 'flex', justifyContent: 'center', mt: 4 }}>
+          <CircularProgress size={24} aria-label="Finding temporary files" />
+        </Box>
+      ) : tabList.length === 0 ? (
         emptyTab()
       ) : (
         <FileListPanel

@@ -25,6 +25,7 @@ import {
   type ProfileForm,
   type ProfilePreset,
 } from './ProfilesPage/profiles';
+import { ROUTE } from '../routePaths';
 
 interface DialogState {
   editing: Profile | null;
@@ -86,7 +87,7 @@ export default function ProfilesPage() {
     if (!(await save((s) => selectProfile(s, profile.id)))) return;
     setActiveProfile(profile);
     setTemplates(templatesFor(useAppStore.getState().templates, profile.template_id));
-    navigate('/');
+    navigate(ROUTE.home);
   };
 
   const add = (preset: ProfilePreset) => save((s) => quickAdd(s, preset));

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import Box from '@mui/material/Box';
 import LinearProgress from '@mui/material/LinearProgress';
 import Typography from '@mui/material/Typography';
@@ -9,8 +9,9 @@ import FileListPanel from '../components/FileListPanel';
 import PeriodButtons, { type Period } from '../components/PeriodButtons';
 import { modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
 import { useFileView } from '../hooks/useFileView';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { useFilesByAge } from '../hooks/useFilesByAge';
-import { summarizeFiles } from '../lib/fileList';
+import { summarizeFilesJob } from '../lib/fileList';
 import { useAppStore } from '../store/useAppStore';
 
 export const RECENT_PERIODS: Period[] = [
@@ -39,7 +40,7 @@ export default function RecentFilesPage() {
   const { files, loading } = useFilesByAge('get_recent_files', days, scanResult);
   const { shown, busy } = useFileView(files, null, filter);
 
-  const summary = useMemo(() => summarizeFiles(shown ?? []), [shown]);
+  const summary = useSlicedMemo(() => summarizeFilesJob(shown ?? []), [shown], shown).value;
 
   if (!scanResult) {
     return (

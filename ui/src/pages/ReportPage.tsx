@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
+import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
@@ -9,11 +10,14 @@ import { visibleName } from '../lib/visibleName';
 import { useScannedPlace } from '../store/scannedPlace';
 import { useAppStore } from '../store/useAppStore';
 import type { TimelineEntry } from '../types/native';
-import CategoryChart, { categoryRows } from './ReportPage/CategoryChart';
+import CategoryChart, { CATEGORY_CHART_SIZE, categoryRows } from './ReportPage/CategoryChart';
+import { useDeferredMount } from '../hooks/useDeferredMount';
 import StatCards from './ReportPage/StatCards';
 import TimelineChart, { recentMonths } from './ReportPage/TimelineChart';
 import TopExtensionsTable from './ReportPage/TopExtensionsTable';
-import { extensionStats, topExtensions } from './ReportPage/extensionStats';
+import { extensionStatsJob, topExtensions } from './ReportPage/extensionStats';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import { scanSummary } from '../lib/scanSummaries';
 import ExportCsvButton from './ReportPage/ExportCsvButton';
 
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
@@ -29,6 +33,8 @@ export default function ReportPage() {
   const scanResult = useAppStore((s) => s.scanResult);
   const place = useScannedPlace();
   const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
+  // The charts come a frame after the rest of the page, each in a task of its own.
+  const chartsShown = useDeferredMount();
 
   useEffect(() => {
     if (!scanResult) return;
@@ -42,11 +48,18 @@ export default function ReportPage() {
     };
   }, [scanResult]);
 
-  // One pass over the files per stored result, not per draw.
-  const stats = useMemo(() => (scanResult ? extensionStats(scanResult.files) : null), [scanResult]);
+  // One pass over the files per stored result, in slices: the page draws meanwhile.
+  const { value: stats } = useSlicedMemo(
+    function* () {
+      if (!scanResult) return null;
+      return yield* scanSummary(scanResult, 'extensions', () => extensionStatsJob(scanResult.files));
+    },
+    [scanResult],
+    scanResult,
+  );
   const top = useMemo(() => (stats ? topExtensions(stats) : []), [stats]);
 
-  if (!scanResult || !stats) {
+  if (!scanResult) {
     return (
       <Box sx={{ p: 3 }}>
         <PageHeader hidden title="Full Report" />
@@ -71,7 +84,7 @@ export default function ReportPage() {
         stats={[
           { label: 'Total Files', value: formatCount(scanResult.total_files) },
           { label: 'Total Size', value: formatBytes(scanResult.total_size) },
-          { label: 'File Types', value: String(stats.size) },
+          { label: 'File Types', value: stats ? String(stats.size) : '…' },
           {
             label: 'Temp / Junk',
             value: `${scanResult.temp_files} files · ${formatBytes(scanResult.temp_size)}`,
@@ -80,17 +93,27 @@ export default function ReportPage() {
       />
 
       <Section title="Files by Category">
-        <CategoryChart rows={categoryRows(scanResult)} />
+        {chartsShown ? (
+          <CategoryChart rows={categoryRows(scanResult)} />
+        ) : (
+          <Box sx={{ width: CATEGORY_CHART_SIZE.width, height: CATEGORY_CHART_SIZE.height }} />
+        )}
       </Section>
 
-      {months.length > 0 && (
+      {chartsShown && months.length > 0 && (
         <Section title="Storage Timeline — Files by Month">
           <TimelineChart months={months} />
         </Section>
       )}
 
       <Section title="Top Extensions by Size">
-        <TopExtensionsTable rows={top} />
+        {stats ? (
+          <TopExtensionsTable rows={top} />
+        ) : (
+          <Box sx={{ display: 'flex', justifyContent: 'center', py: 2 }}>
+            <CircularProgress size={24} aria-label="Counting files per extension" />
+          </Box>
+        )}
       </Section>
     </Box>
   );

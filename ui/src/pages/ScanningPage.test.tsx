@@ -1,11 +1,14 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { useAppStore } from '../store/useAppStore';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+// The routes load their pages' code on first showing (a finished scan moves to the
+// Dashboard); load it before any test is timed.
+beforeAll(() => Promise.all([import('./ScanningPage'), import('./DashboardPage')]));
 beforeEach(() => {
   bridge().handle('cancel_scan', () => null);
 });
@@ -68,7 +71,7 @@ describe('Scanning page', () => {
     expect(window.location.hash).toBe('#/dashboard');
     await waitFor(() => expect(bridge().listenerCount('scan_progress')).toBe(0));
     // An event still in flight no longer reaches the store.
-    bridge().emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done' });
+    bridge().emit('scan_progress', { scanned: 9, skipped_dirs: 0, current_path: 'Done', skipped_files: 0 });
     expect(useAppStore.getState().scanProgress).toBeNull();
   });
 });

@@ -12,6 +12,7 @@ import { invoke, listen } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { formatCount } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
+import { ROUTE } from '../routePaths';
 
 // The scanner's last event carries one of these in place of a path.
 const LAST_EVENT_TEXTS = ['Done', 'Cancelled'];
@@ -42,7 +43,7 @@ export default function ScanningPage() {
   }, []);
 
   useEffect(() => {
-    if (scanResult) navigate('/dashboard', { replace: true });
+    if (scanResult) navigate(ROUTE.dashboard, { replace: true });
   }, [scanResult, navigate]);
 
   const finished = progress !== null && LAST_EVENT_TEXTS.includes(progress.current_path);

@@ -1,13 +1,13 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 // The routes load their pages' code on first showing; load it before any test is timed.
 beforeAll(() => import('./SmartOrganizerPage'));
 beforeEach(() => {
@@ -58,7 +58,7 @@ describe('Smart Organizer wizard', () => {
     }));
     renderApp('/smart-organizer', { templates: [docs, mixed] });
 
-    const next = await screen.findByRole('button', { name: 'Next: Pick Template' }, { timeout: 15_000 });
+    const next = await screen.findByRole('button', { name: 'Next: Pick Template' });
     expect(next).toHaveProperty('disabled', true);
     await userEvent.click(screen.getByRole('button', { name: 'Browse' }));
     expect(await screen.findByText('files · 500 B')).toBeTruthy();
@@ -99,10 +99,10 @@ describe('Smart Organizer wizard', () => {
 
   it('says the same words in the preview whether it moves or copies', async () => {
     const picked = ['/home/me/Inbox', '/home/me/Sorted'];
-    bridge().handle('pick_folder', () => picked.shift());
+    bridge().handle('pick_folder', () => picked.shift() ?? null);
     bridge().handle('list_folder_files', () => [entry('a.pdf')]);
     renderApp('/smart-organizer', { templates: [docs] });
-    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }));
     await screen.findByText('files · 100 B');
     await userEvent.click(screen.getByRole('switch', { name: 'Create folder structure in a different location' }));
     await userEvent.click(screen.getAllByRole('button', { name: 'Browse' })[1]);
@@ -125,7 +125,7 @@ describe('Smart Organizer wizard', () => {
       return { folders_created: [], folder_errors: ['Task panicked'], routed: [], skipped: 0, route_errors: [] };
     });
     renderApp('/smart-move', { templates: [docs] });
-    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }));
     await userEvent.click(await screen.findByRole('button', { name: 'Next: Pick Template' }));
     await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
     await userEvent.click(screen.getByRole('button', { name: 'Move 1 files' }));
@@ -150,7 +150,7 @@ describe('Quick Move', () => {
 
   it('asks for a scan first', async () => {
     renderApp('/smart-organizer');
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }));
     expect(screen.getByText('Run a drive scan first to use Quick Move.')).toBeTruthy();
   });
 
@@ -164,7 +164,7 @@ describe('Quick Move', () => {
         : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
     );
     renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), lastScanPath: '/home/me' });
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }));
     expect(screen.getByText('image (2)')).toBeTruthy();
     expect(screen.getByText('video (0)')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Preview (Dry Run)' })).toHaveProperty('disabled', true);
@@ -193,7 +193,7 @@ describe('Quick Move', () => {
 
   it('disables full mirroring without a scanned location', async () => {
     renderApp('/smart-organizer', { scanResult: scanResult() });
-    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }));
     expect(screen.getByRole('button', { name: 'Mirror full tree' })).toHaveProperty('disabled', true);
   });
 });

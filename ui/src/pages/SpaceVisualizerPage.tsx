@@ -4,6 +4,7 @@ import PageHeader from '../components/PageHeader';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
 import Chip from '@mui/material/Chip';
+import CircularProgress from '@mui/material/CircularProgress';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '@mui/icons-material/Folder';
 import NameText from '../components/NameText';
@@ -13,7 +14,10 @@ import { useAppStore } from '../store/useAppStore';
 import TopFolders from './SpaceVisualizerPage/TopFolders';
 import TreemapCell, { BoxFocusContext, type PointedBox } from './SpaceVisualizerPage/TreemapCell';
 import { nextBox, type ArrowKey, type BoxRect } from './SpaceVisualizerPage/boxNavigation';
-import { buildFolderTree, drawnItems, treemapItems, type TreemapItem } from './SpaceVisualizerPage/folderTree';
+import { drawnItems, folderTreeJob, treemapItems, type TreemapItem } from './SpaceVisualizerPage/treemapData';
+import { useDeferredMount } from '../hooks/useDeferredMount';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
+import { scanSummary } from '../lib/scanSummaries';
 
 type Hovered = PointedBox;
 
@@ -56,7 +60,7 @@ function useBoxKeys() {
     const all = boxes();
     const from = all.indexOf(e.target as SVGGElement);
     if (from < 0) return;
-    let to = from;
+    let to: number;
     if (ARROWS.includes(e.key)) {
       to = nextBox(all.map(layoutRect), from, e.key as ArrowKey);
     } else if (e.key === 'Home') {
@@ -117,6 +121,19 @@ const FolderTreemap = memo(function FolderTreemap({
   );
 });
 
+function ChartWait() {
+  return (
+    <Box sx={{ height: 480, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+      <CircularProgress aria-label="Summing up folder sizes" />
+    </Box>
+  );
+}
+
+// The chart's boxes come a frame after the page's other parts, in a task of their own.
+function LaterTreemap(props: { items: TreemapItem[]; onHover: (item: Hovered | null) => void }) {
+  return useDeferredMount() ? <FolderTreemap {...props} /> : <ChartWait />;
+}
+
 function HoverLine({ hovered }: { hovered: Hovered | null }) {
   return (
     <Box sx={{ minHeight: 28, display: 'flex', alignItems: 'center', gap: 1, mb: 1.5 }}>
@@ -146,11 +163,18 @@ export default function SpaceVisualizerPage() {
   const [hovered, setHovered] = useState<Hovered | null>(null);
 
   const root = place?.path ?? '';
-  const items = useMemo(
-    () => (scanResult ? treemapItems(buildFolderTree(scanResult.files, root)) : []),
+  // A million files take a while to sum up: the page keeps drawing meanwhile.
+  const { value: items } = useSlicedMemo(
+    function* () {
+      if (!scanResult) return [];
+      return yield* scanSummary(scanResult, `folders:${root}`, function* () {
+        return treemapItems(yield* folderTreeJob(scanResult.files, root));
+      });
+    },
     [scanResult, root],
+    scanResult,
   );
-  const drawn = useMemo(() => drawnItems(items), [items]);
+  const drawn = useMemo(() => (items ? drawnItems(items) : []), [items]);
 
   if (!scanResult) {
     return (
@@ -171,13 +195,13 @@ export default function SpaceVisualizerPage() {
       <Box sx={{ display: 'flex', flexWrap: 'wrap', gap: 1, mb: 2 }}>
         <Chip size="small" label={`${formatCount(scanResult.total_files)} files`} />
         <Chip size="small" color="primary" label={formatBytes(scanResult.total_size)} />
-        <Chip size="small" label={`${items.length} top-level folders`} />
+        {items && <Chip size="small" label={`${items.length} top-level folders`} />}
       </Box>
       <HoverLine hovered={hovered} />
       <Card sx={{ p: 1, mb: 3 }}>
-        <FolderTreemap items={drawn} onHover={setHovered} />
+        {items ? <LaterTreemap items={drawn} onHover={setHovered} /> : <ChartWait />}
       </Card>
-      <TopFolders items={items} totalSize={scanResult.total_size} />
+      {items && <TopFolders items={items} totalSize={scanResult.total_size} />}
     </Box>
   );
 }

@@ -13,8 +13,9 @@ import FileListPanel from '../components/FileListPanel';
 import PeriodButtons, { type Period } from '../components/PeriodButtons';
 import { modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
 import { useFileList } from '../hooks/useFileList';
+import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import { useFilesByAge } from '../hooks/useFilesByAge';
-import { clickedSort, summarizeFiles, type FileSort, type SortKey } from '../lib/fileList';
+import { clickedSort, summarizeFilesJob, type FileSort, type SortKey } from '../lib/fileList';
 import { formatBytes, formatDate } from '../lib/format';
 import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
@@ -56,14 +57,16 @@ export default function StaleFilesPage() {
   const [sort, setSort] = useState<FileSort>({ key: 'modified', dir: 'asc' });
   const [filter, setFilter] = useState('');
   const { files, loading, remove } = useFilesByAge('get_stale_files', days, scanResult);
-  const list = useFileList({ files, sort, filter, undoNoun: 'stale file', onDeleted: remove });
+  // The list comes oldest first (stably), which is the opening order: no sort to work out for it.
+  const listOrder = sort.key === 'modified' && sort.dir === 'asc';
+  const list = useFileList({ files, sort: listOrder ? null : sort, filter, undoNoun: 'stale file', onDeleted: remove });
   const { selection, deletion } = list;
 
   // A new list (a fetch, or files gone after a deletion) starts unselected.
   const { clear } = selection;
   useEffect(() => clear(), [files, clear]);
 
-  const summary = useMemo(() => summarizeFiles(files), [files]);
+  const summary = useSlicedMemo(() => summarizeFilesJob(files), [files], files).value;
   const shownCount = list.shown?.length ?? 0;
 
   const tableSort = useMemo(

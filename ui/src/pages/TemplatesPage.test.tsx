@@ -1,14 +1,16 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./TemplatesPage'));
 beforeEach(() => {
   localStorage.clear();
 });
@@ -43,7 +45,7 @@ const small: FolderTemplate = {
 describe('Templates page', () => {
   it('fills an empty list with the built-in templates and leaves a filled one alone', async () => {
     renderApp('/templates');
-    await screen.findByText('Select a template on the left to view and apply it', {}, { timeout: 15_000 });
+    await screen.findByText('Select a template on the left to view and apply it');
     expect(useAppStore.getState().templates.map((t) => t.id)).toEqual(DEFAULT_TEMPLATES.map((t) => t.id));
   });
 
@@ -52,7 +54,7 @@ describe('Templates page', () => {
       templates: [structuredClone(DEFAULT_TEMPLATES[0]), small],
       activeProfile: { id: 'p', name: 'P', emoji: '🙂', color: '#000', created_at: 0, template_id: 'mine', scan_history: [] },
     });
-    expect(await screen.findByText('2 folders · 1 top-level', {}, { timeout: 15_000 })).toBeTruthy();
+    expect(await screen.findByText('2 folders · 1 top-level')).toBeTruthy();
     expect(screen.getByText('Docs')).toBeTruthy();
     expect(screen.getByText('Old')).toBeTruthy(); // top-level rows start open
     expect(screen.getByRole('button', { name: 'Create Folder Structure' })).toHaveProperty('disabled', true);
@@ -62,7 +64,7 @@ describe('Templates page', () => {
   it('reads statistics of a row only below an absolute base folder, for the base joined with the names', async () => {
     bridge().handle('get_folder_stats', () => [3, 2048]);
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByText('Mine'));
     // Without a base, rows stand for relative paths ("Docs", "Docs/Old"): nothing is asked.
     await userEvent.click(screen.getByText('Docs'));
     await userEvent.click(screen.getByText('Docs'));
@@ -92,7 +94,7 @@ describe('Templates page', () => {
       }),
     );
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByText('Mine'));
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), { target: { value: '/base' } });
     fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
     await userEvent.click(screen.getByRole('switch', { name: 'Move files (uncheck to copy)' }));
@@ -113,20 +115,20 @@ describe('Templates page', () => {
   });
 
   it('previews without theming and keeps the last result when a call is rejected', async () => {
-    let answer: unknown = applyResult({ folders_created: ['/base/Docs'] });
+    let reject = false;
     bridge().handle('apply_template_with_routing', () => {
-      if (answer instanceof Error) throw 'bad folders';
-      return answer;
+      if (reject) throw 'bad folders';
+      return applyResult({ folders_created: ['/base/Docs'] });
     });
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByText('Mine'));
     fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), { target: { value: '/base' } });
     fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
     expect(await screen.findByText('1 folders created')).toBeTruthy();
     expect(callsOf(bridge(), 'apply_template_with_routing')[0].dryRun).toBe(true);
 
-    answer = new Error();
+    reject = true;
     await userEvent.click(screen.getByRole('button', { name: 'Preview' }));
     await waitFor(() => expect(callsOf(bridge(), 'apply_template_with_routing')).toHaveLength(2));
     expect(screen.getByText('1 folders created')).toBeTruthy();
@@ -134,7 +136,7 @@ describe('Templates page', () => {
 
   it('adds a folder through the dialog with extensions, and deletes a branch', async () => {
     renderApp('/templates', { templates: [small] });
-    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByText('Mine'));
     await userEvent.click(screen.getByRole('button', { name: 'Add Folder' }));
     const dialog = await screen.findByRole('dialog');
     const save = within(dialog).getByRole('button', { name: 'Add Folder' });
@@ -171,7 +173,7 @@ describe('Templates page', () => {
       folders: [{ ...small.folders[0], style: 'icon-only', customImageBytes: [137, 80, 78, 71] }],
     };
     renderApp('/templates', { templates: [withPicture] });
-    await userEvent.click(await screen.findByText('Mine', {}, { timeout: 15_000 }));
+    await userEvent.click(await screen.findByText('Mine'));
     const row = screen.getByText('Docs').closest('[data-folder-row]') as HTMLElement;
     await userEvent.click(within(row).getByRole('button', { name: 'Edit' }));
     const dialog = await screen.findByRole('dialog');

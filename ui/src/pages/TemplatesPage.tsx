@@ -13,7 +13,7 @@ import ApplyTemplateForm from './TemplatesPage/ApplyTemplateForm';
 import FolderDialog from './TemplatesPage/FolderDialog';
 import FolderTreeRow, { type FolderRowActions } from './TemplatesPage/FolderTreeRow';
 import TemplateCard from './TemplatesPage/TemplateCard';
-import { addSubfolder, countFolders, removeFolder, replaceFolder } from './TemplatesPage/folderTree';
+import { addSubfolder, countFolders, removeFolder, replaceFolder } from './TemplatesPage/templateFolders';
 
 interface DialogState {
   editing: TemplateFolderNode | null;

@@ -30,3 +30,20 @@ export function deleteResult(
 ): DeleteResult {
   return { deleted, errors: failed.map((p) => `${p}: ${reason}`), failed_paths: failed };
 }
+
+const FILE_CATEGORIES = ['image', 'document', 'video'];
+
+/**
+ * `n` files of 1 KB under /home/me/`dir`, a category by turn (image,
+ * document, video), modified newest first (within the last few days) or
+ * oldest first (about three years back).
+ */
+export function agedFiles(n: number, dir: string, newestFirst: boolean): FileEntry[] {
+  return Array.from({ length: n }, (_, i) =>
+    fileEntry(`/home/me/${dir}/f${String(i).padStart(3, '0')}.bin`, {
+      size: 1024,
+      category: FILE_CATEGORIES[i % 3],
+      modified: newestFirst ? daysAgo(i / 100) : daysAgo(1000 - i),
+    }),
+  );
+}

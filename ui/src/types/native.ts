@@ -136,6 +136,11 @@ export interface UndoOp {
   entries: UndoEntry[];
 }
 
+/** A batch of the log without its entries, and how many it has. */
+export interface UndoBatch extends Omit<UndoOp, 'entries'> {
+  entry_count: number;
+}
+
 export interface UndoResult {
   reverted: number;
   errors: string[];

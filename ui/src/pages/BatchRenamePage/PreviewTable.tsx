@@ -1,12 +1,13 @@
+import { memo } from 'react';
 import Checkbox from '@mui/material/Checkbox';
-import Chip from '@mui/material/Chip';
 import Table from '@mui/material/Table';
 import TableBody from '@mui/material/TableBody';
 import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
-import Typography from '@mui/material/Typography';
+import type { Theme } from '@mui/material/styles';
 import NameText from '../../components/NameText';
+import { useGrowingCount } from '../../hooks/useGrowingCount';
 import { visibleName } from '../../lib/visibleName';
 import type { RenamePreviewItem } from '../../types/native';
 import { changes, TABLE_ROWS } from './renameRules';
@@ -22,7 +23,86 @@ export interface PreviewTableProps {
   onToggle: (path: string) => void;
 }
 
-const NAME_CELL = { wordBreak: 'break-all', fontSize: 12.5 } as const;
+/** Rows put in the document per turn of the event loop. */
+const ROWS_PER_TURN = 20;
+
+// Rows are plain table elements styled once by the table: a new rule
+// redraws every row, and a widget per cell made that a freeze.
+function bodyStyles(t: Theme) {
+  return {
+    tableLayout: 'fixed',
+    '& tbody tr.lh-row:hover': { bgcolor: 'action.hover' },
+    '& tbody tr.lh-row > td': {
+      ...t.typography.body2,
+      padding: '6px 16px',
+      borderBottom: `1px solid ${t.palette.divider}`,
+      fontSize: 12.5,
+      wordBreak: 'break-all',
+      verticalAlign: 'middle',
+      color: 'text.primary',
+    },
+    '& tbody tr.lh-row > td.lh-check': { width: 48, padding: '0 0 0 4px' },
+    // A name that stays is greyed by its colour, still readable.
+    '& tbody tr.lh-same > td': { color: 'text.secondary' },
+    '& .lh-new': { color: 'primary.text', fontWeight: 600 },
+    '& .lh-chip': {
+      display: 'inline-flex',
+      alignItems: 'center',
+      verticalAlign: 'middle',
+      height: 18,
+      px: '8px',
+      borderRadius: '6px',
+      bgcolor: 'action.selected',
+      color: 'text.primary',
+      fontSize: 10,
+      fontWeight: 500,
+      whiteSpace: 'nowrap',
+      wordBreak: 'normal',
+    },
+  } as const;
+}
+
+const PreviewRow = memo(function PreviewRow({
+  preview,
+  checked,
+  onToggle,
+}: {
+  preview: RenamePreviewItem;
+  checked: boolean;
+  onToggle: (path: string) => void;
+}) {
+  const changed = changes(preview);
+  return (
+    <tr className={changed ? 'lh-row' : 'lh-row lh-same'}>
+      <td className="lh-check">
+        <Checkbox
+          size="small"
+          disableRipple
+          checked={checked}
+          onChange={() => onToggle(preview.path)}
+          slotProps={{ input: { 'aria-label': visibleName(preview.old_name) } }}
+        />
+      </td>
+      <td dir="auto">
+        <NameText text={preview.old_name} />
+      </td>
+      <td>
+        {changed ? (
+          <span className="lh-name lh-new" dir="auto">
+            <NameText text={preview.new_name} />
+          </span>
+        ) : (
+          <>
+            <span className="lh-name" dir="auto">
+              <NameText text={preview.new_name} />
+            </span>{' '}
+            <span className="lh-chip">no change</span>
+          </>
+        )}
+      </td>
+    </tr>
+  );
+});
 
 export default function PreviewTable({
   previews,
@@ -32,8 +112,10 @@ export default function PreviewTable({
   onToggleAll,
   onToggle,
 }: PreviewTableProps) {
+  // A hundred rows come in a few turns, so opening the page never holds it long.
+  const rows = useGrowingCount(Math.min(previews.length, TABLE_ROWS), ROWS_PER_TURN);
   return (
-    <Table size="small" sx={{ tableLayout: 'fixed' }}>
+    <Table size="small" sx={bodyStyles}>
       <TableHead>
         <TableRow>
           <TableCell padding="checkbox">
@@ -50,39 +132,9 @@ export default function PreviewTable({
         </TableRow>
       </TableHead>
       <TableBody>
-        {previews.slice(0, TABLE_ROWS).map((p) => {
-          const changed = changes(p);
-          return (
-            // A name that stays is greyed by its colour, still readable.
-            <TableRow key={p.path} hover sx={changed ? undefined : { '& td': { color: 'text.secondary' } }}>
-              <TableCell padding="checkbox">
-                <Checkbox
-                  size="small"
-                  checked={selected(p.path)}
-                  onChange={() => onToggle(p.path)}
-                  slotProps={{ input: { 'aria-label': visibleName(p.old_name) } }}
-                />
-              </TableCell>
-              <TableCell sx={NAME_CELL} dir="auto">
-                <NameText text={p.old_name} />
-              </TableCell>
-              <TableCell sx={NAME_CELL}>
-                {changed ? (
-                  <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'primary.text', fontWeight: 600 }}>
-                    <NameText text={p.new_name} />
-                  </Typography>
-                ) : (
-                  <>
-                    <Typography component="span" dir="auto" sx={{ ...NAME_CELL, color: 'text.secondary' }}>
-                      <NameText text={p.new_name} />
-                    </Typography>{' '}
-                    <Chip size="small" label="no change" sx={{ height: 18, fontSize: 10 }} />
-                  </>
-                )}
-              </TableCell>
-            </TableRow>
-          );
-        })}
+        {previews.slice(0, rows).map((p) => (
+          <PreviewRow key={p.path} preview={p} checked={selected(p.path)} onToggle={onToggle} />
+        ))}
       </TableBody>
     </Table>
   );

@@ -20,7 +20,7 @@ import {
   type RenameCategory,
 } from './renameRules';
 
-function CategoryOption({ category, count }: { category: string; count: number }) {
+function CategoryOption({ category, count }: { category: string; count: number | undefined }) {
   const color = categoryColor(category);
   return (
     <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
@@ -29,7 +29,9 @@ function CategoryOption({ category, count }: { category: string; count: number }
         label={category}
         sx={(t) => ({ color: textOnTint(color, t.palette.mode, 0.2), bgcolor: `${color}33`, border: 'none' })}
       />
-      <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>{formatCount(count)} files</Typography>
+      {count !== undefined && (
+        <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>{formatCount(count)} files</Typography>
+      )}
     </Box>
   );
 }
@@ -37,7 +39,8 @@ function CategoryOption({ category, count }: { category: string; count: number }
 export interface RenameOptionsProps {
   category: RenameCategory;
   onCategory: (category: RenameCategory) => void;
-  counts: Record<RenameCategory, CategoryFiles>;
+  /** Undefined while the scan is still being sorted into categories. */
+  counts: Record<RenameCategory, CategoryFiles> | undefined;
   rule: RenameRule;
   onRule: (rule: RenameRule) => void;
 }
@@ -61,7 +64,7 @@ export default function RenameOptions({ category, onCategory, counts, rule, onRu
         >
           {RENAME_CATEGORIES.map((c) => (
             <MenuItem key={c} value={c}>
-              <CategoryOption category={c} count={counts[c].count} />
+              <CategoryOption category={c} count={counts?.[c].count} />
             </MenuItem>
           ))}
         </Select>

@@ -5,6 +5,7 @@ import {
   carriedOut,
   DEFAULT_RENAME_RULE,
   filesByCategory,
+  filesByCategoryJob,
   PREVIEW_FILES,
   recordRenames,
   renamesToApply,
@@ -14,6 +15,7 @@ import {
   withRenames,
   type RuleSwitch,
 } from './renameRules';
+import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
 
 describe('rule switches', () => {
   const on = { ...DEFAULT_RENAME_RULE, sequential: true, add_date_prefix: true, lowercase: true };
@@ -105,5 +107,11 @@ describe('selection and apply', () => {
     expect(summaryLine([])).toBe('0 files · 0 will change');
     expect(resultText({ done: 2, errors: [] })).toBe('Renamed 2 files.');
     expect(resultText({ done: 0, errors: ['a', 'b'] })).toBe('Renamed 0 files. 2 errors.');
+  });
+});
+
+describe('files by category worked out in slices', () => {
+  it('equal the one-go result', () => {
+    expectSlicedLikeOneGo(filesByCategoryJob(SCANNED_FILES), filesByCategory(SCANNED_FILES));
   });
 });

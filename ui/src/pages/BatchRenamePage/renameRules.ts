@@ -1,3 +1,4 @@
+import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import type { FileEntry, RenamePreviewItem, RenameResult, RenameRule } from '../../types/native';
 
 export const DEFAULT_RENAME_RULE: RenameRule = {
@@ -44,9 +45,16 @@ export interface CategoryFiles {
 
 /** Per category: how many files the scan found and the first ones to preview; one pass. */
 export function filesByCategory(files: readonly FileEntry[]): Record<RenameCategory, CategoryFiles> {
+  return runToEnd(filesByCategoryJob(files));
+}
+
+/** `filesByCategory` as a job that yields every few thousand files. */
+export function* filesByCategoryJob(files: readonly FileEntry[]): SlicedJob<Record<RenameCategory, CategoryFiles>> {
   const index = {} as Record<RenameCategory, CategoryFiles>;
   for (const c of RENAME_CATEGORIES) index[c] = { count: 0, first: [] };
-  for (const file of files) {
+  for (let i = 0; i < files.length; i++) {
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
+    const file = files[i];
     const entry = index[file.category as RenameCategory];
     if (!entry) continue;
     entry.count++;

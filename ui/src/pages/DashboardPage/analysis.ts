@@ -5,6 +5,7 @@ import { markScan, useAppStore } from '../../store/useAppStore';
 import { scannedPlace } from '../../store/scannedPlace';
 import { LARGE_FILES_COUNT, searchDuplicates } from '../../lib/findings';
 import type { AnalysisSummary } from './dashboardModel';
+import { ROUTE } from '../../routePaths';
 
 const store = () => useAppStore.getState();
 
@@ -61,7 +62,7 @@ export async function analyzeAll(): Promise<AnalyzeAllOutcome> {
 /** The Duplicates page shows the search running, and its error if it fails. */
 export function findDuplicates(navigate: NavigateFunction): void {
   searchDuplicates().catch(() => {});
-  navigate('/duplicates');
+  navigate(ROUTE.duplicates);
 }
 
 /** Rejects with the error text; the page stays and the store is unchanged. */
@@ -70,7 +71,7 @@ export async function reviewLargeFiles(navigate: NavigateFunction): Promise<void
   const files = await invoke('find_large_files', { n: LARGE_FILES_COUNT });
   if (!scan.stillCurrent()) return;
   store().setLargeFiles(files);
-  navigate('/large-files');
+  navigate(ROUTE.largeTemp);
 }
 
 /** Rejects with the error text; the page stays and the store is unchanged. */
@@ -79,7 +80,7 @@ export async function cleanUpEmptyFolders(navigate: NavigateFunction): Promise<v
   const folders = await findEmptyFolders();
   if (!scan.stillCurrent()) return;
   store().setEmptyFolders(folders);
-  navigate('/cleanup');
+  navigate(ROUTE.emptyFolders);
 }
 
 /** The Image Organizer opens at once and receives the dates when they come. */
@@ -93,5 +94,5 @@ export function organizeImages(navigate: NavigateFunction): void {
       // A failure leaves the dates the store already holds.
     },
   );
-  navigate('/organizer');
+  navigate(ROUTE.imageOrganizer);
 }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { fileEntry } from '../../test/files';
 import type { DuplicateGroup, FileEntry } from '../../types/native';
+import { runToEnd } from '../../lib/sliced';
 import {
-  copiesToDelete,
-  deletableSelection,
+  copiesToDeleteJob,
+  deletableSelectionJob,
   duplicateTotals,
   keeperIndex,
   pickKeeper,
@@ -46,7 +47,7 @@ describe('keeper choices', () => {
     expect(keeperIndex(g, choices)).toBe(2);
     const [shorter] = withoutDeleted([g], new Set(['/p/a']));
     expect(keeperIndex(shorter, choices)).toBe(1);
-    expect(copiesToDelete([shorter], choices)).toEqual(['/p/b']);
+    expect(runToEnd(copiesToDeleteJob([shorter], choices))).toEqual(['/p/b']);
     const [withoutChoice] = withoutDeleted([g], new Set(['/p/c']));
     expect(keeperIndex(withoutChoice, choices)).toBe(pickKeeper(withoutChoice.files));
   });
@@ -64,7 +65,7 @@ describe('keeper choices', () => {
       const choices = new Map(groups.filter(() => rand(2)).map((g) => [g.hash, g.files[rand(g.files.length)].path]));
       const everything = groups.flatMap((g) => g.files.map((x) => x.path));
       const selected = everything.filter(() => rand(4) > 0);
-      for (const list of [deletableSelection(selected, groups, choices), copiesToDelete(groups, choices)]) {
+      for (const list of [runToEnd(deletableSelectionJob(selected, groups, choices)), runToEnd(copiesToDeleteJob(groups, choices))]) {
         const gone = new Set(list);
         for (const g of groups) expect(g.files.some((x) => !gone.has(x.path))).toBe(true);
       }

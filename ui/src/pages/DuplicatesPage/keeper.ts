@@ -85,9 +85,6 @@ export function* copiesToDeleteJob(groups: readonly DuplicateGroup[], choices: K
   return paths;
 }
 
-export const copiesToDelete = (groups: readonly DuplicateGroup[], choices: KeeperChoices) =>
-  runToEnd(copiesToDeleteJob(groups, choices));
-
 /** The selected paths that may go: keepers never do. */
 export function* deletableSelectionJob(
   selected: readonly string[],
@@ -97,12 +94,6 @@ export function* deletableSelectionJob(
   const keep = yield* keeperPathsJob(groups, choices);
   return selected.filter((p) => !keep.has(p));
 }
-
-export const deletableSelection = (
-  selected: readonly string[],
-  groups: readonly DuplicateGroup[],
-  choices: KeeperChoices,
-) => runToEnd(deletableSelectionJob(selected, groups, choices));
 
 /**
  * The groups without the files that went: counts and wasted bytes follow,

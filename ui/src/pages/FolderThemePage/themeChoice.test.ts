@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canApply, colorLabel, failureText, folderDisplayName, type ThemeChoice } from './themeChoice';
+import { canApply, colorLabel, folderDisplayName, type ThemeChoice } from './themeChoice';
 
 const choice = (over: Partial<ThemeChoice>): ThemeChoice => ({
   style: 'emoji-only',
@@ -34,10 +34,8 @@ describe('Folder Theme rules', () => {
     expect(folderDisplayName(path)).toBe(name);
   });
 
-  it('labels theme colours in any letter case and shows failures as text', () => {
+  it('labels theme colours in any letter case', () => {
     expect(colorLabel('#1A73E8')).toBe('Blue');
     expect(colorLabel('#123456')).toBeUndefined();
-    expect(failureText(new Error('Failed to fetch icon (404)'))).toBe('Error: Failed to fetch icon (404)');
-    expect(failureText('Nothing could be written to /x')).toBe('Nothing could be written to /x');
   });
 });

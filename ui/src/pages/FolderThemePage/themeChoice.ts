@@ -40,8 +40,3 @@ export function colorLabel(color: string): string | undefined {
 export function folderDisplayName(path: string): string {
   return lastPiece(path) || path;
 }
-
-/** A failure as the page shows it: an error's kind and message, anything else as text. */
-export function failureText(err: unknown): string {
-  return String(err);
-}

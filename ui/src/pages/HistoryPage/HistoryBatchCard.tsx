@@ -19,7 +19,7 @@ import UndoIcon from '@mui/icons-material/Undo';
 import { useSlicedMemo } from '../../hooks/useSlicedMemo';
 import { categoryColor } from '../../lib/format';
 import { textOnTint } from '../../theme/contrast';
-import type { UndoEntry, UndoOp } from '../../types/native';
+import type { UndoBatch, UndoEntry } from '../../types/native';
 import NameText from '../../components/NameText';
 import { visibleName } from '../../lib/visibleName';
 import {
@@ -184,12 +184,14 @@ function Details({ entries }: { entries: UndoEntry[] }) {
 }
 
 export interface HistoryBatchCardProps {
-  batch: UndoOp;
+  batch: UndoBatch;
+  /** Null until the page has loaded them. */
+  entries: UndoEntry[] | null;
   busy: boolean;
-  onUndo: (batch: UndoOp) => void;
+  onUndo: (batch: UndoBatch) => void;
 }
 
-function HistoryBatchCard({ batch, busy, onUndo }: HistoryBatchCardProps) {
+function HistoryBatchCard({ batch, entries, busy, onUndo }: HistoryBatchCardProps) {
   const [open, setOpen] = useState(false);
   const hasRoots = batch.source_root != null || batch.dest_root != null;
   return (
@@ -239,7 +241,11 @@ function HistoryBatchCard({ batch, busy, onUndo }: HistoryBatchCardProps) {
         </Box>
       </Box>
       <Collapse in={open} unmountOnExit>
-        <Details entries={batch.entries} />
+        {entries ? (
+          <Details entries={entries} />
+        ) : (
+          <LinearProgress aria-label="Loading the files" sx={{ mt: 1.5 }} />
+        )}
       </Collapse>
     </Card>
   );

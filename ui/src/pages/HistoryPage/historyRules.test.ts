@@ -11,6 +11,7 @@ import {
   parentFolderOf,
   revertMessage,
   revertQuestion,
+  withEntries,
   SearchTexts,
   shownBatchesJob,
 } from './historyRules';
@@ -150,7 +151,7 @@ describe('texts', () => {
   });
 
   it('asks before a revert with the label and the number of files', () => {
-    const batch = op({ label: 'Rename — 2 files', entries: [entry('/a'), entry('/b')] });
+    const { batch } = withEntries(op({ label: 'Rename — 2 files', entries: [entry('/a'), entry('/b')] }));
     expect(revertQuestion(batch)).toBe('Undo "Rename — 2 files"? This will move 2 files back.');
   });
 

@@ -1,6 +1,6 @@
 import { lastPiece, parentOf } from '../../lib/posixPath';
 import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
-import type { UndoEntry, UndoOp } from '../../types/native';
+import type { UndoBatch, UndoEntry, UndoOp } from '../../types/native';
 
 export type KindColor = 'warning' | 'info' | 'secondary' | 'primary';
 
@@ -203,6 +203,17 @@ export class DetailRows {
   }
 }
 
+/** A card of the page: a batch, and its entries once they are loaded. */
+export interface HistoryItem {
+  batch: UndoBatch;
+  entries: UndoEntry[] | null;
+}
+
+export function withEntries(op: UndoOp): HistoryItem {
+  const { entries, ...fields } = op;
+  return { batch: { ...fields, entry_count: entries.length }, entries };
+}
+
 export function batchCountLine(n: number): string {
   return (
     `${n} batch${n === 1 ? '' : 'es'} — newest first. Files moved to the Trash ` +
@@ -210,8 +221,8 @@ export function batchCountLine(n: number): string {
   );
 }
 
-export function revertQuestion(batch: UndoOp): string {
-  return `Undo "${batch.label}"? This will move ${batch.entries.length} files back.`;
+export function revertQuestion(batch: UndoBatch): string {
+  return `Undo "${batch.label}"? This will move ${batch.entry_count} files back.`;
 }
 
 export const CLEAR_QUESTION = 'Clear the entire history? Past batches will no longer be reversible.';

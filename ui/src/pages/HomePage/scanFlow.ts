@@ -1,6 +1,8 @@
 import type { NavigateFunction } from 'react-router-dom';
 import { invoke } from '../../bridge';
+import { errorText } from '../../lib/errors';
 import { useAppStore } from '../../store/useAppStore';
+import { ROUTE } from '../../routePaths';
 
 /** What Home shows when a scan could not be run at all. */
 export interface HomeLocationState {
@@ -14,16 +16,16 @@ export interface HomeLocationState {
  */
 export async function startScan(path: string, navigate: NavigateFunction): Promise<void> {
   useAppStore.getState().beginScan(path);
-  navigate('/scanning');
+  navigate(ROUTE.scanning);
   try {
     const result = await invoke('scan_directory', { path, opts: useAppStore.getState().scanOptions });
     useAppStore.getState().setScanResult(result);
-    navigate('/dashboard');
+    navigate(ROUTE.dashboard);
   } catch (err) {
     // A rejected call has no result to show: back to Home with the reason,
     // rather than leaving the Scanning page spinning.
-    const state: HomeLocationState = { scanError: String(err) };
-    navigate('/', { state });
+    const state: HomeLocationState = { scanError: errorText(err) };
+    navigate(ROUTE.home, { state });
   } finally {
     const s = useAppStore.getState();
     s.setScanning(false);

@@ -1,3 +1,4 @@
+import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import type { FileEntry, ScanResult } from '../../types/native';
 
 export interface TempFiles {
@@ -24,10 +25,21 @@ export function noteTrashed(scan: ScanResult | null, gone: ReadonlySet<string>):
 
 /** The scan's temporary and junk files still on disk, in scan order, and their summed size. */
 export function tempFiles(scan: ScanResult | null, trashed: ReadonlySet<string> = NOTHING_TRASHED): TempFiles {
+  return runToEnd(tempFilesJob(scan, trashed));
+}
+
+/** `tempFiles` as a job that yields every few thousand files. */
+export function* tempFilesJob(
+  scan: ScanResult | null,
+  trashed: ReadonlySet<string> = NOTHING_TRASHED,
+): SlicedJob<TempFiles> {
   if (!scan) return NONE;
   const files: FileEntry[] = [];
   let size = 0;
-  for (const f of scan.files) {
+  const all = scan.files;
+  for (let i = 0; i < all.length; i++) {
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
+    const f = all[i];
     if (!f.is_temp || trashed.has(f.path)) continue;
     files.push(f);
     size += f.size;

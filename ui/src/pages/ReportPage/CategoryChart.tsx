@@ -16,10 +16,12 @@ export function categoryRows(r: ScanResult): CategoryRow[] {
   return SCAN_CATEGORIES.map((c) => ({ name: c.name, count: r[c.count], size: r[c.size], category: c.category }));
 }
 
+export const CATEGORY_CHART_SIZE = { width: 620, height: 220 };
+
 export default function CategoryChart({ rows }: { rows: CategoryRow[] }) {
   const style = chartStyle(useTheme());
   return (
-    <BarChart width={620} height={220} data={rows}>
+    <BarChart width={CATEGORY_CHART_SIZE.width} height={CATEGORY_CHART_SIZE.height} data={rows}>
       <CartesianGrid strokeDasharray="3 3" stroke={style.grid} />
       <XAxis dataKey="name" tick={{ fontSize: 12, fill: style.axis }} />
       <YAxis tick={{ fontSize: 11, fill: style.axis }} tickFormatter={formatCount} />

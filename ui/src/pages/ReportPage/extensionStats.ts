@@ -1,3 +1,4 @@
+import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import type { FileEntry } from '../../types/native';
 
 /** Files without an extension are counted under this key. */
@@ -12,8 +13,15 @@ export interface ExtensionStat {
 
 /** Count and summed size per extension key, in the order keys are first seen. */
 export function extensionStats(files: readonly FileEntry[]): Map<string, ExtensionStat> {
+  return runToEnd(extensionStatsJob(files));
+}
+
+/** `extensionStats` as a job that yields every few thousand files. */
+export function* extensionStatsJob(files: readonly FileEntry[]): SlicedJob<Map<string, ExtensionStat>> {
   const stats = new Map<string, ExtensionStat>();
-  for (const file of files) {
+  for (let i = 0; i < files.length; i++) {
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
+    const file = files[i];
     const key = file.extension || NO_EXTENSION;
     const stat = stats.get(key);
     if (stat) {

@@ -1,9 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { FileEntry } from '../../types/native';
-import { averageSize, extensionStats, NO_EXTENSION, topExtensions } from './extensionStats';
+import { averageSize, extensionStats, extensionStatsJob, NO_EXTENSION, topExtensions } from './extensionStats';
 import { DATE_LOCALE, DATE_OPTIONS } from '../../lib/format';
 import { buildReportCsvBlob, csvField, dayCachedFormatDate, reportCsv } from './reportCsv';
 import { fileEntry } from '../../test/files';
+import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
 
 function file(over: Partial<FileEntry>): FileEntry {
   return fileEntry('/home/me/a.txt', { size: 1, category: 'document', ...over });
@@ -90,6 +91,19 @@ describe('CSV report', () => {
     expect(progress.length).toBeGreaterThan(1);
   });
 
+  it.each([
+    ['one part', 1 << 22],
+    ['parts smaller than a record', 16],
+  ])('encodes every kind of text as a blob of the text would, in %s', async (_, partBytes) => {
+    const names = ['plain', 'a "b"', '=1+2', 'café', '日本語', '📷 photo', 'x\ud800y', 'end\udc00', '\ud83d', 'ü'.repeat(40)];
+    const odd = names.map((name, i) =>
+      file({ name, path: `/x/${name}`, size: i * 1e15, extension: i % 2 ? '' : 'ß', modified: i % 3 ? 1709640000 : 0 }),
+    );
+    const blob = await buildReportCsvBlob(odd, { sliceMs: 0, partBytes });
+    const bytes = new Uint8Array(await blob!.arrayBuffer());
+    expect(Array.from(bytes)).toEqual(Array.from(new TextEncoder().encode(reportCsv(odd))));
+  });
+
   it('stops at the next slice when aborted', async () => {
     const many = Array.from({ length: 3000 }, () => file({}));
     const controller = new AbortController();
@@ -125,4 +139,25 @@ describe('day-cached dates', () => {
       expect(cached(0)).toBe('—');
     },
   );
+
+  it.each([
+    // Newfoundland turned its clocks back from 00:01 to 23:01 the day before until 2011.
+    ['America/St_Johns', Date.UTC(1995, 9, 27) / 1000],
+    ['America/Goose_Bay', Date.UTC(1995, 9, 27) / 1000],
+    ['Europe/London', Date.UTC(2024, 2, 29) / 1000],
+  ])('match toLocaleDateString each minute around a change of the clocks in %s', (zone, from) => {
+    vi.stubEnv('TZ', zone);
+    const cached = dayCachedFormatDate();
+    const reference = new Intl.DateTimeFormat(DATE_LOCALE, DATE_OPTIONS);
+    for (let t = from; t < from + 4 * 86400; t += 60) {
+      const expected = reference.format(new Date(t * 1000));
+      if (cached(t) !== expected) throw new Error(`${zone} ${t}: ${cached(t)} ≠ ${expected}`);
+    }
+  });
+});
+
+describe('extension statistics worked out in slices', () => {
+  it('equal the one-go result', () => {
+    expectSlicedLikeOneGo(extensionStatsJob(SCANNED_FILES), extensionStats(SCANNED_FILES));
+  });
 });

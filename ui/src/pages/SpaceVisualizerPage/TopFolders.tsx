@@ -3,7 +3,7 @@ import Typography from '@mui/material/Typography';
 import NameText from '../../components/NameText';
 import { formatBytes } from '../../lib/format';
 import { visibleName } from '../../lib/visibleName';
-import { sharePercent, type TreemapItem } from './folderTree';
+import { sharePercent, type TreemapItem } from './treemapData';
 
 export const TOP_FOLDERS = 10;
 

@@ -2,7 +2,7 @@ import { createContext, useContext } from 'react';
 import { formatBytes } from '../../lib/format';
 import { visibleName } from '../../lib/visibleName';
 import { CHART_TONES } from '../../theme/palette';
-import { cellLabel } from './folderTree';
+import { cellLabel } from './treemapData';
 
 /** What the treemap hands each box it lays out. */
 export interface CellProps {

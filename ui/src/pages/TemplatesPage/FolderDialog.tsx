@@ -19,7 +19,7 @@ import { findEmojiCollection } from '../../icons/emojiCollections';
 import { useObjectUrl } from '../../lib/useObjectUrl';
 import { DEFAULT_EMOJI_COLLECTION, type FluentIcon, type IconSource } from '../../icons/vocabularies';
 import type { TemplateFolderNode } from '../../types/templates';
-import { EXTENSION_PRESETS, FOLDER_COLORS, addExtension, addPreset } from './folderTree';
+import { EXTENSION_PRESETS, FOLDER_COLORS, addExtension, addPreset } from './templateFolders';
 
 export type FolderStyle = 'emoji' | 'color' | 'icon-only';
 

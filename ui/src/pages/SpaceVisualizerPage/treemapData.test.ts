@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { FileEntry } from '../../types/native';
 import {
   buildFolderTree,
+  folderTreeJob,
   cellLabel,
   drawnItems,
   FILES_IN_ROOT,
@@ -9,7 +10,8 @@ import {
   TREEMAP_PALETTE,
   treemapItems,
   type FolderNode,
-} from './folderTree';
+} from './treemapData';
+import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
 
 const MB = 1024 * 1024;
 
@@ -219,5 +221,11 @@ describe('cell texts', () => {
     [0, 0, '—'],
   ])('shows %s of %s as %s', (size, total, text) => {
     expect(sharePercent(size, total)).toBe(text);
+  });
+});
+
+describe('folder tree worked out in slices', () => {
+  it('equals the one-go result', () => {
+    expectSlicedLikeOneGo(folderTreeJob(SCANNED_FILES, '/r'), buildFolderTree(SCANNED_FILES, '/r'));
   });
 });

@@ -1,12 +1,14 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../../test/fakeBridgeSetup';
-import '../../test/virtualViewport';
-import { renderApp } from '../../test/renderApp';
-import type { UndoOp } from '../../types/native';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
+import '../test/virtualViewport';
+import { renderApp } from '../test/renderApp';
+import { deferred } from '../test/deferred';
+import type { UndoOp } from '../types/native';
+import { withEntries } from './HistoryPage/historyRules';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 let log: UndoOp[];
 
 function op(id: string, label: string, entries = 2): UndoOp {
@@ -20,11 +22,12 @@ function op(id: string, label: string, entries = 2): UndoOp {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../HistoryPage'));
+beforeAll(() => import('./HistoryPage'));
 
 beforeEach(() => {
   log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
   bridge().handle('list_undo_history', () => log);
+  bridge().handle('list_undo_batches', () => log.map((b) => withEntries(b).batch));
 });
 
 const commands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
@@ -59,7 +62,7 @@ describe('History page', () => {
     expect(dialog.textContent).toContain('Undo "Batch rename — 2 files"? This will move 2 files back.');
     await user.click(within(dialog).getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-    expect(commands()).toEqual(['list_undo_history']);
+    expect(commands()).toEqual(['list_undo_batches', 'list_undo_history']);
 
     await user.click(undo[0]);
     await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
@@ -103,6 +106,25 @@ describe('History page', () => {
     expect(screen.getByText('Rename — 1 files')).toBeTruthy();
     await user.type(field, 'zz');
     expect(screen.getByText('No batches match "/a/f0zz".')).toBeTruthy();
+  });
+
+  it('shows the cards before the files arrive; an open batch and the filter wait for them', async () => {
+    const user = userEvent.setup();
+    const full = deferred<UndoOp[]>();
+    bridge().handle('list_undo_history', () => full.promise);
+    renderApp('/history');
+    expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();
+    await user.click(screen.getAllByRole('button', { name: 'Show files' })[0]);
+    expect(screen.getByRole('progressbar', { name: 'Loading the files' })).toBeTruthy();
+    await user.type(screen.getByPlaceholderText('Filter by file path, batch label, or kind…'), '/b/f1');
+    expect(screen.getByRole('progressbar', { name: 'Searching the batches' })).toBeTruthy();
+    expect(screen.queryByText(/No batches match/)).toBeNull();
+
+    await act(async () => full.resolve(log));
+    expect(await screen.findByText('1 of 2')).toBeTruthy();
+    expect(screen.queryByRole('progressbar', { name: 'Searching the batches' })).toBeNull();
+    // The open card stayed open and shows its files.
+    expect(await screen.findByText('📂 /home/me/b (2)')).toBeTruthy();
   });
 
   it('opens a batch grouped by folder with 30 rows and the rest counted', async () => {

@@ -1,4 +1,5 @@
 import { joinPath, lastPiece } from '../../lib/posixPath';
+import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import type { FileEntry } from '../../types/native';
 
 export interface FolderNode {
@@ -58,17 +59,41 @@ function childNamed(parent: Building, name: string): Building {
  * folder; files outside the root are placed by the leading pieces of their path.
  */
 export function buildFolderTree(files: readonly FileEntry[], root: string): FolderNode {
+  return runToEnd(folderTreeJob(files, root));
+}
+
+/** `buildFolderTree` as a job that yields every few thousand files. */
+export function* folderTreeJob(files: readonly FileEntry[], root: string): SlicedJob<FolderNode> {
   const rootName = lastPiece(root) || root;
   const top = folder(rootName, root);
   let ownSize = 0;
+  // A scan lists a folder's files together, so the folders of the file
+  // before usually hold this one too: then the path is compared, not cut.
+  let lastStart = -1;
+  let lastPrefix = ''; // the relative path's first piece, "/", and with `lastLevel2` the second and "/"
+  let lastLevel1: Building | null = null;
+  let lastLevel2: Building | null = null;
 
-  for (const file of files) {
+  for (let i = 0; i < files.length; i++) {
+    if ((i & YIELD_MASK) === YIELD_MASK) yield;
+    const file = files[i];
     const path = file.path;
     // The relative path starts here.
     let start = 0;
     if (path.startsWith(root)) {
       start = root.length;
       if (start < path.length && path.charCodeAt(start) === SLASH) start++;
+    }
+    if (lastLevel1 !== null && start === lastStart && path.startsWith(lastPrefix, start)) {
+      if (lastLevel2 !== null) {
+        lastLevel1.size += file.size;
+        lastLevel2.size += file.size;
+        continue;
+      }
+      if (path.indexOf('/', start + lastPrefix.length) < 0) {
+        lastLevel1.size += file.size;
+        continue;
+      }
     }
     const first = path.indexOf('/', start);
     if (first < 0) {
@@ -78,7 +103,15 @@ export function buildFolderTree(files: readonly FileEntry[], root: string): Fold
     const level1 = childNamed(top, path.slice(start, first));
     level1.size += file.size;
     const second = path.indexOf('/', first + 1);
-    if (second >= 0) childNamed(level1, path.slice(first + 1, second)).size += file.size;
+    let level2: Building | null = null;
+    if (second >= 0) {
+      level2 = childNamed(level1, path.slice(first + 1, second));
+      level2.size += file.size;
+    }
+    lastStart = start;
+    lastPrefix = path.slice(start, (second >= 0 ? second : first) + 1);
+    lastLevel1 = level1;
+    lastLevel2 = level2;
   }
 
   const children: FolderNode[] = top.children.map(finish);

@@ -1,17 +1,17 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
-import { useAppStore } from '../../store/useAppStore';
-import { renderApp } from '../../test/renderApp';
-import type { ProfileStore } from '../../types/native';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
+import { useAppStore } from '../store/useAppStore';
+import { renderApp } from '../test/renderApp';
+import type { ProfileStore } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 let saved: ProfileStore | null;
 let failSaves: boolean;
 
-// The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../ProfilesPage'));
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./ProfilesPage'), import('./HomePage')]));
 
 beforeEach(() => {
   saved = null;

@@ -1,13 +1,13 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useFakeBridge } from '../../test/fakeBridgeSetup';
-import { renderApp, scanResult } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
-import type { FileEntry, TimelineEntry } from '../../types/native';
-import { reportCsv } from './reportCsv';
+import { installFakeBridge } from '../test/fakeBridgeSetup';
+import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
+import type { FileEntry, TimelineEntry } from '../types/native';
+import { reportCsv } from './ReportPage/reportCsv';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 let timeline: TimelineEntry[];
 
 function file(i: number): FileEntry {
@@ -17,7 +17,7 @@ function file(i: number): FileEntry {
 const files = Array.from({ length: 100 }, (_, i) => file(i));
 const result = scanResult({ files, total_files: 100, total_size: 150_000, temp_files: 3, temp_size: 2048 });
 
-beforeAll(() => import('../ReportPage'));
+beforeAll(() => import('./ReportPage'));
 
 beforeEach(() => {
   timeline = [{ month: '2024-01', file_count: 5, total_size: 10 }];
@@ -71,20 +71,18 @@ describe('Report page', () => {
   it('exports the CSV as a download named larkhold_report.csv', async () => {
     const user = userEvent.setup();
     let blob: Blob | undefined;
-    let link: HTMLAnchorElement | undefined;
     URL.createObjectURL = (b: Blob) => {
       blob = b;
       return 'blob:report';
     };
     URL.revokeObjectURL = () => {};
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
-      link = this;
-    });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => {});
     renderApp('/report', { scanResult: result });
     await user.click(await screen.findByRole('button', { name: 'Export CSV' }));
-    await waitFor(() => expect(link).toBeDefined());
-    expect(link!.download).toBe('larkhold_report.csv');
-    expect(link!.href).toBe('blob:report');
+    await waitFor(() => expect(click).toHaveBeenCalledOnce());
+    const link = click.mock.contexts[0] as HTMLAnchorElement;
+    expect(link.download).toBe('larkhold_report.csv');
+    expect(link.href).toBe('blob:report');
     expect(blob!.type).toBe('text/csv');
     expect(await blob!.text()).toBe(reportCsv(files));
     expect(await screen.findByRole('button', { name: 'Export CSV' })).toBeTruthy();

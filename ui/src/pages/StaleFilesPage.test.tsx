@@ -1,93 +1,28 @@
 import '../test/virtualViewport';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, configure, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '../store/useAppStore';
 import { renderApp, scanResult } from '../test/renderApp';
-import { callsOf, useFakeBridge } from '../test/fakeBridgeSetup';
-import { daysAgo, deleteResult, fileEntry } from '../test/files';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
+import { agedFiles, daysAgo, deleteResult, fileEntry } from '../test/files';
 import { sendShortcut, tableColumn, tableLength, tableRows } from '../test/tables';
+import type { FileEntry } from '../types/native';
 import { daysSince } from './StaleFilesPage';
 
-// Whole pages render here; on a busy machine that takes a while.
-configure({ asyncUtilTimeout: 5000 });
-
-const bridge = useFakeBridge();
-// The routes load their pages' code on first showing; load it before any test is timed.
-beforeAll(() => Promise.all([import('./RecentFilesPage'), import('./StaleFilesPage')]));
+const bridge = installFakeBridge();
+// The route loads the page's code on first showing; load it before any test is timed.
+beforeAll(() => import('./StaleFilesPage'));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;
-const CATEGORIES = ['image', 'document', 'video'];
-const many = (n: number, dir: string, newestFirst: boolean) =>
-  Array.from({ length: n }, (_, i) =>
-    fileEntry(`/home/me/${dir}/f${String(i).padStart(3, '0')}.bin`, {
-      size: KB,
-      category: CATEGORIES[i % 3],
-      modified: newestFirst ? daysAgo(i / 100) : daysAgo(1000 - i),
-    }),
-  );
 
-async function open(route: string, heading: string) {
-  renderApp(route, { scanResult: scanResult() });
-  await screen.findByRole('heading', { name: heading }, { timeout: 5000 });
+async function open(route: string, heading: string, files: FileEntry[] = []) {
+  renderApp(route, { scanResult: scanResult({ files }) });
+  await screen.findByRole('heading', { name: heading });
 }
 
 const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
-
-describe('Recent Files', () => {
-  it('asks for 30 days first and again for another period', async () => {
-    const user = userEvent.setup();
-    bridge().handle('get_recent_files', ({ days }) =>
-      days === 7 ? [] : [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })],
-    );
-    await open('/recent', 'Recent Files');
-    await waitFor(() => expect(tableColumn('Recent files', 0)).toEqual(['a.txt']));
-    expect(pressed('30d')).toBe('true');
-
-    await user.click(screen.getByRole('button', { name: '7d' }));
-    expect(await screen.findByText('No files modified in the last 7 days')).toBeTruthy();
-    expect(callsOf(bridge(), 'get_recent_files')).toEqual([{ days: 30 }, { days: 7 }]);
-  });
-
-  it('shows the 200 newest rows while the chips count every file shown', async () => {
-    const user = userEvent.setup();
-    bridge().handle('get_recent_files', () => many(250, 'Work', true));
-    await open('/recent', 'Recent Files');
-    await waitFor(() => expect(tableLength('Recent files')).toBe(200));
-    expect(tableColumn('Recent files', 0)[0]).toBe('f000.bin');
-    expect(screen.getByText('250 files')).toBeTruthy();
-    expect(screen.getByText('84 image')).toBeTruthy();
-    expect(screen.getByText('250 KB')).toBeTruthy();
-
-    // The filter narrows the chips too.
-    await user.type(screen.getByPlaceholderText('Filter recent files…'), 'f00');
-    await waitFor(() => expect(tableLength('Recent files')).toBe(10));
-    expect(screen.getByText('10 files')).toBeTruthy();
-    expect(screen.getByText('4 image')).toBeTruthy();
-    expect(screen.getByText('10 of 250')).toBeTruthy();
-
-    await user.clear(screen.getByPlaceholderText('Filter recent files…'));
-    await user.type(screen.getByPlaceholderText('Filter recent files…'), 'nope');
-    expect(screen.getByText('No recent files match "nope".')).toBeTruthy();
-  });
-
-  it('keeps the list when a call is rejected, and needs a scan', async () => {
-    const user = userEvent.setup();
-    bridge().handle('get_recent_files', ({ days }) => {
-      if (days === 90) throw 'busy';
-      return [fileEntry('/home/me/a.txt', { modified: daysAgo(1) })];
-    });
-    await open('/recent', 'Recent Files');
-    await waitFor(() => expect(tableRows('Recent files')).toHaveLength(1));
-    await user.click(screen.getByRole('button', { name: '90d' }));
-    await waitFor(() => expect(callsOf(bridge(), 'get_recent_files')).toHaveLength(2));
-    expect(tableRows('Recent files')).toHaveLength(1);
-
-    act(() => useAppStore.getState().setScanResult(null));
-    expect(screen.getByText('Run a scan first to see recent files.')).toBeTruthy();
-  });
-});
 
 describe('Stale Files', () => {
   const stale = [
@@ -99,16 +34,18 @@ describe('Stale Files', () => {
   const select = (user: ReturnType<typeof userEvent.setup>, name: string) =>
     user.click(screen.getByRole('checkbox', { name: `Select ${name}` }));
 
+  // Scanned in another order than the page lists them, with a fresh file among them.
   async function openStale(list = stale) {
-    bridge().handle('get_stale_files', () => list);
-    await open('/stale', 'Stale Files');
+    const scanned = [...list].reverse();
+    scanned.splice(1, 0, fileEntry('/home/me/new.txt', { modified: daysAgo(3) }));
+    await open('/stale', 'Stale Files', scanned);
     await waitFor(() => expect(tableRows('Stale files').length).toBeGreaterThan(0));
   }
 
   it('opens on 6 months, oldest first; a new key sorts ascending', async () => {
     const user = userEvent.setup();
     await openStale();
-    expect(callsOf(bridge(), 'get_stale_files')).toEqual([{ days: 180 }]);
+    expect(callsOf(bridge(), 'get_stale_files')).toEqual([]);
     expect(pressed('6 mo')).toBe('true');
     expect(names()).toEqual(['report.pdf', 'tape.wav', 'photo.jpg']);
     await user.click(screen.getByRole('button', { name: 'Size' }));
@@ -119,7 +56,7 @@ describe('Stale Files', () => {
 
   it('shows 500 of 700 rows but selects and counts all 700', async () => {
     const user = userEvent.setup();
-    await openStale(many(700, 'Archive', false));
+    await openStale(agedFiles(700, 'Archive', false));
     expect(tableLength('Stale files')).toBe(500);
     expect(tableRows('Stale files').length).toBeLessThan(60);
     await user.click(screen.getByRole('button', { name: 'Select All' }));
@@ -212,25 +149,25 @@ describe('Stale Files', () => {
     expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 1 stale file to Trash');
   });
 
-  it('clears the selection on a new fetch and says when nothing is stale', async () => {
+  it('clears the selection on a new period or scan and says when nothing is stale', async () => {
     const user = userEvent.setup();
     await openStale();
     await select(user, 'tape.wav');
-    bridge().handle('get_stale_files', () => []);
     await user.click(screen.getByRole('button', { name: '2 yr' }));
+    await waitFor(() => expect(names()).toEqual(['report.pdf', 'tape.wav']));
+    expect(screen.getByText('0 selected · 2 shown')).toBeTruthy();
+    await select(user, 'tape.wav');
+    const fresh = [fileEntry('/home/me/new.txt', { modified: daysAgo(3) })];
+    act(() => useAppStore.getState().setScanResult(scanResult({ files: fresh })));
     expect(await screen.findByText('No files older than 730 days')).toBeTruthy();
-    bridge().handle('get_stale_files', () => stale);
-    await user.click(screen.getByRole('button', { name: '1 yr' }));
-    await waitFor(() => expect(names()).toHaveLength(3));
-    expect(screen.getByText('0 selected · 3 shown')).toBeTruthy();
   });
 
   it('shows the age in whole days in the date tooltip', async () => {
     const user = userEvent.setup();
-    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(10 + 5 / 24) })]);
+    await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(200 + 5 / 24) })]);
     const row = screen.getByRole('table', { name: 'Stale files' }).querySelector('tr[data-index]')!;
     await user.hover(within(row as HTMLElement).getAllByRole('cell')[4].querySelector('span')!);
-    expect((await screen.findByRole('tooltip')).textContent).toBe('10 days ago');
+    expect((await screen.findByRole('tooltip')).textContent).toBe('200 days ago');
   });
 
   it.each([
@@ -243,6 +180,6 @@ describe('Stale Files', () => {
 
   it('needs a scan', async () => {
     renderApp('/stale');
-    expect(await screen.findByText('Run a scan first to detect stale files.', {}, { timeout: 5000 })).toBeTruthy();
+    expect(await screen.findByText('Run a scan first to detect stale files.', {})).toBeTruthy();
   });
 });

@@ -1,12 +1,12 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
-import { renderApp } from '../../test/renderApp';
-import { deleteResult, fileEntry } from '../../test/files';
-import type { FileEntry } from '../../types/native';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
+import { renderApp } from '../test/renderApp';
+import { deleteResult, fileEntry } from '../test/files';
+import type { FileEntry } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
 
 function file(name: string, category = 'document'): FileEntry {
   return fileEntry(`/home/me/Downloads/${name}`, { size: 2048, extension: '', category });
@@ -15,7 +15,7 @@ function file(name: string, category = 'document'): FileEntry {
 const listing = [file('a.png', 'image'), file('b.pdf'), file('c.zip', 'archive')];
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../InboxModePage'));
+beforeAll(() => import('./InboxModePage'));
 
 beforeEach(() => {
   bridge().handle('plugin:path|resolve_directory', () => '/home/me');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TemplateFolderNode } from '../../types/templates';
-import { addExtension, addPreset, addSubfolder, countFolders, removeFolder, replaceFolder } from './folderTree';
+import { addExtension, addPreset, addSubfolder, countFolders, removeFolder, replaceFolder } from './templateFolders';
 
 const node = (id: string, subfolders: TemplateFolderNode[] = []): TemplateFolderNode => ({
   id,

@@ -1,12 +1,16 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { callsOf, useFakeBridge } from '../../test/fakeBridgeSetup';
-import { renderApp, scanResult } from '../../test/renderApp';
-import { fileEntry } from '../../test/files';
-import type { FileEntry, RenameRule } from '../../types/native';
+import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
+import { renderApp, scanResult } from '../test/renderApp';
+import { fileEntry } from '../test/files';
+import type { FileEntry, RenameRule } from '../types/native';
 
-const bridge = useFakeBridge();
+const bridge = installFakeBridge();
+
+// Rows coming a step per turn is useGrowingCount's own test; here they come at
+// once, so the rows shown are the page's cap and never a moment of the growth.
+vi.mock('../hooks/useGrowingCount', () => ({ useGrowingCount: (target: number) => target }));
 
 function file(i: number, category: string): FileEntry {
   return fileEntry(`/home/me/${category}/My File ${i}.x`, { size: 1, category });
@@ -27,7 +31,7 @@ function preview(files: FileEntry[], rule: RenameRule) {
 }
 
 // The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('../BatchRenamePage'));
+beforeAll(() => import('./BatchRenamePage'));
 
 beforeEach(() => {
   bridge().handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
@@ -48,7 +52,8 @@ describe('Batch Rename page', () => {
     expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(
       files.slice(0, 500).map((f) => f.path),
     );
-    expect(screen.getAllByRole('row')).toHaveLength(101);
+    // Never more than 100 rows (and the header).
+    await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(101));
     await user.click(screen.getByRole('button', { name: 'Select All' }));
     expect(screen.getByRole('button', { name: 'Rename 500' })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Deselect All' })).toBeTruthy();
