@@ -7,10 +7,10 @@
 // "error TEXT" (a line feed or carriage return in TEXT written as \n or \r);
 // each event as "event NAME PAYLOAD" on standard error. The exit
 // status is 1 when any command was rejected, 2 on bad usage.
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -87,11 +87,10 @@ int main(int argc, char** argv) {
         request.takes_streamed_answer = true;
         std::promise<larkhold::Answer> answered;
         auto future = answered.get_future();
-        bool handled = dispatcher.dispatch_command(request, [&answered](larkhold::Answer a) {
-            answered.set_value(std::move(a));
-        });
-        larkhold::Answer answer = handled ? future.get()
-                                          : larkhold::Answer::error("Command " + request.command + " not found");
+        bool handled =
+            dispatcher.dispatch_command(request, [&answered](larkhold::Answer a) { answered.set_value(std::move(a)); });
+        larkhold::Answer answer =
+            handled ? future.get() : larkhold::Answer::error("Command " + request.command + " not found");
         if (answer.write_text) {
             answer.write_text([](std::string_view piece) { write_text(stdout, piece); });
             std::fputc('\n', stdout);

@@ -28,7 +28,8 @@ std::vector<std::string> g_files;
 std::set<std::pair<dev_t, ino_t>> g_seen;
 
 int add_file(const char* path, const struct stat* st, int type, struct FTW*) {
-    if (type == FTW_F && S_ISREG(st->st_mode) && g_seen.insert({st->st_dev, st->st_ino}).second) g_files.push_back(path);
+    if (type == FTW_F && S_ISREG(st->st_mode) && g_seen.insert({st->st_dev, st->st_ino}).second)
+        g_files.push_back(path);
     return 0;
 }
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsigned long long checksum = 0;
     for (auto& w : workers) checksum += w.checksum;
-    std::printf("%zu files hashed in %.3f s on %d threads (checksum %llu)\n", g_files.size(), seconds, threads, checksum);
+    std::printf("%zu files hashed in %.3f s on %d threads (checksum %llu)\n", g_files.size(), seconds, threads,
+                checksum);
     return 0;
 }

@@ -2,10 +2,10 @@
 // io_uring (read-ahead, the application's way) or without (synchronous),
 // its answer written as scan_directory writes it; prints the number of
 // files. For measuring what the read-ahead brings.
+#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
 
 #include "lib/headless_app.hpp"
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     larkhold::ScanOptions opts{false, false, false, {}};
     larkhold::ScanOutcome outcome = larkhold::scan_tree(argv[1], opts, cancel, app, tuning);
     std::string json = outcome.json();
-    std::printf("%llu files, %zu bytes of answer\n", static_cast<unsigned long long>(outcome.total_files()), json.size());
+    std::printf("%llu files, %zu bytes of answer\n", static_cast<unsigned long long>(outcome.total_files()),
+                json.size());
     std::fflush(stdout);
     std::_Exit(0);  // as larkhold-invoke: the records are not freed one by one
 }

@@ -15,8 +15,8 @@
 int main(int argc, char** argv) {
     std::size_t entries = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
     int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const char* names[] = {"IMG_2041.JPG", "report final (2).docx", "backup.tar.gz", "notes.txt",
-                           "~$budget.xlsx", "song – live.flac", "Thumbs.db", "clip.mp4"};
+    const char* names[] = {"IMG_2041.JPG",  "report final (2).docx", "backup.tar.gz", "notes.txt",
+                           "~$budget.xlsx", "song – live.flac",      "Thumbs.db",     "clip.mp4"};
     larkhold::ScanResult result;
     result.files.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i) {

@@ -15,14 +15,15 @@ namespace {
 larkhold::Answer file_list(larkhold::CommandCall& call) {
     auto n = call.arg<std::uint64_t>("n");
     bool build_only = call.arg<bool>("build_only");
-    static const char* const kinds[][2] = {{"jpg", "image"}, {"mp4", "video"}, {"pdf", "document"},
+    static const char* const kinds[][2] = {{"jpg", "image"},   {"mp4", "video"}, {"pdf", "document"},
                                            {"zip", "archive"}, {"mp3", "audio"}, {"txt", "other"}};
     std::vector<larkhold::FileEntry> files;
     files.reserve(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         const auto& kind = kinds[i % 6];
         larkhold::FileEntry e;
-        e.name = std::string(i % 10 == 0 ? "caf\u00e9-\u65e5\u672c " : "") + "file-" + std::to_string(i) + "." + kind[0];
+        e.name =
+            std::string(i % 10 == 0 ? "caf\u00e9-\u65e5\u672c " : "") + "file-" + std::to_string(i) + "." + kind[0];
         e.path = "/home/user/Documents/project-" + std::to_string(i / 10000) + "/folder-" +
                  std::to_string(i / 100 % 100) + "/" + e.name;
         e.size = 1000 + (i * 7919) % 50'000'000;

@@ -89,9 +89,7 @@ std::string file_name(std::size_t i) {
     return name;
 }
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -146,8 +144,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> pairs;
     pairs.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i) pairs.emplace_back(orig + "/" + file_name(i), moved + "/" + file_name(i));
-    const std::string big = record_line("20240101T000000-b1b1b", "move", "Smart move \xE2\x80\x94 " +
-                                        std::to_string(entries) + " files", pairs, "document");
+    const std::string big =
+        record_line("20240101T000000-b1b1b", "move", "Smart move \xE2\x80\x94 " + std::to_string(entries) + " files",
+                    pairs, "document");
     pairs.clear();
     pairs.shrink_to_fit();
     // Two small batches before it, two after: the log a user has after a big move.
@@ -243,8 +242,9 @@ int main(int argc, char** argv) {
         fs::remove_all(tree);
         make_files(tree + "/src", batch);
         fs::remove(log);
-        r.run("scan_directory", "{\"path\":\"" + tree + "/src\",\"opts\":{\"skip_system\":true,\"skip_hidden\":true,"
-                                "\"skip_temp\":true,\"extra_exclude\":[]}}");
+        r.run("scan_directory", "{\"path\":\"" + tree +
+                                    "/src\",\"opts\":{\"skip_system\":true,\"skip_hidden\":true,"
+                                    "\"skip_temp\":true,\"extra_exclude\":[]}}");
         auto t = Clock::now();
         r.run("smart_move", "{\"rules\":[{\"category\":\"document\",\"extensions\":[],\"destination\":\"" + tree +
                                 "/sorted\",\"preserve_structure\":\"leaf\"}],\"dryRun\":false}");

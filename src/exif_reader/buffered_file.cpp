@@ -56,7 +56,7 @@ bool BufferedFile::read(std::uint64_t offset, void* out, std::size_t len) {
 }
 
 std::uint64_t BufferedFile::size() {
-    struct stat st{};
+    struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }

@@ -68,7 +68,7 @@ std::optional<ExifBlock> locate_in_jpeg(BufferedFile& f) {
         }
         const std::uint8_t marker = byte;
         ++pos;
-        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan data or end: no EXIF
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;           // scan data or end: no EXIF
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length field
         std::uint64_t length = 0;
         if (!read_be(f, pos, 2, length) || length < 2) return std::nullopt;
@@ -204,8 +204,7 @@ struct ItemLocation {
 // The extents of one item in the item-location box.
 std::optional<ItemLocation> locate_item(BufferedFile& f, const Box& iloc, std::uint64_t wanted) {
     std::uint64_t version = 0, sizes = 0;
-    if (!read_be(f, iloc.body, 1, version) || version > 2 || !read_be(f, iloc.body + 4, 2, sizes))
-        return std::nullopt;
+    if (!read_be(f, iloc.body, 1, version) || version > 2 || !read_be(f, iloc.body + 4, 2, sizes)) return std::nullopt;
     const std::size_t offset_size = (sizes >> 12) & 0xF, length_size = (sizes >> 8) & 0xF;
     const std::size_t base_offset_size = (sizes >> 4) & 0xF;
     const std::size_t index_size = version >= 1 ? sizes & 0xF : 0;
@@ -227,8 +226,7 @@ std::optional<ItemLocation> locate_item(BufferedFile& f, const Box& iloc, std::u
         std::uint64_t id = 0, method = 0, data_reference = 0, base = 0, extent_count = 0;
         if (!field(id_width, id)) return std::nullopt;
         if (version >= 1 && !field(2, method)) return std::nullopt;
-        if (!field(2, data_reference) || !field(base_offset_size, base) || !field(2, extent_count))
-            return std::nullopt;
+        if (!field(2, data_reference) || !field(base_offset_size, base) || !field(2, extent_count)) return std::nullopt;
         if (id != wanted) {
             // Stepped over whole: extents whose fields are all absent take no
             // bytes, so one by one a small box could hold billions of them.

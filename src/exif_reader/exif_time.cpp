@@ -35,8 +35,7 @@ std::string format_exif_time(std::int64_t seconds) {
 }
 
 std::optional<CivilTime> parse_exif_time(std::string_view text) {
-    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     CivilTime t;
     unsigned year = 0;

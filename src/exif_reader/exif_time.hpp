@@ -10,8 +10,8 @@
 
 namespace larkhold::exif {
 
-using larkhold::CivilTime;
 using larkhold::civil_from_unix;
+using larkhold::CivilTime;
 
 // "YYYY:MM:DD HH:MM:SS" for seconds since 1970, UTC; "" when the year falls
 // outside 0000-9999, which the four-digit form cannot show.

@@ -6,7 +6,8 @@
 namespace larkhold {
 
 void add_image_commands(CommandList& list) {
-    list.push_back({"get_image_dates", RunKind::TaskPool,
+    list.push_back({"get_image_dates",
+                    RunKind::TaskPool,
                     [](CommandCall& call) {
                         return Answer::json(image_date_infos_json(get_image_dates_task(call.cache(), call.app())));
                     },

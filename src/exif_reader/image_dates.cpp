@@ -75,8 +75,8 @@ std::uint64_t exif_progress_step(std::uint64_t total) { return std::max<std::uin
 ImageDateInfo build_image_date_info(const FileEntry& entry, std::uint64_t processed, std::uint64_t total,
                                     std::uint64_t step, AppHandle& app) {
     if (processed % step == 0 || processed == total) app.emit("exif_progress", exif_progress_json({processed, total}));
-    ImageDateInfo info{entry.path, entry.name, entry.size, read_exif_date(entry.path),
-                       exif::format_exif_time(entry.modified), false};
+    ImageDateInfo info{
+        entry.path, entry.name, entry.size, read_exif_date(entry.path), exif::format_exif_time(entry.modified), false};
     info.has_exif = info.exif_date.has_value();
     return info;
 }
@@ -87,7 +87,8 @@ std::vector<ImageDateInfo> get_image_dates_task(const ScanCache& cache, AppHandl
     const std::uint64_t step = exif_progress_step(total);
     std::vector<ImageDateInfo> infos;
     infos.reserve(images.size());
-    for (std::uint64_t i = 0; i < total; ++i) infos.push_back(build_image_date_info(images[i], i + 1, total, step, app));
+    for (std::uint64_t i = 0; i < total; ++i)
+        infos.push_back(build_image_date_info(images[i], i + 1, total, step, app));
     return infos;
 }
 

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
+#include <unistd.h>
 
 #include "hasher/descriptor_threads.hpp"
 #include "hasher/file_reader.hpp"
@@ -310,9 +310,8 @@ private:
         for (std::size_t s = 0; s < sets.count(); ++s)
             if (sets[s].size() > 1) work.insert(work.end(), sets[s].begin(), sets[s].end());
         std::vector<Outcome> outcome(inodes_.size(), Outcome::Keyed);
-        tbb::parallel_for(std::size_t{0}, work.size(), [&](std::size_t k) {
-            outcome[work[k]] = probe_one(inodes_[work[k]]);
-        });
+        tbb::parallel_for(std::size_t{0}, work.size(),
+                          [&](std::size_t k) { outcome[work[k]] = probe_one(inodes_[work[k]]); });
         return split_by_key(sets, outcome);
     }
 
@@ -377,7 +376,8 @@ private:
             std::size_t hi = lo + 1;
             while (hi < keyed.size() && keyed[hi].prefix == keyed[lo].prefix) ++hi;
             if (hi - lo > 1)
-                std::stable_sort(set.begin() + static_cast<std::ptrdiff_t>(lo), set.begin() + static_cast<std::ptrdiff_t>(hi),
+                std::stable_sort(set.begin() + static_cast<std::ptrdiff_t>(lo),
+                                 set.begin() + static_cast<std::ptrdiff_t>(hi),
                                  [&](auto a, auto b) { return inodes_[a].key < inodes_[b].key; });
             lo = hi;
         }
@@ -444,7 +444,9 @@ private:
         }
         std::vector<unsigned char>& blocks = compare_buffers_.local();
         blocks.resize(kOpenFilesPerSet * kCompareBlock);
-        auto block_of = [&](std::size_t slot) { return std::span(blocks).subspan(slot * kCompareBlock, kCompareBlock); };
+        auto block_of = [&](std::size_t slot) {
+            return std::span(blocks).subspan(slot * kCompareBlock, kCompareBlock);
+        };
 
         for (std::uint64_t offset = 0, step; !classes.empty(); offset += step) {
             step = std::clamp<std::uint64_t>(offset, kFirstRoundBytes, kCompareBlock);
@@ -572,7 +574,7 @@ private:
     const SettledCallback& settled_;
     const unsigned look_threads_;
     std::vector<Inode> inodes_;
-    std::vector<std::uint32_t> inode_of_path_;  // kNoInode for paths settled by their first look
+    std::vector<std::uint32_t> inode_of_path_;    // kNoInode for paths settled by their first look
     std::vector<std::optional<Digest>> digests_;  // per path: the answer
     std::vector<FileId> files_;                   // per path opened: its file
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers_;

@@ -69,10 +69,11 @@ std::unique_ptr<tbb::task_arena> build_pool(unsigned threads) {
 namespace {
 
 // A group's text around its records, quotes included.
-constexpr std::string_view kHashKey = "{\"hash\":\"", kSizeKey = "\",\"size\":", kCountKey = ",\"count\":",
-                           kFilesKey = ",\"files\":[", kWastedKey = "],\"wasted_bytes\":", kGroupEnd = "}";
-constexpr std::size_t kGroupFixedLength = kHashKey.size() + kSizeKey.size() + kCountKey.size() + kFilesKey.size() +
-                                          kWastedKey.size() + kGroupEnd.size();
+constexpr std::string_view kHashKey = "{\"hash\":\"",
+                           kSizeKey = "\",\"size\":", kCountKey = ",\"count\":", kFilesKey = ",\"files\":[",
+                           kWastedKey = "],\"wasted_bytes\":", kGroupEnd = "}";
+constexpr std::size_t kGroupFixedLength =
+    kHashKey.size() + kSizeKey.size() + kCountKey.size() + kFilesKey.size() + kWastedKey.size() + kGroupEnd.size();
 
 std::size_t group_json_length(const DuplicateGroup& g) {
     std::size_t n = kGroupFixedLength + g.hash.size() + decimal_length(g.size) + decimal_length(g.count) +

@@ -13,7 +13,7 @@
 namespace larkhold {
 
 struct DuplicateGroup {
-    std::string hash;  // SHA-256 of the content, 64 lower-case hex digits
+    std::string hash;        // SHA-256 of the content, 64 lower-case hex digits
     std::uint64_t size = 0;  // cached size of the first file
     std::uint64_t count = 0;
     // The members' records in the list searched, which outlives the group

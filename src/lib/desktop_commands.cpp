@@ -15,8 +15,6 @@ Answer open_recycle_bin(CommandCall&) {
 
 }  // namespace
 
-void add_desktop_commands(CommandList& list) {
-    list.push_back({"open_recycle_bin", RunKind::Sync, open_recycle_bin});
-}
+void add_desktop_commands(CommandList& list) { list.push_back({"open_recycle_bin", RunKind::Sync, open_recycle_bin}); }
 
 }  // namespace larkhold

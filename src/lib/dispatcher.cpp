@@ -150,8 +150,7 @@ CommandDispatcher::CommandDispatcher(AppHandle& app, ScanCache& cache, CommandLi
     for (auto& spec : extra) commands_.push_back(std::move(spec));
     std::set<std::string_view> names;
     for (const auto& spec : commands_) {
-        if (!names.insert(spec.name).second)
-            throw std::logic_error("the command table names " + spec.name + " twice");
+        if (!names.insert(spec.name).second) throw std::logic_error("the command table names " + spec.name + " twice");
         shortest_ = std::min(shortest_, spec.name.size());
         longest_ = std::max(longest_, spec.name.size());
     }
@@ -187,8 +186,8 @@ void CommandDispatcher::run(const CommandSpec& spec, const Request& request, con
     try {
         // Refused for every command, whether it reads that argument or not.
         if (parsed.too_deep)
-            throw ArgError(call.arg_error_text(*parsed.too_deep, "nested more than " +
-                                                                      std::to_string(kMaxJsonDepth) + " levels deep"));
+            throw ArgError(call.arg_error_text(*parsed.too_deep,
+                                               "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"));
         answer = spec.body(call);
     } catch (const ArgError& e) {
         answer = Answer::error(e.what());

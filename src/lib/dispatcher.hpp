@@ -51,8 +51,15 @@ public:
     CommandCall(std::string_view command, const Json& args, bool bytes_payload, AppHandle& app, ScanCache& cache,
                 std::uint64_t task_id, const ArgumentFaults* faults = nullptr, bool takes_streamed_answer = false,
                 const Responder* respond = nullptr)
-        : command_(command), args_(args), bytes_payload_(bytes_payload), app_(app), cache_(cache),
-          task_id_(task_id), faults_(faults), takes_streamed_answer_(takes_streamed_answer), respond_(respond) {}
+        : command_(command),
+          args_(args),
+          bytes_payload_(bytes_payload),
+          app_(app),
+          cache_(cache),
+          task_id_(task_id),
+          faults_(faults),
+          takes_streamed_answer_(takes_streamed_answer),
+          respond_(respond) {}
 
     std::string_view command() const { return command_; }
     AppHandle& app() const { return app_; }

@@ -47,10 +47,8 @@ std::string describe_json_value(const Json& v) {
     switch (v.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case Json::value_t::number_unsigned:
-            return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-        case Json::value_t::number_integer:
-            return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+        case Json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+        case Json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
         case Json::value_t::number_float: return "floating point `" + format_float(v.get<double>()) + "`";
         case Json::value_t::string: return "string " + quote_like_literal(v.get_ref<const std::string&>());
         case Json::value_t::array: return "sequence";
@@ -66,7 +64,8 @@ void throw_invalid_type(const Json& found, std::string_view expected) {
 std::uint64_t read_unsigned(const Json& v, std::uint64_t max, std::string_view type_name) {
     if (v.is_number_unsigned()) {
         auto n = v.get<std::uint64_t>();
-        if (n > max) throw JsonError("invalid value: " + describe_json_value(v) + ", expected " + std::string(type_name));
+        if (n > max)
+            throw JsonError("invalid value: " + describe_json_value(v) + ", expected " + std::string(type_name));
         return n;
     }
     if (v.is_number_integer()) {  // negative

@@ -99,15 +99,11 @@ struct JsonReader<std::uint64_t> {
 };
 template <>
 struct JsonReader<std::uint32_t> {
-    static std::uint32_t read(const Json& v) {
-        return static_cast<std::uint32_t>(read_unsigned(v, UINT32_MAX, "u32"));
-    }
+    static std::uint32_t read(const Json& v) { return static_cast<std::uint32_t>(read_unsigned(v, UINT32_MAX, "u32")); }
 };
 template <>
 struct JsonReader<std::uint8_t> {
-    static std::uint8_t read(const Json& v) {
-        return static_cast<std::uint8_t>(read_unsigned(v, UINT8_MAX, "u8"));
-    }
+    static std::uint8_t read(const Json& v) { return static_cast<std::uint8_t>(read_unsigned(v, UINT8_MAX, "u8")); }
 };
 template <>
 struct JsonReader<std::int64_t> {

@@ -88,7 +88,13 @@ std::size_t json_string_length(std::string_view text) {
     std::size_t n = text.size() + 2;
     for (std::size_t i = json_next_to_escape(text, 0); i < text.size(); i = json_next_to_escape(text, i + 1)) {
         switch (static_cast<unsigned char>(text[i])) {
-            case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': n += 1; break;
+            case '"':
+            case '\\':
+            case '\b':
+            case '\f':
+            case '\n':
+            case '\r':
+            case '\t': n += 1; break;
             default: n += 5;  // \u00XX
         }
     }

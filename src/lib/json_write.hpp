@@ -87,10 +87,24 @@ class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : out_(out) {}
 
-    void begin_object() { separator(); out_.push_back('{'); first_ = true; }
-    void end_object() { out_.push_back('}'); first_ = false; }
-    void begin_array() { separator(); out_.push_back('['); first_ = true; }
-    void end_array() { out_.push_back(']'); first_ = false; }
+    void begin_object() {
+        separator();
+        out_.push_back('{');
+        first_ = true;
+    }
+    void end_object() {
+        out_.push_back('}');
+        first_ = false;
+    }
+    void begin_array() {
+        separator();
+        out_.push_back('[');
+        first_ = true;
+    }
+    void end_array() {
+        out_.push_back(']');
+        first_ = false;
+    }
 
     // A key inside an object; the value written next belongs to it.
     void key(std::string_view name) {
@@ -100,13 +114,22 @@ public:
         first_ = true;  // no comma before the value
     }
 
-    void value(std::string_view s) { separator(); append_json_string(out_, s); }
+    void value(std::string_view s) {
+        separator();
+        append_json_string(out_, s);
+    }
     void value(const char* s) { value(std::string_view(s)); }
-    void value(bool b) { separator(); out_ += b ? "true" : "false"; }
+    void value(bool b) {
+        separator();
+        out_ += b ? "true" : "false";
+    }
     void value(std::uint64_t n);
     void value(std::int64_t n);
     void value(std::uint32_t n) { value(static_cast<std::uint64_t>(n)); }
-    void null() { separator(); out_ += "null"; }
+    void null() {
+        separator();
+        out_ += "null";
+    }
     // An array of strings.
     void value(const std::vector<std::string>& list) {
         begin_array();
@@ -114,7 +137,10 @@ public:
         end_array();
     }
     // Already serialised JSON.
-    void raw(std::string_view json) { separator(); out_ += json; }
+    void raw(std::string_view json) {
+        separator();
+        out_ += json;
+    }
 
     std::string& out() { return out_; }
 

@@ -21,7 +21,8 @@ PathText JsonReader<PathText>::read(const Json& v) {
     std::string text = read_json<std::string>(v);
     if (text.find('\0') != std::string::npos)
         throw JsonError("invalid value: " + describe_json_value(v) + ", expected a path without U+0000");
-    if (path_text_problem(text)) throw JsonError("invalid value: " + describe_json_value(v) + ", expected an absolute path");
+    if (path_text_problem(text))
+        throw JsonError("invalid value: " + describe_json_value(v) + ", expected an absolute path");
     return PathText{std::move(text)};
 }
 

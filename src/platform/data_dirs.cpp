@@ -1,8 +1,8 @@
 #include "platform/data_dirs.hpp"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace larkhold::platform {
 

@@ -35,8 +35,8 @@ std::uint32_t fat_bits_safe_for_mount(std::uint32_t attributes, bool is_folder, 
 bool set_fat_attributes(const std::string& path, std::uint32_t attributes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    struct statfs fs{};
-    struct stat st{};
+    struct statfs fs {};
+    struct stat st {};
     bool done = false;
     if (::fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC && ::fstat(fd, &st) == 0) {
         std::optional<MountInfo> mount = mount_of(fd);

@@ -53,7 +53,7 @@ void sync_folder(const std::string& folder) {
 // chain longer than the system allows gives the last link reached.
 std::string follow_links(std::string path) {
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::string target(PATH_MAX, '\0');
         ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
@@ -83,7 +83,7 @@ int create_temporary_beside(const std::string& path, mode_t mode, std::string& t
 // anything, so link-then-unlink keeps the guarantee for files; folders (and
 // file systems without links) fall back to a check just before the rename.
 int rename_without_noreplace_flag(const std::string& from, const std::string& to) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) {
         if (::link(from.c_str(), to.c_str()) == 0) {
@@ -94,7 +94,7 @@ int rename_without_noreplace_flag(const std::string& from, const std::string& to
         }
         if (errno == EEXIST) return EEXIST;
     }
-    struct stat target{};
+    struct stat target {};
     if (::lstat(to.c_str(), &target) == 0) return EEXIST;
     if (::rename(from.c_str(), to.c_str()) != 0) return errno;
     return 0;
@@ -172,7 +172,8 @@ int rename_no_replace(const std::string& from, const std::string& to) {
         // On a case-insensitive file system "a.txt" -> "A.txt" finds itself.
         // A second hard link of a file is another name, not such an alias:
         // rename() would quietly do nothing for it.
-        struct stat a{}, b{};
+        struct stat a {
+        }, b{};
         if (from != to && ::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_item(a, b) &&
             (S_ISDIR(a.st_mode) || a.st_nlink == 1)) {
             if (::rename(from.c_str(), to.c_str()) == 0) return 0;
@@ -244,7 +245,7 @@ int copy_file_no_replace(const std::string& from, const std::string& to) {
     // copy before the check below refuses it; no effect on regular files.
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return errno;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(in, &st) != 0) {
         int err = errno;
         ::close(in);
@@ -256,7 +257,7 @@ int copy_file_no_replace(const std::string& from, const std::string& to) {
     }
     // A taken name fails before any byte is copied; naming the copy checks
     // again, without a gap.
-    struct stat taken{};
+    struct stat taken {};
     if (::lstat(to.c_str(), &taken) == 0) {
         ::close(in);
         return EEXIST;
@@ -267,7 +268,8 @@ int copy_file_no_replace(const std::string& from, const std::string& to) {
     const std::string folder = folder_of(to);
     std::string temp;
     const auto slash = to.rfind('/');
-    int out = create_unnamed_in(folder, slash == std::string::npos ? to : to.substr(slash + 1), st.st_mode & 07777, temp);
+    int out =
+        create_unnamed_in(folder, slash == std::string::npos ? to : to.substr(slash + 1), st.st_mode & 07777, temp);
     if (out < 0) {
         int err = errno;
         ::close(in);

@@ -2,9 +2,9 @@
 // File moves and copies that never replace an existing item, and the one
 // way a store file is rewritten. Every function answers 0 on success or the
 // errno of the failure; os_error_text turns that into the text the page shows.
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace larkhold::platform {
 

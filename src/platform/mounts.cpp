@@ -4,21 +4,21 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <thread>
-#include <sstream>
 
 #include <atomic>
 #include <cerrno>
 
 #include <blkid.h>
-#include <gio/gunixmounts.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gio/gunixmounts.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -95,7 +95,7 @@ std::string read_small_file(const std::string& path) {
 
 // The block device behind the mount: its device number and a path to it.
 bool mount_device(const MountInfo& mount, dev_t& dev, std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (mount.source.starts_with("/dev/") && ::stat(mount.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
         dev = st.st_rdev;
         path = mount.source;
@@ -114,7 +114,7 @@ std::string label_from_links(dev_t dev) {
     std::string label;
     while (dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.') continue;
-        struct stat st{};
+        struct stat st {};
         std::string link = std::string(dir_path) + "/" + e->d_name;
         if (::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == dev) {
             label = decode_hex_escapes(e->d_name);
@@ -214,7 +214,7 @@ SpaceInfo query_space(const std::string& path) {
     std::future<SpaceInfo> space = answer->get_future();
     try {
         std::thread([answer, path] {
-            struct statvfs st{};
+            struct statvfs st {};
             if (::statvfs(path.c_str(), &st) != 0) {
                 answer->set_value({});
                 return;
@@ -230,7 +230,7 @@ SpaceInfo query_space(const std::string& path) {
 }
 
 std::optional<std::uint64_t> mount_id_of(int fd) {
-    struct statx sx{};
+    struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0) return std::nullopt;
     if (sx.stx_mask & STATX_MNT_ID) return sx.stx_mnt_id;
     // Kernels before 5.8: the device, marked so it never equals a mount id.
@@ -238,7 +238,7 @@ std::optional<std::uint64_t> mount_id_of(int fd) {
 }
 
 std::optional<MountInfo> mount_of(int fd) {
-    struct statx sx{};
+    struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0) return std::nullopt;
     const bool by_id = sx.stx_mask & STATX_MNT_ID;
     std::optional<MountInfo> found;
@@ -257,7 +257,7 @@ int open_on_same_mount(int parent_fd, const char* name, int flags) {
     // that filter the call.
     static std::atomic<bool> have_openat2{true};
     if ((flags & O_NOFOLLOW) && have_openat2.load(std::memory_order_relaxed)) {
-        struct open_how how{};
+        struct open_how how {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.resolve = RESOLVE_NO_XDEV;
         long fd = ::syscall(SYS_openat2, parent_fd, name, &how, sizeof how);

@@ -11,14 +11,14 @@ namespace larkhold {
 
 // One line of /proc/self/mountinfo.
 struct MountInfo {
-    std::uint64_t id = 0;     // the kernel's mount id
+    std::uint64_t id = 0;  // the kernel's mount id
     unsigned major = 0;
     unsigned minor = 0;
     std::string root;         // the folder of the source that is mounted ("/" for all of it)
     std::string mount_point;  // with the kernel's \ooo escapes decoded
     std::string fs_type;
-    std::string source;       // "/dev/sda1", "server:/export", "tmpfs", ...
-    std::string options;      // the mount's options and the file system's, joined by a comma
+    std::string source;   // "/dev/sda1", "server:/export", "tmpfs", ...
+    std::string options;  // the mount's options and the file system's, joined by a comma
 };
 
 // Parses mountinfo text; lines that do not read are skipped.

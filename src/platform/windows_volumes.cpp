@@ -19,7 +19,7 @@ std::string_view type_from_magic(unsigned long magic) {
     switch (magic) {
         case MSDOS_SUPER_MAGIC: return "vfat";
         case 0x2011BAB0: return "exfat";
-        case 0x5346544e: return "ntfs";   // the old ntfs driver
+        case 0x5346544e: return "ntfs";  // the old ntfs driver
         case 0x7366746e: return "ntfs3";
         default: return "";
     }

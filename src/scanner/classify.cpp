@@ -17,23 +17,28 @@ bool one_of(std::string_view text, const std::array<std::string_view, N>& list) 
 
 constexpr std::array<std::string_view, 15> kImageExtensions = {
     "jpg", "jpeg", "png", "gif", "bmp", "webp", "svg", "tif", "tiff", "heic", "heif", "raw", "cr2", "nef", "arw"};
-constexpr std::array<std::string_view, 9> kVideoExtensions = {"mp4", "mkv", "avi", "mov", "wmv",
+constexpr std::array<std::string_view, 9> kVideoExtensions = {"mp4", "mkv",  "avi", "mov", "wmv",
                                                               "flv", "webm", "m4v", "3gp"};
 constexpr std::array<std::string_view, 7> kAudioExtensions = {"mp3", "wav", "flac", "aac", "ogg", "m4a", "wma"};
-constexpr std::array<std::string_view, 14> kDocumentExtensions = {"pdf", "doc", "docx", "xls", "xlsx",
-                                                                  "ppt", "pptx", "txt", "md",   "csv",
-                                                                  "odt", "ods", "odp", "rtf"};
+constexpr std::array<std::string_view, 14> kDocumentExtensions = {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx",
+                                                                  "txt", "md",  "csv",  "odt", "ods",  "odp", "rtf"};
 constexpr std::array<std::string_view, 8> kArchiveExtensions = {"zip", "rar", "7z", "tar", "gz", "bz2", "xz", "iso"};
 
 constexpr std::array<std::string_view, 7> kTempExtensions = {"tmp", "temp", "log", "dmp", "bak", "old", "chk"};
 constexpr std::array<std::string_view, 3> kJunkFileNames = {"desktop.ini", "thumbs.db", ".ds_store"};
-constexpr std::array<std::string_view, 11> kSystemDirNames = {
-    "$recycle.bin", "system volume information", "windows", "program files", "program files (x86)",
-    "programdata",  "recovery",                  "msocache", "perflogs",    "boot",
-    "efi"};
-constexpr std::array<std::string_view, 11> kTempDirNames = {"tmp",    "temp",   ".npm",       ".git",
-                                                            "cache",  "caches", ".cargo",     ".gradle",
-                                                            "thumbnails", "__pycache__", "node_modules"};
+constexpr std::array<std::string_view, 11> kSystemDirNames = {"$recycle.bin",
+                                                              "system volume information",
+                                                              "windows",
+                                                              "program files",
+                                                              "program files (x86)",
+                                                              "programdata",
+                                                              "recovery",
+                                                              "msocache",
+                                                              "perflogs",
+                                                              "boot",
+                                                              "efi"};
+constexpr std::array<std::string_view, 11> kTempDirNames = {
+    "tmp", "temp", ".npm", ".git", "cache", "caches", ".cargo", ".gradle", "thumbnails", "__pycache__", "node_modules"};
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -145,7 +150,8 @@ NameFacts name_facts(std::string_view name) {
     NameFacts f;
     // The extension follows an ASCII ".", so a valid name has a valid one.
     f.valid_name = is_valid_utf8(name);
-    if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext))) f.extension = to_lower_unicode(*ext);
+    if (auto ext = extension_of(name); ext && (f.valid_name || is_valid_utf8(*ext)))
+        f.extension = to_lower_unicode(*ext);
     f.category = category_index(f.extension);
     f.is_temp = is_temp_file(f.valid_name ? name : std::string_view(), f.extension);
     return f;

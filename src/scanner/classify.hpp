@@ -57,8 +57,8 @@ struct ListedData {
 
 // What a file's name as listed (raw bytes) gives its FileEntry.
 struct NameFacts {
-    bool valid_name = false;  // valid UTF-8; otherwise the record's name is ""
-    std::string extension;    // lower case, without the dot; "" for none
+    bool valid_name = false;    // valid UTF-8; otherwise the record's name is ""
+    std::string extension;      // lower case, without the dot; "" for none
     std::uint8_t category = 0;  // position in kCategories
     bool is_temp = false;
 };

@@ -7,10 +7,10 @@
 #include "platform/mounts.hpp"
 
 #include <dirent.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace larkhold {
@@ -108,7 +108,7 @@ bool DirListing::next_block(std::vector<Entry>& out) {
 }
 
 std::optional<EntryStat> stat_at(int dir_fd, const char* name, bool follow_link) {
-    struct statx sx{};
+    struct statx sx {};
     int flags = kStatFlags | (follow_link ? 0 : AT_SYMLINK_NOFOLLOW);
     if (::statx(dir_fd, name, flags, kStatMask, &sx) != 0) return std::nullopt;
     return entry_stat_of(sx);
@@ -136,7 +136,7 @@ void raise_open_file_limit() {
     static std::once_flag once;
     std::call_once(once, [] {
         constexpr rlim_t kEnough = 65536;
-        struct rlimit lim{};
+        struct rlimit lim {};
         if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < kEnough && lim.rlim_cur < lim.rlim_max) {
             lim.rlim_cur = lim.rlim_max < kEnough ? lim.rlim_max : kEnough;
             ::setrlimit(RLIMIT_NOFILE, &lim);

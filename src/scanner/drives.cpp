@@ -16,19 +16,43 @@ namespace {
 // Kernel and service file systems: nothing a user keeps files in.
 bool is_pseudo_fs(std::string_view type) {
     static const std::set<std::string_view> pseudo = {
-        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts", "devtmpfs",
-        "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nfsd", "nsfs", "proc", "pstore", "rpc_pipefs",
-        "securityfs", "selinuxfs", "sysfs", "tracefs", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
+        "autofs",
+        "binfmt_misc",
+        "bpf",
+        "cgroup",
+        "cgroup2",
+        "configfs",
+        "debugfs",
+        "devpts",
+        "devtmpfs",
+        "efivarfs",
+        "fusectl",
+        "hugetlbfs",
+        "mqueue",
+        "nfsd",
+        "nsfs",
+        "proc",
+        "pstore",
+        "rpc_pipefs",
+        "securityfs",
+        "selinuxfs",
+        "sysfs",
+        "tracefs",
+        "fuse.gvfsd-fuse",
+        "fuse.portal",
+        "fuse.lxcfs",
         // read-only package images (snaps and the like)
-        "squashfs", "fuse.squashfuse", "fuse.snapfuse",
+        "squashfs",
+        "fuse.squashfuse",
+        "fuse.snapfuse",
     };
     return pseudo.contains(type);
 }
 
 bool is_network_fs(std::string_view type) {
     static const std::set<std::string_view> network = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p", "davfs",
-        "sshfs", "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs", "fuse.davfs2",
+        "nfs", "nfs4",  "cifs",  "smb3",       "smbfs",       "ncpfs",          "afs",       "ceph",        "glusterfs",
+        "9p",  "davfs", "sshfs", "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs", "fuse.davfs2",
     };
     return network.contains(type);
 }
@@ -111,9 +135,9 @@ std::vector<DriveInfo> drives_from_mounts(const std::vector<MountInfo>& mounts, 
         DriveInfo d;
         d.path = utf8_lossy(m->mount_point);
         // GIO is asked only when the file system has no label.
-        d.label = drive_name(device.label, device.label.empty() ? facts.desktop_name(m->mount_point) : "",
-                             m->mount_point) +
-                  " (" + d.path + ")";
+        d.label =
+            drive_name(device.label, device.label.empty() ? facts.desktop_name(m->mount_point) : "", m->mount_point) +
+            " (" + d.path + ")";
         d.drive_type = drive_type(*m, device);
         d.total_bytes = space.total_bytes;
         d.free_bytes = space.free_bytes;

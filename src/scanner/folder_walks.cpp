@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 
-#include "scanner/classify.hpp"
 #include "lib/utf8.hpp"
+#include "scanner/classify.hpp"
 #include "scanner/dir_listing.hpp"
 
 namespace larkhold {
@@ -131,8 +131,8 @@ std::vector<FileEntry> read_folder_files(const std::string& folder) {
 
 std::vector<std::string> collect_empty_folders(const std::string& path, const ScanOptions& opts) {
     std::vector<std::string> empty;
-    auto start = std::make_unique<DirListing>(AT_FDCWD, path.c_str(), DirListing::Links::follow,
-                                              DirListing::Mounts::any);
+    auto start =
+        std::make_unique<DirListing>(AT_FDCWD, path.c_str(), DirListing::Links::follow, DirListing::Mounts::any);
     if (!start->is_open()) return empty;
     const FolderFilter skip(opts);
     walk_depth_first(

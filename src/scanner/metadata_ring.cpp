@@ -40,7 +40,7 @@ std::unique_ptr<MetadataRing> MetadataRing::open() {
         return nullptr;
     }
     unsigned workers[2] = {kWorkersPerRing, kWorkersPerRing};  // bounded, unbounded
-    io_uring_register_iowq_max_workers(ring.get(), workers);  // best effort: before 5.15 the kernel's own limit holds
+    io_uring_register_iowq_max_workers(ring.get(), workers);   // best effort: before 5.15 the kernel's own limit holds
     std::unique_ptr<MetadataRing> out(new MetadataRing());
     out->ring_ = std::move(ring);
     return out;

@@ -87,13 +87,13 @@ FileEntryView FileEntryView::of(const FileEntry& e) {
 namespace {
 
 // A record's fixed text: everything but its values, quotes included.
-constexpr std::string_view kPathKey = "{\"path\":\"", kNameKey = "\",\"name\":\"", kSizeKey = "\",\"size\":",
-                           kExtensionKey = ",\"extension\":\"", kCategoryKey = "\",\"category\":\"",
-                           kModifiedKey = "\",\"modified\":", kCreatedKey = ",\"created\":", kTempKey = ",\"is_temp\":",
-                           kEnd = "}";
+constexpr std::string_view kPathKey = "{\"path\":\"", kNameKey = "\",\"name\":\"",
+                           kSizeKey = "\",\"size\":", kExtensionKey = ",\"extension\":\"",
+                           kCategoryKey = "\",\"category\":\"", kModifiedKey = "\",\"modified\":",
+                           kCreatedKey = ",\"created\":", kTempKey = ",\"is_temp\":", kEnd = "}";
 constexpr std::size_t kFixedLength = kPathKey.size() + kNameKey.size() + kSizeKey.size() + kExtensionKey.size() +
-                                     kCategoryKey.size() + kModifiedKey.size() + kCreatedKey.size() +
-                                     kTempKey.size() + kEnd.size();
+                                     kCategoryKey.size() + kModifiedKey.size() + kCreatedKey.size() + kTempKey.size() +
+                                     kEnd.size();
 
 std::size_t numbers_length(const FileEntryView& e) {
     return decimal_length(e.size) + decimal_length(e.modified) + decimal_length(e.created) + (e.is_temp ? 4 : 5);

@@ -21,8 +21,8 @@ struct FileEntry {
     std::string path;
     std::string name;
     std::uint64_t size = 0;
-    std::string extension;  // lower case, without the dot; "" for none
-    std::string category;   // "image", "video", "audio", "document", "archive", "other"
+    std::string extension;      // lower case, without the dot; "" for none
+    std::string category;       // "image", "video", "audio", "document", "archive", "other"
     std::int64_t modified = 0;  // seconds since 1970 UTC; 0 when unknown or earlier
     std::int64_t created = 0;   // same rule; 0 where the file system keeps no birth time
     bool is_temp = false;

@@ -45,7 +45,7 @@ struct ScannedFile {
     std::uint64_t size;
     std::int64_t modified;
     std::int64_t created;
-    std::uint32_t name_at;    // where the name starts in the folder's `names`
+    std::uint32_t name_at;  // where the name starts in the folder's `names`
     std::uint16_t name_size;
     std::uint8_t category = 0;  // position in kCategories, once classified
     std::uint8_t is_temp : 1 = 0;
@@ -146,7 +146,13 @@ struct RecordTexts {
         totals.add(f.category, f.is_temp, f.size);
         // The path's folder part is measured once per folder, so the view
         // holds the name alone in its place.
-        FileEntryView v{name, name, f.size, facts.extension, kCategories[f.category], f.modified, f.created,
+        FileEntryView v{name,
+                        name,
+                        f.size,
+                        facts.extension,
+                        kCategories[f.category],
+                        f.modified,
+                        f.created,
                         static_cast<bool>(f.is_temp)};
         std::size_t length = f.verbatim_name ? verbatim_file_entry_length(v) : file_entry_json_length(v);
         return length + measured.json.size();
@@ -166,7 +172,13 @@ struct RecordTexts {
         path.append(name);
         extension.clear();
         if (auto ext = extension_of(name)) append_ascii_lower(extension, *ext);
-        FileEntryView v{path, name, f.size, extension, kCategories[f.category], f.modified, f.created,
+        FileEntryView v{path,
+                        name,
+                        f.size,
+                        extension,
+                        kCategories[f.category],
+                        f.modified,
+                        f.created,
                         static_cast<bool>(f.is_temp)};
         if (verbatim_file_entry_length(v) > static_cast<std::size_t>(limit - at)) return nullptr;
         return write_verbatim_file_entry(at, v);
@@ -185,7 +197,13 @@ struct RecordTexts {
             else
                 extension = to_lower_unicode(*ext);
         }
-        return {path, name, f.size, extension, kCategories[f.category], f.modified, f.created,
+        return {path,
+                name,
+                f.size,
+                extension,
+                kCategories[f.category],
+                f.modified,
+                f.created,
                 static_cast<bool>(f.is_temp)};
     }
 
@@ -293,9 +311,12 @@ void ScanOutcome::write_json(const TextSink& sink) {
     const Pieces& p = *pieces_;
     sink(scan_answer_head(p.order.size(), p.totals, cancelled_));
     tbb::enumerable_thread_specific<RecordTexts> texts;
-    stream_measured_items(p.layout, [&](char* at, char* limit, std::size_t begin, std::size_t end) {
-        return p.place(texts.local(), at, limit, begin, end);
-    }, sink);
+    stream_measured_items(
+        p.layout,
+        [&](char* at, char* limit, std::size_t begin, std::size_t end) {
+            return p.place(texts.local(), at, limit, begin, end);
+        },
+        sink);
     sink(kScanAnswerTail);
 }
 
@@ -494,8 +515,7 @@ private:
             const std::string& target = folders[i].target;
             for (std::size_t j = 0; j < folders.size() && !target.empty() && !drop[i]; ++j) {
                 const std::string& other = folders[j].target;
-                if (j != i && !other.empty() && within(target, other))
-                    drop[i] = other.size() != target.size() || j < i;
+                if (j != i && !other.empty() && within(target, other)) drop[i] = other.size() != target.size() || j < i;
             }
         }
         std::size_t kept = 0;
@@ -661,8 +681,8 @@ private:
     tbb::task_group* group_ = nullptr;
 };
 
-ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                      AppHandle& app, const ScanTuning& tuning) {
+ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app,
+                      const ScanTuning& tuning) {
     return TreeScan(opts, cancel, app, tuning).run(root);
 }
 

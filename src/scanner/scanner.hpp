@@ -17,10 +17,10 @@ namespace larkhold {
 
 // The payload of the event "scan_progress".
 struct ScanProgress {
-    std::uint64_t scanned = 0;       // files counted so far, top-level files included
-    std::uint64_t skipped_dirs = 0;  // folders pruned so far below the top level
-    std::string current_path;        // the file just counted; "Done"/"Cancelled" at the end
-    std::uint64_t skipped_files = 0; // files left out so far: their names are not valid UTF-8
+    std::uint64_t scanned = 0;        // files counted so far, top-level files included
+    std::uint64_t skipped_dirs = 0;   // folders pruned so far below the top level
+    std::string current_path;         // the file just counted; "Done"/"Cancelled" at the end
+    std::uint64_t skipped_files = 0;  // files left out so far: their names are not valid UTF-8
 };
 
 std::string scan_progress_json(const ScanProgress& p);
@@ -92,7 +92,7 @@ struct ScanTuning {
 // `skipped_dirs`). Stops early
 // when `cancel` becomes true. Sends "scan_progress" every 500 files and
 // once at the end. An unreadable root gives the empty result and no event.
-ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel,
-                      AppHandle& app, const ScanTuning& tuning = {});
+ScanOutcome scan_tree(const std::string& root, const ScanOptions& opts, const std::atomic<bool>& cancel, AppHandle& app,
+                      const ScanTuning& tuning = {});
 
 }  // namespace larkhold

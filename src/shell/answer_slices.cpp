@@ -144,62 +144,61 @@ AnswerSlices find_slices(std::string_view json, std::size_t slice_bytes) {
 
     for (; i < json.size() && end == kNone; ++i) {
         switch (json[i]) {
-        case '"': {
-            std::size_t quote = string_end(json, i);
-            if (quote == kNone) return {};
-            if (depth > 0 && frames[depth - 1].want_name) {
-                Frame& object = frames[depth - 1];
-                if (object.names.size() == kMaxMembers)
-                    object.too_many = true;
-                else
-                    object.names.emplace_back(i, quote + 1);
-                object.want_name = false;
+            case '"': {
+                std::size_t quote = string_end(json, i);
+                if (quote == kNone) return {};
+                if (depth > 0 && frames[depth - 1].want_name) {
+                    Frame& object = frames[depth - 1];
+                    if (object.names.size() == kMaxMembers)
+                        object.too_many = true;
+                    else
+                        object.names.emplace_back(i, quote + 1);
+                    object.want_name = false;
+                }
+                i = quote;
+                break;
             }
-            i = quote;
-            break;
-        }
-        case '[':
-        case '{': {
-            if (depth == frames.size()) frames.emplace_back();
-            Frame& f = frames[depth++];
-            f.array = json[i] == '[';
-            f.open = i;
-            f.serial = serials++;
-            f.element = 0;
-            f.cuts.clear();
-            f.slice_start = i + 1;
-            f.names.clear();
-            f.want_name = !f.array;
-            f.too_many = false;
-            break;
-        }
-        case ']':
-        case '}': {
-            if (depth == 0 || frames[depth - 1].array != (json[i] == ']')) return {};
-            Frame& f = frames[depth - 1];
-            if (f.array)
-                close_list(f, i);
-            else if (best.found)
-                check_names(f);
-            if (--depth == 0) end = i;
-            break;
-        }
-        case ',':
-            if (depth > 0) {
+            case '[':
+            case '{': {
+                if (depth == frames.size()) frames.emplace_back();
+                Frame& f = frames[depth++];
+                f.array = json[i] == '[';
+                f.open = i;
+                f.serial = serials++;
+                f.element = 0;
+                f.cuts.clear();
+                f.slice_start = i + 1;
+                f.names.clear();
+                f.want_name = !f.array;
+                f.too_many = false;
+                break;
+            }
+            case ']':
+            case '}': {
+                if (depth == 0 || frames[depth - 1].array != (json[i] == ']')) return {};
                 Frame& f = frames[depth - 1];
-                if (!f.array) {
-                    f.want_name = true;
-                } else {
-                    ++f.element;
-                    if (i - f.slice_start >= slice_bytes) {
-                        f.cuts.push_back(i);
-                        f.slice_start = i + 1;
+                if (f.array)
+                    close_list(f, i);
+                else if (best.found)
+                    check_names(f);
+                if (--depth == 0) end = i;
+                break;
+            }
+            case ',':
+                if (depth > 0) {
+                    Frame& f = frames[depth - 1];
+                    if (!f.array) {
+                        f.want_name = true;
+                    } else {
+                        ++f.element;
+                        if (i - f.slice_start >= slice_bytes) {
+                            f.cuts.push_back(i);
+                            f.slice_start = i + 1;
+                        }
                     }
                 }
-            }
-            break;
-        default:
-            break;
+                break;
+            default: break;
         }
     }
     if (end == kNone || skip_spaces(json, end + 1) != json.size() || !best.found) return {};

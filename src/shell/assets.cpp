@@ -1,7 +1,7 @@
 #include "shell/assets.hpp"
 
-#include <array>
 #include <brotli/decode.h>
+#include <array>
 #include <utility>
 
 namespace larkhold::shell {
@@ -72,9 +72,9 @@ std::optional<std::string> unpack(const PackedAsset& asset) {
     }
     std::string out(asset.size, '\0');
     std::size_t decoded = out.size();
-    auto result = BrotliDecoderDecompress(asset.stored.size(),
-                                          reinterpret_cast<const std::uint8_t*>(asset.stored.data()), &decoded,
-                                          reinterpret_cast<std::uint8_t*>(out.data()));
+    auto result =
+        BrotliDecoderDecompress(asset.stored.size(), reinterpret_cast<const std::uint8_t*>(asset.stored.data()),
+                                &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) return std::nullopt;
     return out;
 }

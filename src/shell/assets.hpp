@@ -10,11 +10,11 @@
 namespace larkhold::shell {
 
 struct PackedAsset {
-    std::string_view path;        // URL path, e.g. "/index.html"
-    std::string_view mime_type;   // Content-Type to serve it with
-    std::string_view stored;      // the bytes as packed
-    std::size_t size;             // bytes once unpacked
-    bool brotli;                  // `stored` is a Brotli stream (else the bytes themselves)
+    std::string_view path;       // URL path, e.g. "/index.html"
+    std::string_view mime_type;  // Content-Type to serve it with
+    std::string_view stored;     // the bytes as packed
+    std::size_t size;            // bytes once unpacked
+    bool brotli;                 // `stored` is a Brotli stream (else the bytes themselves)
 };
 
 // The page's files (generated at build time from the front end's output).

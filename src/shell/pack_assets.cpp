@@ -7,8 +7,8 @@
 // --ext keeps only files whose names end with ".EXT".
 // FALLBACK_DIR is packed when DIR does not exist (a build without the front
 // end still gets a page).
-#include <algorithm>
 #include <brotli/encode.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -122,12 +122,12 @@ void WindowShell::message_dialog(const Json& args, Reply reply) {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     // The call answers when the dialog closes; the page does not wait for it.
     auto* pending = new Reply(std::move(reply));
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
-                              (*static_cast<Reply*>(data))(Answer::json("true"));
-                              gtk_widget_destroy(GTK_WIDGET(d));
-                          }),
-                          pending, [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
+            (*static_cast<Reply*>(data))(Answer::json("true"));
+            gtk_widget_destroy(GTK_WIDGET(d));
+        }),
+        pending, [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); }, GConnectFlags(0));
     gtk_widget_show(dialog);
 }
 

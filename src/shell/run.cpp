@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/assets.hpp"
 #include "platform/install_layout.hpp"
+#include "shell/assets.hpp"
 #include "shell/window_shell.hpp"
 
 namespace larkhold::shell {
@@ -93,7 +93,8 @@ int run(int argc, char** argv, CommandList extra_commands) {
     g_set_application_name("Larkhold");
     int gtk_argc = 1;
     char** gtk_argv = argv;
-    if (!gtk_init_check(&gtk_argc, &gtk_argv)) return fatal("error while running the application: cannot open the display");
+    if (!gtk_init_check(&gtk_argc, &gtk_argv))
+        return fatal("error while running the application: cannot open the display");
     // The shell lives until the process ends: commands may still be running
     // on other threads when the window closes.
     WindowShell* shell = nullptr;

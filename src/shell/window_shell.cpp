@@ -44,11 +44,11 @@ std::string js_string(JSCValue* object, const char* property) {
 }
 
 // Serves `bytes` (taken over) with the given type, headers and status.
-void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char* mime_type, bool html,
-                 int status = 200, const char* reason = "OK") {
+void finish_with(WebKitURISchemeRequest* request, std::string bytes, const char* mime_type, bool html, int status = 200,
+                 const char* reason = "OK") {
     auto* owned = new std::string(std::move(bytes));
-    GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                                [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GBytes* gbytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
@@ -89,8 +89,8 @@ GVariant* settle_text_arguments(std::uint64_t call_id, GBytes* text_bytes) {
 // The string's bytes with the NUL it always ends in (takes the string).
 GBytes* bytes_of(std::string text) {
     auto* owned = new std::string(std::move(text));
-    return g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,
-                                      [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    return g_bytes_new_with_free_func(
+        owned->c_str(), owned->size() + 1, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
 }
 
 // The answer file's bytes (`length` and its NUL), mapped; nullptr on failure.
@@ -104,13 +104,14 @@ GBytes* bytes_of_file(int fd, std::uint64_t length) {
         std::size_t size;
     };
     auto* mapping = new Mapping{text, length + 1};
-    return g_bytes_new_with_free_func(text, length + 1,
-                                      [](gpointer p) {
-                                          auto* m = static_cast<Mapping*>(p);
-                                          ::munmap(m->at, m->size);
-                                          delete m;
-                                      },
-                                      mapping);
+    return g_bytes_new_with_free_func(
+        text, length + 1,
+        [](gpointer p) {
+            auto* m = static_cast<Mapping*>(p);
+            ::munmap(m->at, m->size);
+            delete m;
+        },
+        mapping);
 }
 
 // kAnswerParameters for a big answer (floating).
@@ -169,8 +170,8 @@ void WindowShell::build_window() {
     GList* icons = nullptr;
     for (const auto& png : context_.icon_pngs) {
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-        if (loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
-                                              nullptr) &&
+        if (loader &&
+            gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
             gdk_pixbuf_loader_close(loader, nullptr)) {
             if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
                 icons = g_list_append(icons, g_object_ref(pixbuf));
@@ -194,12 +195,11 @@ void WindowShell::build_web_view() {
     webkit_web_context_register_uri_scheme(web_context_, kAppScheme, on_scheme_request, this, nullptr);
     use_extension_ = context_.web_extensions_dir.has_value();
     if (use_extension_)
-        g_signal_connect(web_context_, "initialize-web-extensions",
-                         G_CALLBACK(+[](WebKitWebContext* web_context, gpointer dir) {
-                             webkit_web_context_set_web_extensions_directory(web_context,
-                                                                             static_cast<const char*>(dir));
-                         }),
-                         const_cast<char*>(context_.web_extensions_dir->c_str()));
+        g_signal_connect(
+            web_context_, "initialize-web-extensions", G_CALLBACK(+[](WebKitWebContext* web_context, gpointer dir) {
+                webkit_web_context_set_web_extensions_directory(web_context, static_cast<const char*>(dir));
+            }),
+            const_cast<char*>(context_.web_extensions_dir->c_str()));
     if (context_.automation) {
         webkit_web_context_set_automation_allowed(web_context_, TRUE);
         g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -270,9 +270,9 @@ void WindowShell::on_page_message(JSCValue* message) {
             return;
         }
         if (call.args_json.size() > kMaxPluginArgumentBytes) {
-            reply_for(call)(Answer::error("the arguments of " + call.command + " are too long: " +
-                                          std::to_string(call.args_json.size()) + " bytes, at most " +
-                                          std::to_string(kMaxPluginArgumentBytes)));
+            reply_for(call)(Answer::error("the arguments of " + call.command +
+                                          " are too long: " + std::to_string(call.args_json.size()) +
+                                          " bytes, at most " + std::to_string(kMaxPluginArgumentBytes)));
             return;
         }
         run_command(std::move(call));  // the shell's own commands run here, on the main thread
@@ -335,8 +335,8 @@ void WindowShell::send_answer_file(std::uint64_t generation, std::uint64_t call_
     }
     int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes fd
-    WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-        kAnswerMessage, answer_parameters(call_id, file.length, file.slices), fds);
+    WebKitUserMessage* message =
+        webkit_user_message_new_with_fd_list(kAnswerMessage, answer_parameters(call_id, file.length, file.slices), fds);
     g_object_unref(fds);
     auto* sent = new SentAnswer{this, generation, call_id, kept, file.length};
     webkit_web_view_send_message_to_page(view_, message, nullptr, on_answer_sent, sent);
@@ -363,8 +363,8 @@ void WindowShell::on_answer_sent(GObject* view, GAsyncResult* result, gpointer d
 void WindowShell::settle_text(std::uint64_t generation, std::uint64_t call_id, GBytes* text) {
     if (generation == page_generation_) {
         GVariant* args = settle_text_arguments(call_id, text);
-        webkit_web_view_call_async_javascript_function(view_, kSettleTextFunction, -1, args, nullptr, nullptr,
-                                                       nullptr, nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(view_, kSettleTextFunction, -1, args, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr);
         g_variant_unref(args);
     }
     g_bytes_unref(text);
@@ -421,21 +421,20 @@ void WindowShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
 gboolean WindowShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                        gpointer) {
     switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-        if (uri && navigation_allowed(uri)) return FALSE;  // WebKit's own decision
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        // The program has one window; links meant for a new one go to the system.
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    default:
-        return FALSE;
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+            const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+            if (uri && navigation_allowed(uri)) return FALSE;  // WebKit's own decision
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            // The program has one window; links meant for a new one go to the system.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        default: return FALSE;
     }
 }
 

@@ -31,10 +31,10 @@ namespace larkhold::shell {
 
 // What start-up prepares before any window exists.
 struct ShellContext {
-    bool automation = false;               // let WebKitWebDriver drive the window
-    std::vector<std::string> icon_pngs;    // window icons, smallest first
-    std::string bridge_script;             // injected ahead of the page's scripts
-    CommandList extra_commands;            // beyond the built-in table (benchmarks)
+    bool automation = false;                        // let WebKitWebDriver drive the window
+    std::vector<std::string> icon_pngs;             // window icons, smallest first
+    std::string bridge_script;                      // injected ahead of the page's scripts
+    CommandList extra_commands;                     // beyond the built-in table (benchmarks)
     std::optional<std::string> web_extensions_dir;  // the page extension's folder, when there is one
 };
 
@@ -111,12 +111,12 @@ private:
     ScanCache cache_;
     std::unique_ptr<CommandDispatcher> dispatcher_;
     GThreadPool* pool_ = nullptr;
-    std::mutex jobs_mutex_;     // guards the two below
+    std::mutex jobs_mutex_;  // guards the two below
     std::condition_variable jobs_idle_;
-    int jobs_running_ = 0;      // page commands pushed to the pool and not yet answered
+    int jobs_running_ = 0;  // page commands pushed to the pool and not yet answered
 
-    std::mutex picks_mutex_;    // guards the two below
-    bool closing_ = false;      // no dialog opens any more
+    std::mutex picks_mutex_;                       // guards the two below
+    bool closing_ = false;                         // no dialog opens any more
     std::set<std::shared_ptr<FolderPick>> picks_;  // pick_folder calls waiting for their answer
 
     GtkWidget* window_ = nullptr;
@@ -124,13 +124,13 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
 
-    OpenDialogs dialogs_;       // main thread only
+    OpenDialogs dialogs_;  // main thread only
     std::unique_ptr<DownloadSaver> downloads_;
-    EventHub hub_;              // main thread only
-    std::mutex events_mutex_;   // guards the two below
+    EventHub hub_;                                                     // main thread only
+    std::mutex events_mutex_;                                          // guards the two below
     std::vector<std::pair<std::string, std::string>> pending_events_;  // (name, payload) not yet handed over
     bool events_posted_ = false;
-    std::uint64_t page_generation_ = 0;  // main thread only; bumps on every page load
+    std::uint64_t page_generation_ = 0;       // main thread only; bumps on every page load
     std::atomic<bool> use_extension_{false};  // big answers go to the page extension
     GdkEventButton* last_press_ = nullptr;
 };

@@ -77,8 +77,8 @@ void draw_folder(cairo_t* cr, Rgb front) {
     const Rgb dark = dark_shade(front);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     fill_rect(cr, {0, 0, icon_size, icon_size}, Rgb{16, 16, 16});
-    fill_rounded_rect(cr, {25, 25, 132, 90}, dark);  // the tab
-    fill_rect(cr, {25, 60, 132, 91}, dark);          // the tab's square lower part
+    fill_rounded_rect(cr, {25, 25, 132, 90}, dark);   // the tab
+    fill_rect(cr, {25, 60, 132, 91}, dark);           // the tab's square lower part
     fill_rounded_rect(cr, {25, 62, 231, 231}, dark);  // the back
     fill_rounded_rect(cr, {25, 78, 231, 231}, front);
     fill_rect(cr, {27, 80, 229, 129}, light_shade(front));
@@ -102,8 +102,8 @@ void draw_emoji(cairo_t* cr, const std::string& emoji) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgb(cr, 0, 0, 0);
     std::lock_guard lock(font_map_mutex);
-    std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(
-        pango_font_map_create_context(shared_font_map()), g_object_unref);
+    std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(pango_font_map_create_context(shared_font_map()),
+                                                                     g_object_unref);
     pango_cairo_update_context(cr, context.get());
     std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_layout_new(context.get()), g_object_unref);
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font(
@@ -171,9 +171,9 @@ Bytes wrap_png_as_ico(const Bytes& png, std::uint16_t colour_planes) {
     constexpr std::uint32_t header_size = 22;
     Bytes ico;
     ico.reserve(header_size + png.size());
-    put_u16(ico, 0);  // reserved
-    put_u16(ico, 1);  // type: icon
-    put_u16(ico, 1);  // one image
+    put_u16(ico, 0);                      // reserved
+    put_u16(ico, 1);                      // type: icon
+    put_u16(ico, 1);                      // one image
     ico.insert(ico.end(), {0, 0, 0, 0});  // width and height 256, no palette, reserved
     put_u16(ico, colour_planes);
     put_u16(ico, 32);  // bits per pixel

@@ -31,8 +31,7 @@ std::optional<std::string> write_folder_theme_files(const std::string& folder, c
     using namespace platform;
     const std::string icon_path = join_os_path(folder, folder_icon_file_name);
     const std::string ini_path = join_os_path(folder, folder_settings_file_name);
-    if (auto error = write_theme_file(icon_path, {reinterpret_cast<const char*>(ico.data()), ico.size()}))
-        return error;
+    if (auto error = write_theme_file(icon_path, {reinterpret_cast<const char*>(ico.data()), ico.size()})) return error;
     // The settings file only tells Windows about the icon: on a file system
     // Windows never reads it would be a stray file in the folder.
     if (on_windows_file_system(folder)) {

@@ -63,7 +63,7 @@ FileNameParts split_file_name(std::string_view name) {
 namespace {
 
 bool name_taken(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 

@@ -22,7 +22,8 @@ Answer apply_template_with_routing_command(CommandCall& call) {
     auto move_files = call.arg<bool>("moveFiles");
     auto dry_run = call.arg<bool>("dryRun");
     const std::string data_dir = resolve_data_dir(call.app());
-    return Answer::json(apply_template_task(data_dir, base, source, folders, move_files, dry_run, call.app()).to_json());
+    return Answer::json(
+        apply_template_task(data_dir, base, source, folders, move_files, dry_run, call.app()).to_json());
 }
 
 Answer create_folder_structure_command(CommandCall& call) {

@@ -103,8 +103,8 @@ std::string move_target_folder(const MoveRule& rule, const std::string& file_pat
     return rule.destination;
 }
 
-SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules,
-                                 bool dry_run, UndoBatchRecorder* recorder) {
+SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules, bool dry_run,
+                                 UndoBatchRecorder* recorder) {
     SmartMoveResult result;
     result.dry_run = dry_run;
     CommonParentDir sources;

@@ -49,8 +49,8 @@ std::string move_target_folder(const MoveRule& rule, const std::string& file_pat
 // The core: plans (dry run) or carries out the moves of `files`. Each move
 // goes to `recorder` as it is made (with the file's category and the
 // batch's roots). A file whose path cannot be recorded exactly is not moved.
-SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules,
-                                 bool dry_run, UndoBatchRecorder* recorder = nullptr);
+SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules, bool dry_run,
+                                 UndoBatchRecorder* recorder = nullptr);
 
 // The blocking work of smart_move: moves the cached files and records a real
 // run that moved files as one undo operation, then tells the page.

@@ -131,7 +131,7 @@ EntryKind entry_kind(const std::string& path, unsigned char d_type) {
     if (d_type == DT_REG) return EntryKind::plain_file;
     if (d_type == DT_DIR) return EntryKind::folder;
     if (d_type != DT_UNKNOWN) return EntryKind::other;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return EntryKind::other;
     if (S_ISREG(st.st_mode)) return EntryKind::plain_file;
     return S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
@@ -183,7 +183,7 @@ const std::string* route_for(const RouteTable& table, const std::string& extensi
 }
 
 std::uint64_t file_size_or_zero(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
@@ -193,7 +193,7 @@ std::uint64_t file_size_or_zero(const std::string& path) {
 class OwnFiles {
 public:
     void add(const std::string& folder, const std::string& name) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(folder.c_str(), &st) == 0) entries_.insert({{st.st_dev, st.st_ino}, name});
     }
     bool contains(const FolderId& folder, const std::string& name) const { return entries_.contains({folder, name}); }
@@ -245,61 +245,61 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
         own.add(folder, folder_settings_file_name);
     }
 
-    walk_plain_files(source, std::nullopt, [&](const std::string& path, const std::string& raw_name,
-                                               const FolderId& in_folder) {
-        if (own.contains(in_folder, raw_name)) return;
-        // Theme files of other folders belong to those folders: moving them
-        // (an "ico" route, say) would take their theme away.
-        if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
-            ++result.skipped;
-            return;
-        }
-        auto raw_extension = split_file_name(raw_name).extension;
-        if (!raw_extension || raw_extension->empty() || !is_valid_utf8(*raw_extension)) {
-            ++result.skipped;
-            return;
-        }
-        const std::string extension = to_lower_unicode(*raw_extension);
-        const std::string* folder = route_for(table, extension);
-        if (!folder || path_starts_with(path, *folder)) {
-            ++result.skipped;  // no folder for it, or already in place
-            return;
-        }
-        const std::string name = utf8_lossy(raw_name);
-        const std::string path_text = utf8_lossy(path);
-        if (auto problem = unrecordable_path_problem(path)) {
-            result.route_errors.push_back(path_text + ": " + *problem);
-            ++result.skipped;
-            return;
-        }
-        const std::optional<std::string> destination = unique_destination(*folder, raw_name);
-        if (!destination) {
-            result.route_errors.push_back(name + ": " + kNoFreeNameText);
-            ++result.skipped;
-            return;
-        }
-        result.routed.push_back({path_text, *destination, name, file_size_or_zero(path), extension});
-        if (dry_run) return;
+    walk_plain_files(source, std::nullopt,
+                     [&](const std::string& path, const std::string& raw_name, const FolderId& in_folder) {
+                         if (own.contains(in_folder, raw_name)) return;
+                         // Theme files of other folders belong to those folders: moving them
+                         // (an "ico" route, say) would take their theme away.
+                         if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
+                             ++result.skipped;
+                             return;
+                         }
+                         auto raw_extension = split_file_name(raw_name).extension;
+                         if (!raw_extension || raw_extension->empty() || !is_valid_utf8(*raw_extension)) {
+                             ++result.skipped;
+                             return;
+                         }
+                         const std::string extension = to_lower_unicode(*raw_extension);
+                         const std::string* folder = route_for(table, extension);
+                         if (!folder || path_starts_with(path, *folder)) {
+                             ++result.skipped;  // no folder for it, or already in place
+                             return;
+                         }
+                         const std::string name = utf8_lossy(raw_name);
+                         const std::string path_text = utf8_lossy(path);
+                         if (auto problem = unrecordable_path_problem(path)) {
+                             result.route_errors.push_back(path_text + ": " + *problem);
+                             ++result.skipped;
+                             return;
+                         }
+                         const std::optional<std::string> destination = unique_destination(*folder, raw_name);
+                         if (!destination) {
+                             result.route_errors.push_back(name + ": " + kNoFreeNameText);
+                             ++result.skipped;
+                             return;
+                         }
+                         result.routed.push_back({path_text, *destination, name, file_size_or_zero(path), extension});
+                         if (dry_run) return;
 
-        if (int err = make_folder_path(*folder)) {
-            result.route_errors.push_back("mkdir " + *folder + ": " + platform::os_error_text(err));
-            ++result.skipped;
-            return;
-        }
-        if (std::string error = route_file(path, *destination, move_files); !error.empty()) {
-            result.route_errors.push_back(name + ": " + error);
-            ++result.skipped;
-            return;
-        }
-        own.add(*folder, destination->substr(destination->rfind('/') + 1));
-        if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
-    });
+                         if (int err = make_folder_path(*folder)) {
+                             result.route_errors.push_back("mkdir " + *folder + ": " + platform::os_error_text(err));
+                             ++result.skipped;
+                             return;
+                         }
+                         if (std::string error = route_file(path, *destination, move_files); !error.empty()) {
+                             result.route_errors.push_back(name + ": " + error);
+                             ++result.skipped;
+                             return;
+                         }
+                         own.add(*folder, destination->substr(destination->rfind('/') + 1));
+                         if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
+                     });
     return result;
 }
 
-TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base,
-                                        const std::string& source, const std::vector<TemplateFolder>& folders,
-                                        bool move_files, bool dry_run, AppHandle& app) {
+TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base, const std::string& source,
+                                        const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run,
+                                        AppHandle& app) {
     if (!move_files || dry_run) return apply_template(base, source, folders, move_files, dry_run);
     // Recorded as the files move, so a crash mid-batch leaves them revertible.
     UndoBatchRecorder recorder(data_dir, "template", "Apply template — {} files routed");

@@ -84,8 +84,8 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
                                    UndoBatchRecorder* recorder = nullptr);
 
 // apply_template, recording a real move run as one undo operation.
-TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base,
-                                        const std::string& source, const std::vector<TemplateFolder>& folders,
-                                        bool move_files, bool dry_run, AppHandle& app);
+TemplateApplyResult apply_template_task(const std::string& data_dir, const std::string& base, const std::string& source,
+                                        const std::vector<TemplateFolder>& folders, bool move_files, bool dry_run,
+                                        AppHandle& app);
 
 }  // namespace larkhold

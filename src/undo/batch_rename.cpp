@@ -78,7 +78,8 @@ std::string strip_special_chars(std::string_view text) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) continue;  // an ill-formed sequence is no letter
-        if (c == '-' || c == '_' || is_alphanumeric(c)) out.append(text.data() + start, static_cast<std::size_t>(i - start));
+        if (c == '-' || c == '_' || is_alphanumeric(c))
+            out.append(text.data() + start, static_cast<std::size_t>(i - start));
     }
     return out;
 }

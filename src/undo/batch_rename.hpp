@@ -17,7 +17,7 @@ struct RenameRule {
     bool lowercase = false;
     bool replace_spaces = false;
     bool strip_special = false;
-    bool sequential = false;   // numbered names; only custom_suffix still applies
+    bool sequential = false;  // numbered names; only custom_suffix still applies
     std::string seq_prefix;
     std::string custom_prefix;
     std::string custom_suffix;

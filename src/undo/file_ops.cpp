@@ -77,7 +77,7 @@ void rename_one(const std::string& src, const std::string& dst, const std::strin
     }
     if (src == dst) {
         // Already where it should be: done, with nothing to undo.
-        struct stat st{};
+        struct stat st {};
         if (::lstat(src.c_str(), &st) != 0)
             result.errors.push_back(label + ": " + platform::os_error_text(errno));
         else

@@ -9,7 +9,7 @@
 // The picture at `path` fitted into max_px × max_px as a JPEG data URL in
 // `data_url`; false (and `data_url` untouched) on every failure.
 extern "C" LARKHOLD_THUMBNAIL_EXPORT bool larkhold_make_thumbnail(const char* path, std::uint32_t max_px,
-                                                                 std::string* data_url);
+                                                                  std::string* data_url);
 
 namespace larkhold {
 using MakeThumbnailFn = decltype(&larkhold_make_thumbnail);

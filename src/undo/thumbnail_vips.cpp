@@ -54,7 +54,8 @@ bool start_vips() {
         vips_operation_block_set("VipsForeignLoadMagick", FALSE);
         vips_cache_set_max(0);  // a changed file must never answer an old picture
         // A picture that fails answers null and nothing else: no warnings on stderr.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         return true;
     }();
     return started;
@@ -68,7 +69,9 @@ std::string read_head(const std::string& path, std::size_t n) {
     return head;
 }
 
-std::uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint32_t le32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 // The index of the icon's largest picture (area, then colour depth), and
 // whether that picture is stored as PNG. nullopt when not an ICO file.
@@ -174,9 +177,7 @@ VImage to_jpeg_bands(VImage image) {
         case VIPS_INTERPRETATION_RGB16:
         case VIPS_INTERPRETATION_CMYK:
         case VIPS_INTERPRETATION_scRGB:
-        case VIPS_INTERPRETATION_LAB:
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-            break;
+        case VIPS_INTERPRETATION_LAB: image = image.colourspace(VIPS_INTERPRETATION_sRGB); break;
         case VIPS_INTERPRETATION_GREY16: image = image.colourspace(VIPS_INTERPRETATION_B_W); break;
         default: break;
     }
@@ -187,8 +188,8 @@ VImage to_jpeg_bands(VImage image) {
 }
 
 std::string encode_data_url(const VImage& image) {
-    VipsBlob* blob = image.jpegsave_buffer(
-        VImage::option()->set("Q", 75)->set("strip", true)->set("optimize_coding", false));
+    VipsBlob* blob =
+        image.jpegsave_buffer(VImage::option()->set("Q", 75)->set("strip", true)->set("optimize_coding", false));
     std::size_t length = 0;
     const void* data = vips_blob_get(blob, &length);
     gchar* base64 = g_base64_encode(static_cast<const guchar*>(data), length);
@@ -207,7 +208,7 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
     if (!decoder) return std::nullopt;
     // Only non-empty regular files: libvips aborts the process on an empty
     // GIF or WebP, and a pipe would block the calling thread.
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
     if (!start_vips()) return std::nullopt;
     try {
@@ -216,7 +217,8 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
         const double pixel_bytes = static_cast<double>(header.bands()) * vips_format_sizeof(header.format());
         if (static_cast<double>(width) * height * pixel_bytes > kDecodeLimitBytes) return std::nullopt;
 
-        const bool unchanged = static_cast<std::uint32_t>(width) == max_px && static_cast<std::uint32_t>(height) == max_px;
+        const bool unchanged =
+            static_cast<std::uint32_t>(width) == max_px && static_cast<std::uint32_t>(height) == max_px;
         const double ratio = std::min(static_cast<double>(max_px) / width, static_cast<double>(max_px) / height);
         const std::int64_t new_width = unchanged ? width : fitted_side(width, ratio);
         const std::int64_t new_height = unchanged ? height : fitted_side(height, ratio);
@@ -227,7 +229,8 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
         VImage image = header;
         if (!unchanged && *decoder == Decoder::Jpeg) {
             int shrink = 8;
-            while (shrink > 1 && ((width + shrink - 1) / shrink < new_width || (height + shrink - 1) / shrink < new_height))
+            while (shrink > 1 &&
+                   ((width + shrink - 1) / shrink < new_width || (height + shrink - 1) / shrink < new_height))
                 shrink /= 2;
             if (shrink > 1) image = decode_here(open_picture(path, *decoder, shrink, 1.0));
         } else if (!unchanged && *decoder == Decoder::WebP && ratio < 1) {
@@ -251,7 +254,7 @@ std::optional<std::string> make_thumbnail(const std::string& path, std::uint32_t
 }  // namespace larkhold
 
 extern "C" LARKHOLD_THUMBNAIL_EXPORT bool larkhold_make_thumbnail(const char* path, std::uint32_t max_px,
-                                                                 std::string* data_url) {
+                                                                  std::string* data_url) {
     auto url = larkhold::make_thumbnail(path, max_px);
     if (!url) return false;
     *data_url = std::move(*url);

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string revert_error(const UndoEntry& e, const std::string& error) { return e.src + " \u2190 " + e.dst + ": " + error; }
+std::string revert_error(const UndoEntry& e, const std::string& error) {
+    return e.src + " \u2190 " + e.dst + ": " + error;
+}
 
 std::string revert_error(const UndoEntry& e, int err) { return revert_error(e, platform::os_error_text(err)); }
 
@@ -111,7 +113,7 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
             result.errors.push_back(revert_error(e, *problem));
             continue;
         }
-        struct stat st{};
+        struct stat st {};
         if (::stat(e.dst.c_str(), &st) != 0) {
             result.errors.push_back("missing: " + e.dst);
             continue;

@@ -112,9 +112,10 @@ std::vector<Journal> ended_journals(const std::string& data_dir) {
             bool running = now ? *now == start : !(::kill(pid, 0) != 0 && errno == ESRCH);
             if (running) continue;
         }
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
-        out.push_back({path, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
+        out.push_back(
+            {path, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
     }
     ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const Journal& a, const Journal& b) {

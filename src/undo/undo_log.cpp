@@ -119,7 +119,8 @@ UndoLogTestHooks& undo_log_test_hooks() {
 std::int64_t undo_clock_seconds() {
     using namespace std::chrono;
     const auto& clock = undo_log_test_hooks().clock;
-    std::int64_t seconds = clock ? clock() : floor<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+    std::int64_t seconds =
+        clock ? clock() : floor<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
     return std::max<std::int64_t>(seconds, 0);
 }
 
@@ -280,8 +281,7 @@ bool UndoBatchRecorder::finish() {
         UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir_));
         fold_ended_batches(data_dir_, log);
         std::string label = undo_label(label_, entries_.size());
-        append_new_record(log, kind_, std::move(label), std::move(entries_), source_root_, dest_root_,
-                          journal_.get());
+        append_new_record(log, kind_, std::move(label), std::move(entries_), source_root_, dest_root_, journal_.get());
     } catch (...) {
         // Best effort, as every recording.
     }

@@ -116,8 +116,8 @@ std::int64_t undo_clock_seconds();
 // What tests change to see the log under other conditions. Empty members
 // leave the usual behaviour.
 struct UndoLogTestHooks {
-    std::function<std::int64_t()> clock;      // seconds since 1970, in place of the system clock
-    std::function<void()> before_log_write;   // runs before each write of "undo.jsonl" (a slow disk)
+    std::function<std::int64_t()> clock;     // seconds since 1970, in place of the system clock
+    std::function<void()> before_log_write;  // runs before each write of "undo.jsonl" (a slow disk)
 };
 UndoLogTestHooks& undo_log_test_hooks();
 

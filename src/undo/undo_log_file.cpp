@@ -152,7 +152,7 @@ LogFolderFile LogFolderFile::read(const std::string& path, bool& complete) {
     complete = true;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return file;
-    struct stat st{};
+    struct stat st {};
     // One byte more than the file holds, so that the read that finds its
     // end needs no more room.
     std::size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;

@@ -86,11 +86,13 @@ std::string date_original_block(const std::string& date) {
     return tiff_block({true, {}, {ascii_field(kDateTimeOriginal, date)}, {}});
 }
 
-std::string date_time_block(const std::string& date) { return tiff_block({false, {ascii_field(kDateTime, date)}, {}, {}}); }
+std::string date_time_block(const std::string& date) {
+    return tiff_block({false, {ascii_field(kDateTime, date)}, {}, {}});
+}
 
 std::string jpeg_file(const std::string& tiff) {
-    std::string app0 = "JFIF" + std::string(1, '\0') + "\x01\x01" + std::string(1, '\0') + be(1, 2) + be(1, 2) +
-                       std::string(2, '\0');
+    std::string app0 =
+        "JFIF" + std::string(1, '\0') + "\x01\x01" + std::string(1, '\0') + be(1, 2) + be(1, 2) + std::string(2, '\0');
     std::string exif = "Exif" + std::string(2, '\0') + tiff;
     std::string out = "\xFF\xD8";
     out += "\xFF\xE0" + be(app0.size() + 2, 2) + app0;
@@ -161,7 +163,6 @@ std::string heif_file(const std::string& tiff, const HeifLayout& layout) {
     return ftyp + full_box("meta", 0, hdlr + iinf + iloc(mdat_body)) + box("mdat", stored);
 }
 
-
 std::string heif_file_with_empty_items(const std::string& tiff, std::uint32_t empty_items) {
     const std::string ftyp = box("ftyp", std::string("heic") + be(0, 4) + "mif1heic");
     const std::string infe = full_box("infe", 2, be(1, 2) + be(0, 2) + "Exif" + std::string(1, '\0'));
@@ -170,7 +171,7 @@ std::string heif_file_with_empty_items(const std::string& tiff, std::uint32_t em
     std::string body = std::string("\0\0", 2) + be(empty_items + 1, 4);
     for (std::uint32_t i = 0; i < empty_items; ++i) body += be(i + 2, 4) + be(0, 2) + be(0, 2) + be(0xFFFF, 2);
     body += be(1, 4) + be(1, 2) + be(0, 2) + be(1, 2);  // the Exif item: in idat, one extent
-    const std::string item = be(0, 4) + tiff;            // the TIFF header right after the offset field
+    const std::string item = be(0, 4) + tiff;           // the TIFF header right after the offset field
     return ftyp + full_box("meta", 0, iinf + full_box("iloc", 2, body) + box("idat", item));
 }
 

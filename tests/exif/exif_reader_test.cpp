@@ -29,8 +29,11 @@ TEST(ReadExifDate, FindsTheDateInEveryContainer) {
         const char* name;
         std::function<std::string(const std::string&)> wrap;
     };
-    const Case cases[] = {{"jpeg", jpeg_file}, {"png", png_file}, {"webp", webp_file},
-                          {"heif", [](const std::string& t) { return heif_file(t); }}, {"tiff", tiff_file}};
+    const Case cases[] = {{"jpeg", jpeg_file},
+                          {"png", png_file},
+                          {"webp", webp_file},
+                          {"heif", [](const std::string& t) { return heif_file(t); }},
+                          {"tiff", tiff_file}};
     for (const auto& c : cases) {
         EXPECT_EQ(date_of(c.wrap(date_original_block("2019:07:14 10:22:05"))), "2019:07:14 10:22:05") << c.name;
         EXPECT_EQ(date_of(c.wrap(date_time_block("2020:01:02 03:04:05"))), "2020:01:02 03:04:05") << c.name;
@@ -42,10 +45,8 @@ TEST(ReadExifDate, FollowsEveryHeifItemLayout) {
         const char* what;
         HeifLayout layout;
     } cases[] = {
-        {"iloc v1 in mdat", {1, 2, false, false}},
-        {"iloc v2, 32-bit item ids", {2, 3, false, false}},
-        {"item in idat", {1, 2, true, false}},
-        {"two extents out of order", {0, 2, false, true}},
+        {"iloc v1 in mdat", {1, 2, false, false}},   {"iloc v2, 32-bit item ids", {2, 3, false, false}},
+        {"item in idat", {1, 2, true, false}},       {"two extents out of order", {0, 2, false, true}},
         {"two extents in idat", {2, 3, true, true}},
     };
     for (const auto& c : cases)
@@ -68,31 +69,42 @@ TEST(ReadExifDate, TakesTheFieldsValueByTheDateRules) {
     };
     const Case cases[] = {
         {"original wins over DateTime",
-         {true, {ascii_field(kDateTime, "2001:01:01 01:01:01")}, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}},
+         {true,
+          {ascii_field(kDateTime, "2001:01:01 01:01:01")},
+          {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}},
          "2019:07:14 10:22:05"},
         {"big-endian structure",
-         {false, {ascii_field(kDateTime, "2001:01:01 01:01:01")}, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}},
+         {false,
+          {ascii_field(kDateTime, "2001:01:01 01:01:01")},
+          {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}},
          "2019:07:14 10:22:05"},
         {"blank original does not fall back",
          {true, {ascii_field(kDateTime, "2001:01:01 01:01:01")}, {ascii_field(kDateTimeOriginal, kBlank)}},
          "unknown"},
         {"blank with colons", {true, {}, {ascii_field(kDateTimeOriginal, "    :  :     :  :  ")}}, "unknown"},
         {"blank DateTime", {true, {ascii_field(kDateTime, kBlank)}, {}}, "unknown"},
-        {"zero date passes", {true, {}, {ascii_field(kDateTimeOriginal, "0000:00:00 00:00:00")}}, "0000:00:00 00:00:00"},
-        {"out-of-range numbers pass", {true, {}, {ascii_field(kDateTimeOriginal, "2019:13:45 99:99:99")}},
+        {"zero date passes",
+         {true, {}, {ascii_field(kDateTimeOriginal, "0000:00:00 00:00:00")}},
+         "0000:00:00 00:00:00"},
+        {"out-of-range numbers pass",
+         {true, {}, {ascii_field(kDateTimeOriginal, "2019:13:45 99:99:99")}},
          "2019:13:45 99:99:99"},
-        {"text after the date is dropped", {true, {}, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05+02:00")}},
+        {"text after the date is dropped",
+         {true, {}, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05+02:00")}},
          "2019:07:14 10:22:05"},
-        {"20 blanks are not a blank date", {true, {}, {ascii_field(kDateTimeOriginal, std::string(20, ' '))}},
+        {"20 blanks are not a blank date",
+         {true, {}, {ascii_field(kDateTimeOriginal, std::string(20, ' '))}},
          "\"" + std::string(20, ' ') + "\""},
         {"other text is quoted and escaped",
          {true, {}, {{kDateTimeOriginal, 2, 12, std::string("a\"b\\\0c\x01\xE9", 8) + std::string(4, '\0')}}},
          "\"a\\\"b\\\\\", \"c\\x01\\xe9\", \"\", \"\", \"\""},
         {"an empty text", {true, {}, {ascii_field(kDateTimeOriginal, "")}}, "\"\""},
         {"a number is rendered, never a date", {true, {}, {short_field(kDateTimeOriginal, 2019, true)}}, "2019"},
-        {"DateTime only in the thumbnail's IFD", {true, {}, {}, {ascii_field(kDateTime, "2019:07:14 10:22:05")}},
+        {"DateTime only in the thumbnail's IFD",
+         {true, {}, {}, {ascii_field(kDateTime, "2019:07:14 10:22:05")}},
          std::nullopt},
-        {"original outside the Exif IFD", {true, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}, {}},
+        {"original outside the Exif IFD",
+         {true, {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")}, {}},
          std::nullopt},
         {"no date fields", {true, {short_field(0x0112, 1, true)}, {short_field(0x9209, 0, true)}}, std::nullopt},
     };
@@ -103,13 +115,15 @@ TEST(ReadExifDate, FindsDataBeyondTheFirstReadBuffer) {
     // A large comment segment pushes the EXIF segment past the first 8 KiB.
     std::string jpeg = jpeg_file(date_original_block("2019:07:14 10:22:05"));
     std::string comment(20000, 'c');
-    jpeg.insert(2, "\xFF\xFE" + std::string{static_cast<char>((comment.size() + 2) >> 8),
-                                            static_cast<char>((comment.size() + 2) & 0xFF)} +
+    jpeg.insert(2, "\xFF\xFE" +
+                       std::string{static_cast<char>((comment.size() + 2) >> 8),
+                                   static_cast<char>((comment.size() + 2) & 0xFF)} +
                        comment);
     EXPECT_EQ(date_of(jpeg), "2019:07:14 10:22:05");
 
     // In a TIFF file the Exif IFD may lie anywhere after a large value.
-    TiffSpec spec{true, {ascii_field(0x010E, std::string(30000, 'd'))}, {ascii_field(kDateTimeOriginal, "2018:01:01 00:00:00")}};
+    TiffSpec spec{
+        true, {ascii_field(0x010E, std::string(30000, 'd'))}, {ascii_field(kDateTimeOriginal, "2018:01:01 00:00:00")}};
     EXPECT_EQ(date_of(tiff_file(tiff_block(spec))), "2018:01:01 00:00:00");
 }
 
@@ -125,7 +139,9 @@ TEST(ReadExifDate, GivesNothingForMissingUnknownOrDamagedData) {
     } cases[] = {
         {"empty file", ""},
         {"plain text", "2019:07:14 10:22:05 is when it was taken"},
-        {"jpeg without exif", std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xDA\x00\x02\xFF\xD9", 14)},
+        {"jpeg without exif", std::string("\xFF\xD8\xFF\xE0\x00\x04"
+                                          "ab\xFF\xDA\x00\x02\xFF\xD9",
+                                          14)},
         {"png without exif", "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\0IEND\0\0\0\0", 12)},
         {"bad byte-order mark", jpeg_file("XX" + good.substr(2))},
         {"exif pointer out of range", jpeg_file(bad_pointer)},

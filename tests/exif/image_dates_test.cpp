@@ -40,8 +40,8 @@ TEST(FallbackDate, FormatsSecondsAsUtcCalendarTime) {
         {-1, "1969:12:31 23:59:59"},
         {-62167219200, "0000:01:01 00:00:00"},
         {253402300799, "9999:12:31 23:59:59"},
-        {253402300800, ""},   // year 10000 has no four-digit form
-        {-62167219201, ""},   // year -1
+        {253402300800, ""},  // year 10000 has no four-digit form
+        {-62167219201, ""},  // year -1
         {INT64_MAX, ""},
         {INT64_MIN, ""},
     };
@@ -55,24 +55,24 @@ TEST(GetImageDates, DatesTheCachedImagesOnly) {
     write_file(dir / "c.txt", jpeg_file(date_original_block("2001:01:01 00:00:00")));
     Harness h;
     h.cache.replace({
-        entry(dir / "a.jpg", "image", 1563099725),
-        entry(dir / "b.png", "image", 0),
-        entry(dir / "c.txt", "document", 5),    // EXIF in a non-image is not read
-        entry(dir / "d.JPG", "Image", 5),       // the category must match exactly
-        entry(dir / "gone.jpg", "image", -1),   // deleted since the scan
+        entry(dir / "a.jpg", "image", 1563099725), entry(dir / "b.png", "image", 0),
+        entry(dir / "c.txt", "document", 5),   // EXIF in a non-image is not read
+        entry(dir / "d.JPG", "Image", 5),      // the category must match exactly
+        entry(dir / "gone.jpg", "image", -1),  // deleted since the scan
     });
     auto answer = h.invoke("get_image_dates");
     ASSERT_TRUE(answer.ok) << answer.text;
-    EXPECT_EQ(answer.text,
-              "[{\"path\":\"" + dir / "a.jpg" +
-                  "\",\"name\":\"a.jpg\",\"size\":123,\"exif_date\":\"2019:07:14 10:22:05\","
-                  "\"fallback_date\":\"2019:07:14 10:22:05\",\"has_exif\":true},"
-                  "{\"path\":\"" + dir / "b.png" +
-                  "\",\"name\":\"b.png\",\"size\":123,\"exif_date\":null,"
-                  "\"fallback_date\":\"1970:01:01 00:00:00\",\"has_exif\":false},"
-                  "{\"path\":\"" + dir / "gone.jpg" +
-                  "\",\"name\":\"gone.jpg\",\"size\":123,\"exif_date\":null,"
-                  "\"fallback_date\":\"1969:12:31 23:59:59\",\"has_exif\":false}]");
+    EXPECT_EQ(answer.text, "[{\"path\":\"" + dir / "a.jpg" +
+                               "\",\"name\":\"a.jpg\",\"size\":123,\"exif_date\":\"2019:07:14 10:22:05\","
+                               "\"fallback_date\":\"2019:07:14 10:22:05\",\"has_exif\":true},"
+                               "{\"path\":\"" +
+                               dir / "b.png" +
+                               "\",\"name\":\"b.png\",\"size\":123,\"exif_date\":null,"
+                               "\"fallback_date\":\"1970:01:01 00:00:00\",\"has_exif\":false},"
+                               "{\"path\":\"" +
+                               dir / "gone.jpg" +
+                               "\",\"name\":\"gone.jpg\",\"size\":123,\"exif_date\":null,"
+                               "\"fallback_date\":\"1969:12:31 23:59:59\",\"has_exif\":false}]");
     EXPECT_EQ(progress_events(h.app), std::vector<std::string>{"{\"processed\":3,\"total\":3}"});
 }
 
@@ -82,8 +82,10 @@ TEST(GetImageDates, DatesTheImagesOfARealScan) {
     write_file(dir / "trip/notes.txt", jpeg_file(date_original_block("2001:01:01 00:00:00")));
     set_mtime(dir / "trip/IMG_1.JPG", 1563099725);
     Harness h;
-    Json scan_args = {{"path", dir.path()},
-                      {"opts", {{"skip_system", true}, {"skip_hidden", true}, {"skip_temp", true}, {"extra_exclude", Json::array()}}}};
+    Json scan_args = {
+        {"path", dir.path()},
+        {"opts",
+         {{"skip_system", true}, {"skip_hidden", true}, {"skip_temp", true}, {"extra_exclude", Json::array()}}}};
     h.invoke_ok("scan_directory", scan_args.dump());
     auto dates = h.invoke_ok("get_image_dates");
     ASSERT_EQ(dates.size(), 1u) << dates.dump();

@@ -62,15 +62,15 @@ TEST(OrganizeImages, MakesTheFoldersOfEachStructure) {
         {"YYYY", "2019"},
         {"YYYY/MM", "2019/07"},
         {"YYYY/MM/DD", "2019/07/14"},
-        {"yyyy", "2019/07/14"},           // only the exact texts choose fewer levels
+        {"yyyy", "2019/07/14"},  // only the exact texts choose fewer levels
         {"YYYY/MM/DD/HH", "2019/07/14"},
     };
     for (const auto& c : cases) {
         Organiser o;
         const std::string src = o.photo("IMG_1.jpg");
-        auto result = o.h.invoke_ok("organize_images",
-                                    args(Json::array({image(src, "IMG_1.jpg", "2019:07:14 10:22:05")}),
-                                         o.root / "out", "copy", c.structure));
+        auto result = o.h.invoke_ok(
+            "organize_images",
+            args(Json::array({image(src, "IMG_1.jpg", "2019:07:14 10:22:05")}), o.root / "out", "copy", c.structure));
         EXPECT_EQ(result.dump(), R"({"moved":1,"skipped":0,"errors":[]})") << c.structure;
         EXPECT_TRUE(exists(o.root / ("out/" + std::string(c.folder) + "/IMG_1.jpg"))) << c.structure;
     }
@@ -83,8 +83,7 @@ TEST(OrganizeImages, MoveRunRecordsOneUndoOperation) {
     const Json images = Json::array({
         image(a, "a.jpg", "2019:07:14 10:22:05"),
         image(zero, "zero.jpg", "0000:00:00 00:00:00"),  // no fall back to the file's date
-        image(blank, "blank.jpg", "unknown"),
-        image(o.root / "in/gone.jpg", "gone.jpg", std::nullopt),
+        image(blank, "blank.jpg", "unknown"), image(o.root / "in/gone.jpg", "gone.jpg", std::nullopt),
         image(b, "b.jpg", std::nullopt, "1970:01:01 00:00:00"),  // dated by the fallback
     });
     const std::string dest = o.root / "out";
@@ -117,9 +116,8 @@ TEST(OrganizeImages, CopyRunsAndFailedMoveRunsRecordNothing) {
     for (const auto& m : modes) {
         Organiser o;
         const std::string src = o.photo("a.jpg");
-        auto result = o.h.invoke_ok(
-            "organize_images",
-            args(Json::array({image(src, "a.jpg", "2019:07:14 10:22:05")}), o.root / "out", m.mode, "YYYY"));
+        auto result = o.h.invoke_ok("organize_images", args(Json::array({image(src, "a.jpg", "2019:07:14 10:22:05")}),
+                                                            o.root / "out", m.mode, "YYYY"));
         EXPECT_EQ(result["moved"], 1) << m.mode;
         EXPECT_EQ(exists(src), m.source_stays) << m.mode;
         EXPECT_EQ(read_file(o.root / "out/2019/a.jpg"), "jpg") << m.mode;
@@ -127,9 +125,9 @@ TEST(OrganizeImages, CopyRunsAndFailedMoveRunsRecordNothing) {
         EXPECT_EQ(o.undo_events(), 0u) << m.mode;
     }
     Organiser o;
-    auto result = o.h.invoke_ok("organize_images",
-                                args(Json::array({image(o.root / "gone.jpg", "gone.jpg", std::nullopt)}),
-                                     o.root / "out", "move", "YYYY"));
+    auto result = o.h.invoke_ok(
+        "organize_images",
+        args(Json::array({image(o.root / "gone.jpg", "gone.jpg", std::nullopt)}), o.root / "out", "move", "YYYY"));
     EXPECT_EQ(result["skipped"], 1);
     auto empty = o.h.invoke_ok("organize_images", args(Json::array(), o.root / "out", "move", "YYYY"));
     EXPECT_EQ(empty.dump(), R"({"moved":0,"skipped":0,"errors":[]})");
@@ -144,13 +142,15 @@ TEST(OrganizeImages, ChoosesFreeNamesAndNeverReplaces) {
     write_file(dest + "/2019/IMG_0001.jpg", "first");
     const std::string in_place = dest + "/2019/IMG_0001.jpg";
     auto result = o.h.invoke_ok(
-        "organize_images", args(Json::array({image(in_place, "IMG_0001.jpg", "2019:07:14 10:22:05")}), dest, "move", "YYYY"));
+        "organize_images",
+        args(Json::array({image(in_place, "IMG_0001.jpg", "2019:07:14 10:22:05")}), dest, "move", "YYYY"));
     EXPECT_EQ(result["moved"], 1);
     EXPECT_EQ(read_file(dest + "/2019/IMG_0001_1.jpg"), "first");
 
     // The same image twice: copying gives a second free name, moving fails the second time.
     const std::string src = o.photo("a.jpg");
-    const Json twice = Json::array({image(src, "a.jpg", "2019:07:14 10:22:05"), image(src, "a.jpg", "2019:07:14 10:22:05")});
+    const Json twice =
+        Json::array({image(src, "a.jpg", "2019:07:14 10:22:05"), image(src, "a.jpg", "2019:07:14 10:22:05")});
     EXPECT_EQ(o.h.invoke_ok("organize_images", args(twice, dest, "copy", "YYYY"))["moved"], 2);
     EXPECT_TRUE(exists(dest + "/2019/a.jpg"));
     EXPECT_TRUE(exists(dest + "/2019/a_1.jpg"));
@@ -180,8 +180,9 @@ TEST(OrganizeImages, NamesThatLeaveTheDatedFolderFailTheirImage) {
             SCOPED_TRACE(std::string(mode) + " " + c.name);
             Organiser o;
             const std::string src = o.photo("a.jpg");
-            auto result = o.h.invoke_ok("organize_images", args(Json::array({image(src, c.name, "2019:07:14 10:22:05")}),
-                                                                o.root / "out/dest", mode, "YYYY"));
+            auto result = o.h.invoke_ok(
+                "organize_images",
+                args(Json::array({image(src, c.name, "2019:07:14 10:22:05")}), o.root / "out/dest", mode, "YYYY"));
             EXPECT_EQ(result, Json({{"moved", 0}, {"skipped", 1}, {"errors", Json::array({src + ": " + c.problem})}}));
             EXPECT_EQ(read_file(src), "jpg");
             EXPECT_FALSE(exists(o.root / "out/dest/2019")) << "nothing was written for it";
@@ -198,13 +199,14 @@ TEST(OrganizeImages, PathsThatCannotNameTheFileFailTheirImage) {
     const std::string victim = o.photo("victim.jpg");
     const std::string cut = victim + std::string(1, '\0') + ".x";
     const std::string lossy = o.root / "in/bad\xEF\xBF\xBD.jpg";
-    const Json images = Json::array({image(cut, "cut.jpg", "2019:07:14 10:22:05"),
-                                     image(lossy, "bad\xEF\xBF\xBD.jpg", "2019:07:14 10:22:05")});
+    const Json images = Json::array(
+        {image(cut, "cut.jpg", "2019:07:14 10:22:05"), image(lossy, "bad\xEF\xBF\xBD.jpg", "2019:07:14 10:22:05")});
     auto result = o.h.invoke_ok("organize_images", args(images, o.root / "out", "move", "YYYY"));
     EXPECT_EQ(result["moved"], 0);
-    EXPECT_EQ(result["errors"],
-              Json::array({cut + ": a path cannot hold U+0000",
-                           lossy + ": not moved: its path is not valid Unicode, so the move could not be recorded exactly"}));
+    EXPECT_EQ(
+        result["errors"],
+        Json::array({cut + ": a path cannot hold U+0000",
+                     lossy + ": not moved: its path is not valid Unicode, so the move could not be recorded exactly"}));
     EXPECT_EQ(read_file(victim), "jpg");
     EXPECT_EQ(read_file(o.root / "in/bad\xff.jpg"), "bad");
     EXPECT_FALSE(exists(o.root / "out/2019"));
@@ -214,7 +216,8 @@ TEST(OrganizeImages, ReportsAFolderThatCannotBeMade) {
     Organiser o;
     write_file(o.root / "blocker", "a file where a folder should be");
     const std::string src = o.photo("a.jpg");
-    const Json images = Json::array({image(src, "a.jpg", "2019:07:14 10:22:05"), image(src, "a.jpg", "2019:07:14 10:22:05")});
+    const Json images =
+        Json::array({image(src, "a.jpg", "2019:07:14 10:22:05"), image(src, "a.jpg", "2019:07:14 10:22:05")});
     auto result = o.h.invoke_ok("organize_images", args(images, o.root / "blocker", "move", "YYYY/MM"));
     EXPECT_EQ(result["skipped"], 2);
     EXPECT_EQ(result["errors"][0], "mkdir failed " + o.root / "blocker/2019/07" + ": Not a directory (os error 20)");
@@ -248,7 +251,8 @@ TEST(OrganizeImages, ArgumentErrorsNameTheRecord) {
         const char* args;
         const char* error;
     } cases[] = {
-        {R"({"images":[]})", "invalid args `opts` for command `organize_images`: command organize_images missing required key opts"},
+        {R"({"images":[]})",
+         "invalid args `opts` for command `organize_images`: command organize_images missing required key opts"},
         {R"({"images":[],"opts":{"destination":"/x","mode":"copy"}})",
          "invalid args `opts` for command `organize_images`: missing field `structure`"},
         {R"({"images":[],"opts":["/x","copy"]})",
@@ -260,9 +264,10 @@ TEST(OrganizeImages, ArgumentErrorsNameTheRecord) {
     };
     for (const auto& c : cases) EXPECT_EQ(h.invoke("organize_images", c.args).text, c.error) << c.args;
     // The array forms and a missing exif_date are accepted.
-    EXPECT_EQ(h.invoke("organize_images", R"({"images":[["/nowhere/a","a",1,null,"x",false]],"opts":["/x","copy","YYYY"]})")
-                  .text,
-              R"({"moved":0,"skipped":1,"errors":["No date for: a"]})");
+    EXPECT_EQ(
+        h.invoke("organize_images", R"({"images":[["/nowhere/a","a",1,null,"x",false]],"opts":["/x","copy","YYYY"]})")
+            .text,
+        R"({"moved":0,"skipped":1,"errors":["No date for: a"]})");
     auto ok = h.invoke("organize_images",
                        R"({"images":[{"path":"/nowhere/a","name":"a","size":1,"fallback_date":"x","has_exif":false}],)"
                        R"("opts":{"destination":"/nowhere","mode":"copy","structure":"YYYY"}})");

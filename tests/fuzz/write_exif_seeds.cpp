@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
                                                     {ascii_field(kDateTime, "2020:01:02 03:04:05")},
                                                     {ascii_field(kDateTimeOriginal, "2019:07:14 10:22:05")},
                                                     {short_field(kDateTime, 7, false)}});
-    const std::string numeric = tiff_block({true, {ascii_field(kDescription, "x")}, {short_field(kDateTimeOriginal, 2019, true)}});
+    const std::string numeric =
+        tiff_block({true, {ascii_field(kDescription, "x")}, {short_field(kDateTimeOriginal, 2019, true)}});
 
     std::vector<std::pair<std::string, std::string>> seeds = {
         {"date_time.tiff", tiff_file(date_time_block("2020:01:02 03:04:05"))},
@@ -38,11 +39,11 @@ int main(int argc, char** argv) {
         seeds.emplace_back(std::string(name) + ".heic", heif_file(tiff));
     }
     const std::pair<const char*, HeifLayout> layouts[] = {
-        {"iloc1", {1, 2, false, false}},       {"iloc2_infe3", {2, 3, false, false}},
-        {"idat", {1, 2, true, false}},         {"two_extents", {0, 2, false, true}},
-        {"two_extents_idat", {2, 3, true, true}},
+        {"iloc1", {1, 2, false, false}},      {"iloc2_infe3", {2, 3, false, false}},    {"idat", {1, 2, true, false}},
+        {"two_extents", {0, 2, false, true}}, {"two_extents_idat", {2, 3, true, true}},
     };
-    for (const auto& [name, layout] : layouts) seeds.emplace_back(std::string(name) + ".heic", heif_file(original, layout));
+    for (const auto& [name, layout] : layouts)
+        seeds.emplace_back(std::string(name) + ".heic", heif_file(original, layout));
 
     for (const auto& [name, bytes] : seeds) {
         std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);

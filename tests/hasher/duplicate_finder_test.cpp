@@ -33,7 +33,7 @@ FileEntry entry(const std::string& path, std::uint64_t cached_size) {
 }
 
 std::uint64_t size_on_disk(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
@@ -42,7 +42,7 @@ FileEntry scanned(const std::string& path) { return entry(path, size_on_disk(pat
 
 // The file a path leads to now, links followed.
 FileId file_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -72,7 +72,8 @@ std::vector<DuplicateGroup> whole_file_reference(const std::vector<FileEntry>& f
             continue;
         }
         Digest d{};
-        for (std::size_t b = 0; b < d.size(); ++b) d[b] = static_cast<unsigned char>(std::stoi(hex->substr(2 * b, 2), nullptr, 16));
+        for (std::size_t b = 0; b < d.size(); ++b)
+            d[b] = static_cast<unsigned char>(std::stoi(hex->substr(2 * b, 2), nullptr, 16));
         digests.digests.emplace_back(d);
     }
     return build_duplicate_groups(files, candidates, digests);
@@ -165,10 +166,13 @@ TEST(BuildDuplicateGroups, GroupsFilesByWholeDigestLargestWasteFirstTiesInCandid
         std::uint64_t file;  // candidates with one number lead to one file
     };
     std::vector<Candidate> table = {
-        {10, a, 1}, {10, b, 2}, {10, a, 3}, {10, std::nullopt, 4}, {10, b, 5}, {10, digest(0x12, 9), 6},
-        {20, c, 7}, {20, c, 8}, {5, d, 9}, {5, d, 10}, {5, d, 11},
-        {5, d, 9},                   // f11: f8 again
-        {30, e, 12}, {30, e, 12},    // one file twice: no copy at all
+        {10, a, 1},  {10, b, 2},
+        {10, a, 3},  {10, std::nullopt, 4},
+        {10, b, 5},  {10, digest(0x12, 9), 6},
+        {20, c, 7},  {20, c, 8},
+        {5, d, 9},   {5, d, 10},
+        {5, d, 11},  {5, d, 9},    // f11: f8 again
+        {30, e, 12}, {30, e, 12},  // one file twice: no copy at all
     };
     // A long run: twenty paths to five files.
     for (std::uint64_t i = 0; i < 20; ++i) table.push_back({1, g, 100 + i % 5});
@@ -240,7 +244,8 @@ TEST(FindDuplicates, NoCandidatesMeansNoProgressAndZeroGroups) {
     TempDir dir;
     write_file(dir / "a", "1");
     write_file(dir / "b", "22");
-    for (const auto& files : {std::vector<FileEntry>{}, std::vector<FileEntry>{scanned(dir / "a"), scanned(dir / "b")}}) {
+    for (const auto& files :
+         {std::vector<FileEntry>{}, std::vector<FileEntry>{scanned(dir / "a"), scanned(dir / "b")}}) {
         Search s = search(files);
         EXPECT_EQ(s.groups, Json::array());
         EXPECT_TRUE(s.progress.empty());
@@ -297,9 +302,11 @@ TEST(FindDuplicates, DifferencesAnywhereInTheContentAreFound) {
         files.push_back(scanned(dir / c.name));
     }
     Search s = search(files);
-    EXPECT_EQ(names_per_group(canonical(s.groups)),
-              (std::vector<std::set<std::string>>{{"big_a", "big_b"}, {"block_a", "block_b"}, {"mid_a", "mid_b"},
-                                                  {"small_a", "small_b"}, {"page_a", "page_b"}}));
+    EXPECT_EQ(names_per_group(canonical(s.groups)), (std::vector<std::set<std::string>>{{"big_a", "big_b"},
+                                                                                        {"block_a", "block_b"},
+                                                                                        {"mid_a", "mid_b"},
+                                                                                        {"small_a", "small_b"},
+                                                                                        {"page_a", "page_b"}}));
     expect_same_as_whole_file_hashing(files);
     EXPECT_EQ(s.progress.back(), (std::pair<std::uint64_t, std::uint64_t>{22, 22}));
 }
@@ -373,8 +380,8 @@ TEST(FindDuplicates, FilesChangedSinceTheScanAreHashedAsTheyAreNow) {
     for (const char* n : {"p", "q", "u", "w"}) write_file(dir / n, "the content now");
     write_file(dir / "v", "the content now");
     write_file(dir / "x", "other content");
-    std::vector<FileEntry> files = {entry(dir / "p", 4), entry(dir / "q", 4), entry(dir / "u", 100),
-                                    entry(dir / "v", 200), entry(dir / "w", 100), entry(dir / "x", 200),
+    std::vector<FileEntry> files = {entry(dir / "p", 4),    entry(dir / "q", 4),   entry(dir / "u", 100),
+                                    entry(dir / "v", 200),  entry(dir / "w", 100), entry(dir / "x", 200),
                                     entry(dir / "alone", 7)};
     Search s = search(files);
     ASSERT_EQ(s.groups.size(), 1u);
@@ -430,8 +437,8 @@ TEST(FindDuplicates, AgreesWithWholeFileHashingOnAMixedTree) {
             std::map<std::uint64_t, std::string> patches;
             if (size > 0) {
                 // Variants 0-2 are one content; the others differ in one place.
-                std::uint64_t where[] = {0, 0, 0, 0, size - 1, size / 2, std::min<std::uint64_t>(size - 1, 4096),
-                                         rng() % size};
+                std::uint64_t where[] = {
+                    0, 0, 0, 0, size - 1, size / 2, std::min<std::uint64_t>(size - 1, 4096), rng() % size};
                 patches[0] = std::string(std::min<std::uint64_t>(size, 64), 'b');
                 if (variant >= 3) patches[where[variant]] = std::string(1, static_cast<char>('0' + variant));
             }
@@ -509,11 +516,19 @@ TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
     for (const std::string& bytes : first_seen) {
         const auto& members = by_content[bytes];
         if (members.size() < 2) continue;
-        Json g = {{"hash", digest_hex(Sha256::of(bytes.data(), bytes.size()))}, {"size", 24}, {"count", members.size()},
-                  {"files", Json::array()}, {"wasted_bytes", (members.size() - 1) * 24}};
+        Json g = {{"hash", digest_hex(Sha256::of(bytes.data(), bytes.size()))},
+                  {"size", 24},
+                  {"count", members.size()},
+                  {"files", Json::array()},
+                  {"wasted_bytes", (members.size() - 1) * 24}};
         for (const FileEntry* f : members)
-            g["files"].push_back({{"path", f->path}, {"name", f->name}, {"size", f->size}, {"extension", f->extension},
-                                  {"category", f->category}, {"modified", f->modified}, {"created", f->created},
+            g["files"].push_back({{"path", f->path},
+                                  {"name", f->name},
+                                  {"size", f->size},
+                                  {"extension", f->extension},
+                                  {"category", f->category},
+                                  {"modified", f->modified},
+                                  {"created", f->created},
                                   {"is_temp", f->is_temp}});
         expected.push_back(g);
     }
@@ -521,7 +536,9 @@ TEST(FindDuplicates, ManyTinyFilesOfOneSize) {
     Search s = search(files);
     EXPECT_EQ(s.groups, expected);
     // Events may arrive out of order; the total is among them, once.
-    EXPECT_EQ(std::count(s.progress.begin(), s.progress.end(), std::pair<std::uint64_t, std::uint64_t>(files.size(), files.size())), 1);
+    EXPECT_EQ(std::count(s.progress.begin(), s.progress.end(),
+                         std::pair<std::uint64_t, std::uint64_t>(files.size(), files.size())),
+              1);
 }
 
 TEST(FindDuplicates, SearchesRunningAtOnceEachAnswerInFull) {
@@ -560,9 +577,10 @@ TEST(FindDuplicates, SearchesTheLastScan) {
     write_file(dir / "backup/other.jpg", std::string(5000, 'q'));
     write_file(dir / "notes.txt", "n");
     Harness h;
-    Json scan_args = {{"path", dir.path()},
-                      {"opts", {{"skip_system", false}, {"skip_hidden", false}, {"skip_temp", false},
-                                {"extra_exclude", Json::array()}}}};
+    Json scan_args = {
+        {"path", dir.path()},
+        {"opts",
+         {{"skip_system", false}, {"skip_hidden", false}, {"skip_temp", false}, {"extra_exclude", Json::array()}}}};
     Json scan = h.invoke_ok("scan_directory", scan_args.dump());
     Json groups = h.invoke_ok("find_duplicates");
     ASSERT_EQ(groups.size(), 1u);

@@ -60,9 +60,9 @@ std::string install_recording_handler(const TempDir& home) {
     std::string script = home / "record-location";
     write_file(script, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
     ::chmod(script.c_str(), 0755);
-    write_file(home / ".local/share/applications/larkhold-test-files.desktop",
-               "[Desktop Entry]\nType=Application\nName=Files\nExec=" + script +
-                   " %u\nMimeType=x-scheme-handler/trash;\n");
+    write_file(
+        home / ".local/share/applications/larkhold-test-files.desktop",
+        "[Desktop Entry]\nType=Application\nName=Files\nExec=" + script + " %u\nMimeType=x-scheme-handler/trash;\n");
     write_file(home / ".config/mimeapps.list",
                "[Default Applications]\nx-scheme-handler/trash=larkhold-test-files.desktop\n");
     return log;

@@ -32,15 +32,12 @@ struct Pair {
 // checked apart from any real command's work.
 CommandList probe_commands() {
     CommandList list;
-    list.push_back({"probe_u64_n", RunKind::Sync, [](CommandCall& c) {
-                        return Answer::json(std::to_string(c.arg<std::uint64_t>("n")));
-                    }});
-    list.push_back({"probe_i64_days", RunKind::Sync, [](CommandCall& c) {
-                        return Answer::json(std::to_string(c.arg<std::int64_t>("days")));
-                    }});
-    list.push_back({"probe_u32_maxPx", RunKind::Sync, [](CommandCall& c) {
-                        return Answer::json(std::to_string(c.arg<std::uint32_t>("maxPx")));
-                    }});
+    list.push_back({"probe_u64_n", RunKind::Sync,
+                    [](CommandCall& c) { return Answer::json(std::to_string(c.arg<std::uint64_t>("n"))); }});
+    list.push_back({"probe_i64_days", RunKind::Sync,
+                    [](CommandCall& c) { return Answer::json(std::to_string(c.arg<std::int64_t>("days"))); }});
+    list.push_back({"probe_u32_maxPx", RunKind::Sync,
+                    [](CommandCall& c) { return Answer::json(std::to_string(c.arg<std::uint32_t>("maxPx"))); }});
     list.push_back({"probe_pair_list", RunKind::Sync, [](CommandCall& c) {
                         auto pairs = c.arg<std::vector<Pair>>("pairs");
                         return Answer::json(std::to_string(pairs.size()));
@@ -49,8 +46,7 @@ CommandList probe_commands() {
                         (void)c.arg<std::string>("path");
                         throw std::runtime_error("disk \"gone\"");
                     }});
-    list.push_back({"probe_async_fail_custom", RunKind::TaskPool,
-                    [](CommandCall&) -> Answer { throw 42; },
+    list.push_back({"probe_async_fail_custom", RunKind::TaskPool, [](CommandCall&) -> Answer { throw 42; },
                     [](CommandCall&, const std::string& text) { return Answer::json("\"" + text + "\""); }});
     return list;
 }
@@ -64,18 +60,30 @@ TEST(Dispatcher, ArgumentErrorsNameTheKeyAndTheCommand) {
         const char* args;
         const char* expected;
     } cases[] = {
-        {"probe_u64_n", R"({})", "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n"},
-        {"probe_u64_n", R"({"n":-1})", "invalid args `n` for command `probe_u64_n`: invalid value: integer `-1`, expected u64"},
-        {"probe_u64_n", R"({"n":2.5})", "invalid args `n` for command `probe_u64_n`: invalid type: floating point `2.5`, expected u64"},
-        {"probe_u64_n", R"({"n":"5"})", "invalid args `n` for command `probe_u64_n`: invalid type: string \"5\", expected u64"},
-        {"probe_u64_n", R"({"n":null})", "invalid args `n` for command `probe_u64_n`: invalid type: null, expected u64"},
-        {"probe_i64_days", R"({"days":9223372036854775808})", "invalid args `days` for command `probe_i64_days`: invalid value: integer `9223372036854775808`, expected i64"},
-        {"probe_u32_maxPx", R"({"max_px":5})", "invalid args `maxPx` for command `probe_u32_maxPx`: command probe_u32_maxPx missing required key maxPx"},
-        {"probe_u32_maxPx", R"({"maxPx":4294967296})", "invalid args `maxPx` for command `probe_u32_maxPx`: invalid value: integer `4294967296`, expected u32"},
-        {"probe_pair_list", R"({"pairs":[{"b":"x"}]})", "invalid args `pairs` for command `probe_pair_list`: missing field `a`"},
-        {"probe_pair_list", R"({"pairs":[[1]]})", "invalid args `pairs` for command `probe_pair_list`: invalid length 1, expected struct Pair with 2 elements"},
-        {"probe_pair_list", R"({"pairs":["x"]})", "invalid args `pairs` for command `probe_pair_list`: invalid type: string \"x\", expected struct Pair"},
-        {"probe_pair_list", R"({"pairs":{}})", "invalid args `pairs` for command `probe_pair_list`: invalid type: map, expected a sequence"},
+        {"probe_u64_n", R"({})",
+         "invalid args `n` for command `probe_u64_n`: command probe_u64_n missing required key n"},
+        {"probe_u64_n", R"({"n":-1})",
+         "invalid args `n` for command `probe_u64_n`: invalid value: integer `-1`, expected u64"},
+        {"probe_u64_n", R"({"n":2.5})",
+         "invalid args `n` for command `probe_u64_n`: invalid type: floating point `2.5`, expected u64"},
+        {"probe_u64_n", R"({"n":"5"})",
+         "invalid args `n` for command `probe_u64_n`: invalid type: string \"5\", expected u64"},
+        {"probe_u64_n", R"({"n":null})",
+         "invalid args `n` for command `probe_u64_n`: invalid type: null, expected u64"},
+        {"probe_i64_days", R"({"days":9223372036854775808})",
+         "invalid args `days` for command `probe_i64_days`: invalid value: integer `9223372036854775808`, expected i64"},
+        {"probe_u32_maxPx", R"({"max_px":5})",
+         "invalid args `maxPx` for command `probe_u32_maxPx`: command probe_u32_maxPx missing required key maxPx"},
+        {"probe_u32_maxPx", R"({"maxPx":4294967296})",
+         "invalid args `maxPx` for command `probe_u32_maxPx`: invalid value: integer `4294967296`, expected u32"},
+        {"probe_pair_list", R"({"pairs":[{"b":"x"}]})",
+         "invalid args `pairs` for command `probe_pair_list`: missing field `a`"},
+        {"probe_pair_list", R"({"pairs":[[1]]})",
+         "invalid args `pairs` for command `probe_pair_list`: invalid length 1, expected struct Pair with 2 elements"},
+        {"probe_pair_list", R"({"pairs":["x"]})",
+         "invalid args `pairs` for command `probe_pair_list`: invalid type: string \"x\", expected struct Pair"},
+        {"probe_pair_list", R"({"pairs":{}})",
+         "invalid args `pairs` for command `probe_pair_list`: invalid type: map, expected a sequence"},
     };
     for (const auto& c : cases) {
         Answer a = h.invoke(c.command, c.args);
@@ -166,7 +174,8 @@ TEST(Dispatcher, AbnormalEndOfAsyncWork) {
 
     // Argument errors of async commands are rejections, not abnormal ends.
     a = h.invoke("probe_async_fail", "{}");
-    EXPECT_EQ(a.text, "invalid args `path` for command `probe_async_fail`: command probe_async_fail missing required key path");
+    EXPECT_EQ(a.text,
+              "invalid args `path` for command `probe_async_fail`: command probe_async_fail missing required key path");
 
     // A failure without a message, answered by the command's own rule.
     a = h.invoke("probe_async_fail_custom", "{}");

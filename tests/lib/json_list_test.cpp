@@ -54,11 +54,14 @@ TEST(JsonList, StreamedItemsEqualThoseWrittenInPlace) {
             std::string streamed;
             std::size_t pieces = 0, longest_chunk = 0;
             for (std::size_t length : layout.lengths) longest_chunk = std::max(longest_chunk, length);
-            stream_measured_items(layout, placer(), [&](std::string_view piece) {
-                ++pieces;
-                EXPECT_LE(piece.size(), std::max(window, longest_chunk)) << count << " window " << window;
-                streamed += piece;
-            }, window);
+            stream_measured_items(
+                layout, placer(),
+                [&](std::string_view piece) {
+                    ++pieces;
+                    EXPECT_LE(piece.size(), std::max(window, longest_chunk)) << count << " window " << window;
+                    streamed += piece;
+                },
+                window);
             EXPECT_EQ(streamed, in_place) << count << " window " << window;
             if (window == 1) {
                 EXPECT_EQ(pieces, layout.lengths.size()) << count;
@@ -75,7 +78,8 @@ TEST(JsonList, MiscountedItemIsNeverHandedOn) {
         EXPECT_THROW(place_measured_items(in_place, layout, placer(wrong)), std::logic_error) << count;
         // Windows before the one holding the bad item go out; that one never.
         std::string streamed;
-        EXPECT_THROW(stream_measured_items(layout, placer(wrong), [&](std::string_view piece) { streamed += piece; }, 1),
+        EXPECT_THROW(stream_measured_items(
+                         layout, placer(wrong), [&](std::string_view piece) { streamed += piece; }, 1),
                      std::logic_error)
             << count;
         EXPECT_EQ(streamed, one_by_one(count).substr(0, streamed.size())) << count;

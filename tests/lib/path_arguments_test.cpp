@@ -36,7 +36,8 @@ Json folder(const std::string& name) {
     return Json{{"id", "f"}, {"name", name}, {"emoji", ""}, {"color", "#112233"}, {"subfolders", Json::array()}};
 }
 
-const Json kOpts = {{"skip_system", true}, {"skip_hidden", true}, {"skip_temp", true}, {"extra_exclude", Json::array()}};
+const Json kOpts = {
+    {"skip_system", true}, {"skip_hidden", true}, {"skip_temp", true}, {"extra_exclude", Json::array()}};
 
 // Runs the test's commands in a working folder of their own, and goes back
 // afterwards.
@@ -63,28 +64,48 @@ struct PathArgument {
 };
 
 std::vector<PathArgument> every_single_path_argument(const std::string& elsewhere) {
-    const Json routing = {{"base", elsewhere}, {"source", elsewhere}, {"folders", Json::array()}, {"moveFiles", true},
-                          {"dryRun", true}};
+    const Json routing = {
+        {"base", elsewhere}, {"source", elsewhere}, {"folders", Json::array()}, {"moveFiles", true}, {"dryRun", true}};
     auto rules = [&](const Json& rule) { return Json{{"dryRun", false}, {"rules", {rule}}}; };
     const Json rule = {{"category", "image"}, {"extensions", Json::array()}, {"destination", elsewhere}};
     return {
-        {"get_folder_stats", "path", [](auto&, auto& d) { return Json{{"path", d}}; }},
-        {"list_folder_files", "folder", [](auto&, auto& d) { return Json{{"folder", d}}; }},
-        {"find_empty_folders", "path", [](auto&, auto& d) { return Json{{"path", d}, {"opts", kOpts}}; }},
-        {"scan_directory", "path", [](auto&, auto& d) { return Json{{"path", d}, {"opts", kOpts}}; }},
-        {"get_thumbnail", "path", [](auto& f, auto&) { return Json{{"path", f}, {"maxPx", 10}}; }},
+        {"get_folder_stats", "path",
+         [](auto&, auto& d) {
+             return Json{{"path", d}};
+         }},
+        {"list_folder_files", "folder",
+         [](auto&, auto& d) {
+             return Json{{"folder", d}};
+         }},
+        {"find_empty_folders", "path",
+         [](auto&, auto& d) {
+             return Json{{"path", d}, {"opts", kOpts}};
+         }},
+        {"scan_directory", "path",
+         [](auto&, auto& d) {
+             return Json{{"path", d}, {"opts", kOpts}};
+         }},
+        {"get_thumbnail", "path",
+         [](auto& f, auto&) {
+             return Json{{"path", f}, {"maxPx", 10}};
+         }},
         {"apply_folder_theme", "path",
-         [](auto&, auto& d) { return Json{{"path", d}, {"emoji", ""}, {"color", ""}, {"pngBytes", Json::array()}}; }},
-        {"create_folder_structure", "base", [](auto&, auto& d) { return Json{{"base", d}, {"folders", {folder("A")}}}; }},
+         [](auto&, auto& d) {
+             return Json{{"path", d}, {"emoji", ""}, {"color", ""}, {"pngBytes", Json::array()}};
+         }},
+        {"create_folder_structure", "base",
+         [](auto&, auto& d) {
+             return Json{{"base", d}, {"folders", {folder("A")}}};
+         }},
         {"apply_template_with_routing", "base", [=](auto&, auto& d) { return with(routing, "base", d); }},
         {"apply_template_with_routing", "source", [=](auto&, auto& d) { return with(routing, "source", d); }, true},
         {"smart_move", "rules", [=](auto&, auto& d) { return rules(with(rule, "destination", d)); }},
         {"smart_move", "rules",
-         [=](auto&, auto& d) { return rules(with(with(rule, "preserve_structure", "full"), "source_root", d)); },
-         true},
+         [=](auto&, auto& d) { return rules(with(with(rule, "preserve_structure", "full"), "source_root", d)); }, true},
         {"organize_images", "opts",
          [](auto&, auto& d) {
-             return Json{{"images", Json::array()}, {"opts", {{"destination", d}, {"mode", "move"}, {"structure", "YYYY"}}}};
+             return Json{{"images", Json::array()},
+                         {"opts", {{"destination", d}, {"mode", "move"}, {"structure", "YYYY"}}}};
          }},
     };
 }
@@ -137,16 +158,19 @@ TEST(PathArguments, EmptyTextStillMeansNothingToRouteOrTheWholeTree) {
     TempDir dir;
     Harness h;
     h.app.set_data_dir(dir / "data");
-    Json routed = h.invoke_ok("apply_template_with_routing",
-                              Json{{"base", dir / "base"}, {"source", ""}, {"folders", {folder("A")}},
-                                   {"moveFiles", true}, {"dryRun", false}}
-                                  .dump());
+    Json routed = h.invoke_ok(
+        "apply_template_with_routing",
+        Json{{"base", dir / "base"}, {"source", ""}, {"folders", {folder("A")}}, {"moveFiles", true}, {"dryRun", false}}
+            .dump());
     EXPECT_EQ(routed["routed"], Json::array());
     EXPECT_TRUE(exists(dir / "base/A"));
     Json moved = h.invoke_ok("smart_move", Json{{"dryRun", true},
-                                                {"rules", {{{"category", "image"}, {"extensions", Json::array()},
-                                                            {"destination", dir / "out"},
-                                                            {"preserve_structure", "full"}, {"source_root", ""}}}}}
+                                                {"rules",
+                                                 {{{"category", "image"},
+                                                   {"extensions", Json::array()},
+                                                   {"destination", dir / "out"},
+                                                   {"preserve_structure", "full"},
+                                                   {"source_root", ""}}}}}
                                                .dump());
     EXPECT_EQ(moved["moved"], 0);
 }
@@ -172,8 +196,8 @@ TEST(PathArguments, RelativePathsFailTheirItems) {
 
     Json folders = h.invoke_ok("delete_folders", R"({"paths":[".","sub",""]})");
     EXPECT_EQ(folders["deleted"], 0);
-    EXPECT_EQ(errors_of(folders), (Errors{".: a path must be absolute", "sub: a path must be absolute",
-                                          ": a path cannot be empty"}));
+    EXPECT_EQ(errors_of(folders),
+              (Errors{".: a path must be absolute", "sub: a path must be absolute", ": a path cannot be empty"}));
     Json files = h.invoke_ok("delete_files", Json{{"paths", {"victim.txt", "sub/f.txt", dir / "ok.txt"}}}.dump());
     EXPECT_EQ(files["deleted"], 1);
     EXPECT_EQ(errors_of(files), (Errors{"victim.txt: a path must be absolute", "sub/f.txt: a path must be absolute"}));
@@ -186,19 +210,24 @@ TEST(PathArguments, RelativePathsFailTheirItems) {
     EXPECT_EQ(renamed["done"], 0);
     EXPECT_EQ(errors_of(renamed),
               (Errors{"victim.txt: a path must be absolute", dir / "cwd/photo.jpg" + ": a path must be absolute"}));
-    Json batch = h.invoke_ok("apply_batch_rename",
-                             Json{{"previews", {{{"path", "victim.txt"}, {"old_name", "victim.txt"},
-                                                 {"new_name", "v2.txt"}, {"new_path", "v2.txt"}}}}}
-                                 .dump());
+    Json batch = h.invoke_ok(
+        "apply_batch_rename",
+        Json{{"previews",
+              {{{"path", "victim.txt"}, {"old_name", "victim.txt"}, {"new_name", "v2.txt"}, {"new_path", "v2.txt"}}}}}
+            .dump());
     EXPECT_EQ(batch["done"], 0);
     EXPECT_EQ(errors_of(batch), (Errors{"victim.txt: a path must be absolute"}));
 
-    Json organised = h.invoke_ok("organize_images",
-                                 Json{{"images", {{{"path", "photo.jpg"}, {"name", "photo.jpg"}, {"size", 3},
-                                                   {"exif_date", nullptr}, {"fallback_date", "2020:01:02 03:04:05"},
-                                                   {"has_exif", false}}}},
-                                      {"opts", {{"destination", dir / "dated"}, {"mode", "move"}, {"structure", "YYYY"}}}}
-                                     .dump());
+    Json organised = h.invoke_ok(
+        "organize_images", Json{{"images",
+                                 {{{"path", "photo.jpg"},
+                                   {"name", "photo.jpg"},
+                                   {"size", 3},
+                                   {"exif_date", nullptr},
+                                   {"fallback_date", "2020:01:02 03:04:05"},
+                                   {"has_exif", false}}}},
+                                {"opts", {{"destination", dir / "dated"}, {"mode", "move"}, {"structure", "YYYY"}}}}
+                               .dump());
     EXPECT_EQ(organised["moved"], 0);
     EXPECT_EQ(errors_of(organised), (Errors{"photo.jpg: a path must be absolute"}));
 
@@ -215,14 +244,10 @@ TEST(PathArguments, ProblemsOfPathsAndNames) {
         std::string path;
         std::optional<std::string> problem;
     } paths[] = {
-        {"/a/b.txt", std::nullopt},
-        {"/", std::nullopt},
-        {"/a/../b", std::nullopt},
-        {"a/b.txt", "a path must be absolute"},
-        {".", "a path must be absolute"},
-        {"~/b.txt", "a path must be absolute"},
-        {"", "a path cannot be empty"},
-        {with_nul("/a/b.txt"), "a path cannot hold U+0000"},
+        {"/a/b.txt", std::nullopt},       {"/", std::nullopt},
+        {"/a/../b", std::nullopt},        {"a/b.txt", "a path must be absolute"},
+        {".", "a path must be absolute"}, {"~/b.txt", "a path must be absolute"},
+        {"", "a path cannot be empty"},   {with_nul("/a/b.txt"), "a path cannot hold U+0000"},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.path);

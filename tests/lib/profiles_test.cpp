@@ -34,10 +34,11 @@ std::vector<std::string> names_in(const std::string& dir) {
 TEST(Profiles, FirstStartThenSaveCreatesTheFolderAndThePrettyFile) {
     ProfilesFixture f;
     EXPECT_EQ(f.h.invoke("load_profiles").text, kEmptyStore);
-    std::string store = R"({"profiles":[{"id":"profile_1700000000000","name":"Work \"Q\" 🚀","emoji":"📁","color":"#1a2B3c",)"
-                        R"("created_at":1700000000,"template_id":"photo","scan_history":[],"extra":1},)"
-                        R"({"id":"p2","name":"tab\tbell\u0007/","emoji":"","color":"","created_at":-5,"scan_history":["x"]}],)"
-                        R"("active_id":"p2","unknown":true})";
+    std::string store =
+        R"({"profiles":[{"id":"profile_1700000000000","name":"Work \"Q\" 🚀","emoji":"📁","color":"#1a2B3c",)"
+        R"("created_at":1700000000,"template_id":"photo","scan_history":[],"extra":1},)"
+        R"({"id":"p2","name":"tab\tbell\u0007/","emoji":"","color":"","created_at":-5,"scan_history":["x"]}],)"
+        R"("active_id":"p2","unknown":true})";
     EXPECT_EQ(f.h.invoke("save_profiles", std::string(R"({"store":)") + store + "}").text, "null");
     EXPECT_EQ(read_file(f.file),
               "{\n"
@@ -100,17 +101,23 @@ TEST(Profiles, DamagedOrOddFilesLoadAsWrittenOrAsTheEmptyStore) {
         {"a second value", R"({"profiles":[],"active_id":null} {})", kEmptyStore},
         {"a NUL and garbage after the store", std::string(R"({"profiles":[],"active_id":"x"})") + '\0' + "garbage",
          kEmptyStore},
-        {"nested far too deep", R"({"profiles":[],"active_id":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
-         kEmptyStore},
+        {"nested far too deep",
+         R"({"profiles":[],"active_id":)" + std::string(100000, '[') + std::string(100000, ']') + "}", kEmptyStore},
         {"profile without scan_history",
-         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1}],"active_id":null})", kEmptyStore},
+         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1}],"active_id":null})",
+         kEmptyStore},
         {"created_at with a fraction",
-         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1.5,"scan_history":[]}]})", kEmptyStore},
+         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1.5,"scan_history":[]}]})",
+         kEmptyStore},
         {"created_at as exponent",
-         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1e3,"scan_history":[]}]})", kEmptyStore},
+         R"({"profiles":[{"id":"a","name":"n","emoji":"e","color":"c","created_at":1e3,"scan_history":[]}]})",
+         kEmptyStore},
         {"a key given twice", R"({"profiles":[],"profiles":[]})", kEmptyStore},
         {"not UTF-8", "{\"profiles\":[],\"active_id\":\"\xff\"}", kEmptyStore},
-        {"a byte-order mark first", "\xEF\xBB\xBF" R"({"profiles":[],"active_id":"x"})", kEmptyStore},
+        {"a byte-order mark first",
+         "\xEF\xBB\xBF"
+         R"({"profiles":[],"active_id":"x"})",
+         kEmptyStore},
         {"truncated", R"({"profiles":[)", kEmptyStore},
         {"empty", "", kEmptyStore},
         {"array of three", R"([[],null,1])", kEmptyStore},
@@ -139,7 +146,8 @@ TEST(Profiles, SaveFailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(bad.text, "invalid args `store` for command `save_profiles`: missing field `profiles`");
     EXPECT_EQ(read_file(g.file), before);
     if (!can_bypass_permissions()) {
-        std::filesystem::permissions(g.data_dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(g.data_dir,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         Answer refused = g.h.invoke("save_profiles", R"({"store":[[],null]})");
         EXPECT_EQ(refused.text, "Permission denied (os error 13)");
         EXPECT_EQ(read_file(g.file), before);

@@ -28,7 +28,7 @@ std::vector<std::string> names_in(const std::string& folder) {
 }
 
 struct stat stat_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st;
 }

@@ -56,12 +56,13 @@ TEST(Classify, EveryTableExtensionHasItsCategory) {
         const char* category;
         std::vector<const char*> extensions;
     } cases[] = {
-        {"image", {"jpg", "jpeg", "png", "gif", "bmp", "webp", "svg", "tif", "tiff", "heic", "heif", "raw", "cr2",
-                   "nef", "arw"}},
+        {"image",
+         {"jpg", "jpeg", "png", "gif", "bmp", "webp", "svg", "tif", "tiff", "heic", "heif", "raw", "cr2", "nef",
+          "arw"}},
         {"video", {"mp4", "mkv", "avi", "mov", "wmv", "flv", "webm", "m4v", "3gp"}},
         {"audio", {"mp3", "wav", "flac", "aac", "ogg", "m4a", "wma"}},
-        {"document", {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "md", "csv", "odt", "ods", "odp",
-                      "rtf"}},
+        {"document",
+         {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "md", "csv", "odt", "ods", "odp", "rtf"}},
         {"archive", {"zip", "rar", "7z", "tar", "gz", "bz2", "xz", "iso"}},
         {"other", {"", "jp", "jpgx", "JPG", "exe", "tmp"}},
     };

@@ -51,11 +51,13 @@ DriveFacts fake_facts() {
         {{8, 17}, {false, false, "BACKUP"}},  // under /media: removable without the flag
         {{8, 33}, {true, false, "My Stick"}},
         {{11, 0}, {true, true, "DVD_VIDEO"}},
-        {{8, 5}, {false, false, "bad\xff" "label"}},
+        {{8, 5},
+         {false, false,
+          "bad\xff"
+          "label"}},
     };
     static const std::map<std::string, SpaceInfo> spaces = {
-        {"/", {100, 40}},
-        {"/boot/efi", {10, 20}},  // more free than total: nothing used
+        {"/", {100, 40}}, {"/boot/efi", {10, 20}},  // more free than total: nothing used
     };
     DriveFacts f;
     f.device = [](const MountInfo& m) {
@@ -108,7 +110,7 @@ TEST(DriveList, KeepsWhatUsersScanWithTypeLabelAndSpace) {
         {"/home/alice/ram", "gio:ram (/home/alice/ram)", "ramdisk"},
         {"/media/alice/BACKUP", "BACKUP (/media/alice/BACKUP)", "removable"},
         {"/mnt/iso", "gio:iso (/mnt/iso)", "fixed"},  // an image, not an optical drive
-        {"/mnt/nas", "nas (/mnt/nas)", "network"},  // the folder's name
+        {"/mnt/nas", "nas (/mnt/nas)", "network"},    // the folder's name
         {"/mnt/remote", "gio:remote (/mnt/remote)", "network"},
         {"/mnt/share", "gio:share (/mnt/share)", "network"},
         {"/mnt/usb stick", "My Stick (/mnt/usb stick)", "removable"},
@@ -129,8 +131,9 @@ TEST(DriveList, KeepsWhatUsersScanWithTypeLabelAndSpace) {
     EXPECT_EQ(drives[1].free_bytes, 20u);
     EXPECT_EQ(drives[1].used_bytes, 0u);
     EXPECT_EQ(drives[7].total_bytes, 0u);  // space unknown: all zero
-    EXPECT_EQ(drives_json({drives[0]}),
-              R"json([{"path":"/","label":"Filesystem root (/)","drive_type":"fixed","total_bytes":100,"free_bytes":40,"used_bytes":60}])json");
+    EXPECT_EQ(
+        drives_json({drives[0]}),
+        R"json([{"path":"/","label":"Filesystem root (/)","drive_type":"fixed","total_bytes":100,"free_bytes":40,"used_bytes":60}])json");
 }
 
 TEST(DriveList, NamedAsTheLinuxDesktopNamesThem) {

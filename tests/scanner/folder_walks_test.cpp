@@ -43,7 +43,8 @@ TEST(FolderStats, CountsFilesEverywhereButNoFoldersOrLinks) {
         // The start is entered even when it is a link.
         {t.path("sub/link_dir"), "[5,37]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", c.path)).text, c.answer) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(h.invoke("get_folder_stats", path_arg("path", c.path)).text, c.answer) << c.path;
 }
 
 TEST(FolderStats, UnreadableSubfolderAddsNothing) {
@@ -101,7 +102,8 @@ TEST(FindEmptyFolders, ReportsEachEmptyFolderInWalkOrder) {
     EXPECT_EQ(expected.size(), 5u);
     EXPECT_EQ(empty_folders(h, tmp.path(), kNoFilter), Json(expected));
 
-    Json filtered = empty_folders(h, tmp.path(), R"({"skip_system":true,"skip_hidden":true,"skip_temp":true,"extra_exclude":["a/b"]})");
+    Json filtered = empty_folders(
+        h, tmp.path(), R"({"skip_system":true,"skip_hidden":true,"skip_temp":true,"extra_exclude":["a/b"]})");
     std::vector<std::string> kept = filtered.get<std::vector<std::string>>();
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()),
               (std::set<std::string>{t.path("Docs/x/y"), t.path("Docs/x/z")}));

@@ -47,9 +47,12 @@ TEST(LargestFiles, LargestFirstTiesInScanOrder) {
 TEST(RecentAndStale, CutoffsAndOrders) {
     const std::int64_t now = 1'700'000'000;
     const std::int64_t day = 86'400;
-    std::vector<FileEntry> files{entry("none", 1, 0),           entry("week_ago", 1, now - 7 * day),
-                                 entry("future", 1, now + day), entry("old1", 1, now - 400 * day),
-                                 entry("cut", 1, now - 30 * day), entry("old2", 1, now - 400 * day),
+    std::vector<FileEntry> files{entry("none", 1, 0),
+                                 entry("week_ago", 1, now - 7 * day),
+                                 entry("future", 1, now + day),
+                                 entry("old1", 1, now - 400 * day),
+                                 entry("cut", 1, now - 30 * day),
+                                 entry("old2", 1, now - 400 * day),
                                  entry("today", 1, now)};
     struct Case {
         std::int64_t days;
@@ -77,24 +80,25 @@ TEST(StorageTimeline, MonthsInCalendarOrderWithoutUnknownTimes) {
         entry("feb", 2, 1'706'745'600),  // 2024-02-01 00:00:00
         entry("jan", 3, 1'706'745'599),  // 2024-01-31 23:59:59
         entry("none", 100, 0),
-        entry("dec", 4, 1'703'980'800),  // 2023-12-31 00:00:00
-        entry("feb2", 5, 1'709'251'199),  // 2024-02-29 23:59:59
+        entry("dec", 4, 1'703'980'800),     // 2023-12-31 00:00:00
+        entry("feb2", 5, 1'709'251'199),    // 2024-02-29 23:59:59
         entry("y10k", 1, 253'402'300'800),  // 10000-01-01
     };
-    EXPECT_EQ(timeline_json(storage_timeline(files)),
-              R"([{"month":"10000-01","file_count":1,"total_size":1},{"month":"2023-12","file_count":1,"total_size":4},)"
-              R"({"month":"2024-01","file_count":1,"total_size":3},{"month":"2024-02","file_count":2,"total_size":7}])");
+    EXPECT_EQ(
+        timeline_json(storage_timeline(files)),
+        R"([{"month":"10000-01","file_count":1,"total_size":1},{"month":"2023-12","file_count":1,"total_size":4},)"
+        R"({"month":"2024-01","file_count":1,"total_size":3},{"month":"2024-02","file_count":2,"total_size":7}])");
     EXPECT_EQ(month_of(0), "1970-01");
     EXPECT_EQ(month_of(951'782'400), "2000-02");  // 2000-02-29
 }
 
 TEST(InsightCommands, ReadTheCacheAndAnswerEmptyBeforeAnyScan) {
     Harness h;
-    for (const auto& [command, args] : std::vector<std::pair<std::string, std::string>>{
-             {"find_large_files", R"({"n":50})"},
-             {"get_recent_files", R"({"days":7})"},
-             {"get_stale_files", R"({"days":90})"},
-             {"get_storage_timeline", "{}"}})
+    for (const auto& [command, args] :
+         std::vector<std::pair<std::string, std::string>>{{"find_large_files", R"({"n":50})"},
+                                                          {"get_recent_files", R"({"days":7})"},
+                                                          {"get_stale_files", R"({"days":90})"},
+                                                          {"get_storage_timeline", "{}"}})
         EXPECT_EQ(h.invoke(command, args).text, "[]") << command;
 
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));

@@ -53,9 +53,9 @@ void expect_totals_match_files(const Json& r) {
     }
     EXPECT_EQ(r["total_files"], r["files"].size());
     EXPECT_EQ(r["total_size"], total);
-    const std::pair<const char*, const char*> keys[] = {{"images", "image"},       {"videos", "video"},
-                                                        {"audio", "audio"},        {"documents", "document"},
-                                                        {"archives", "archive"},   {"others", "other"}};
+    const std::pair<const char*, const char*> keys[] = {{"images", "image"},     {"videos", "video"},
+                                                        {"audio", "audio"},      {"documents", "document"},
+                                                        {"archives", "archive"}, {"others", "other"}};
     for (const auto& [key, category] : keys) {
         EXPECT_EQ(r[key], by_category[category].first) << key;
         EXPECT_EQ(r[std::string(key) + "_size"], by_category[category].second) << key;
@@ -98,9 +98,11 @@ TEST(ScanDirectory, OrderMatchesAOneThreadDepthFirstWalk) {
 // What the listing reports for a file, read on its own: the data a record
 // of it must carry.
 ListedData listed_data(const std::string& path) {
-    struct statx sx{};
+    struct statx sx {};
     EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx), 0);
-    auto seconds = [](const struct statx_timestamp& t) { return t.tv_sec < 0 ? std::int64_t{0} : std::int64_t{t.tv_sec}; };
+    auto seconds = [](const struct statx_timestamp& t) {
+        return t.tv_sec < 0 ? std::int64_t{0} : std::int64_t{t.tv_sec};
+    };
     return {sx.stx_size, seconds(sx.stx_mtime), (sx.stx_mask & STATX_BTIME) ? seconds(sx.stx_btime) : 0};
 }
 
@@ -110,15 +112,16 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     // UTF-8, which is left out), enough files for the answer to be written
     // in parallel pieces.
     const std::string names[] = {"plain.txt",  "Photo.JPG",   "q\"uote.png", "back\\slash.md", "tab\tx.TXT",
-                                 "\x01ctl",    "café.Jpeg",   kBadName,       ".hidden",          "noext",
-                                 "trail.",     "~$lock.docx", "x.TMP",        "Thumbs.db",        "a.LongExtension",
+                                 "\x01ctl",    "café.Jpeg",   kBadName,      ".hidden",        "noext",
+                                 "trail.",     "~$lock.docx", "x.TMP",       "Thumbs.db",      "a.LongExtension",
                                  "del\x7f.gz", "İSTANBUL.İMG"};
     const std::string folders[] = {"plain", "q\"dir", "back\\dir", "ümlaut", "bad\xfe", "ctl\x02/sub", "plain/deeper"};
     TempDir tmp;
     TreeBuilder t(tmp.path());
     for (std::size_t i = 0; i < 5000; ++i) {
         std::string folder = i % 9 == 0 ? "" : folders[i % std::size(folders)] + "/";
-        t.file_at(folder + std::to_string(i) + names[i % std::size(names)], i % 7, i % 11 == 0 ? -5 : 1'700'000'000 + i);
+        t.file_at(folder + std::to_string(i) + names[i % std::size(names)], i % 7,
+                  i % 11 == 0 ? -5 : 1'700'000'000 + i);
     }
 
     std::vector<std::string> walk = reference_walk(tmp.path());
@@ -126,9 +129,14 @@ TEST(ScanDirectory, RecordsMatchThoseOfAOneThreadWalkByteForByte) {
     Json expected = Json::array();
     for (const auto& path : walk) {
         FileEntry e = make_file_entry(path, path.substr(path.rfind('/') + 1), listed_data(path));
-        expected.push_back(Json{{"path", e.path},           {"name", e.name},         {"size", e.size},
-                                {"extension", e.extension}, {"category", e.category}, {"modified", e.modified},
-                                {"created", e.created},     {"is_temp", e.is_temp}});
+        expected.push_back(Json{{"path", e.path},
+                                {"name", e.name},
+                                {"size", e.size},
+                                {"extension", e.extension},
+                                {"category", e.category},
+                                {"modified", e.modified},
+                                {"created", e.created},
+                                {"is_temp", e.is_temp}});
     }
 
     Harness h;
@@ -155,7 +163,8 @@ TEST(ScanDirectory, InsightsAreTheSameBeforeAndAfterTheCachedListIsAssembled) {
     TempDir tmp;
     TreeBuilder t(tmp.path());
     for (int i = 0; i < 300; ++i)
-        t.file_at("d" + std::to_string(i % 7) + "/f" + std::to_string(i), i, i % 13 == 0 ? -5 : 1'600'000'000 + i * 400'000);
+        t.file_at("d" + std::to_string(i % 7) + "/f" + std::to_string(i), i,
+                  i % 13 == 0 ? -5 : 1'600'000'000 + i * 400'000);
     Harness h;
     h.invoke_ok("scan_directory", scan_args(tmp.path()));
     // Read from the scan's own records: the list is not assembled for these.
@@ -188,7 +197,7 @@ TEST(ScanDirectory, AwkwardEntries) {
     auto at = [&](const std::string& rel) { return by_path.count(t.path(rel)) ? by_path[t.path(rel)] : Json(); };
 
     // A link to a file at the top is listed with the link's own size.
-    struct stat link_stat{};
+    struct stat link_stat {};
     ASSERT_EQ(::lstat(t.path("link_to_top").c_str(), &link_stat), 0);
     EXPECT_EQ(at("link_to_top")["size"], static_cast<std::uint64_t>(link_stat.st_size));
     // A link at the top into the tree itself is not walked again; links
@@ -235,8 +244,8 @@ TEST(ScanDirectory, TopLevelLinksListEachFileOnce) {
     std::sort(found.begin(), found.end());
     // Of two links to one folder, the first listed is walked.
     const std::string via = found.size() > 3 && found[2].starts_with("outside_again/") ? "outside_again/" : "outside/";
-    EXPECT_EQ(found, (std::vector<std::string>{"a.txt", via + "inner/y.txt", via + "x.txt", "sub/b.txt",
-                                               "to_other/z.txt"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"a.txt", via + "inner/y.txt", via + "x.txt", "sub/b.txt", "to_other/z.txt"}));
     EXPECT_EQ(r["total_files"], 5);
     EXPECT_EQ(r["total_size"], 1 + 2 + 3 + 4 + 5);
     EXPECT_EQ(progress_events(h).back()["scanned"], 5);
@@ -300,7 +309,8 @@ TEST(ScanDirectory, FiltersPruneFoldersAndCountThemBelowTheTop) {
 
     Json excluded = h.invoke_ok(
         "scan_directory",
-        scan_args(tmp.path(), R"({"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":["WORK\\SRC"]})"));
+        scan_args(tmp.path(),
+                  R"({"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":["WORK\\SRC"]})"));
     for (const auto& p : paths_of(excluded["files"])) EXPECT_EQ(p.find("/work/src"), std::string::npos) << p;
     EXPECT_EQ(excluded["total_files"], 7);
 }
@@ -367,7 +377,8 @@ TEST(ScanDirectory, ProgressCountsAcrossManyWalkers) {
     TempDir tmp;
     TreeBuilder t(tmp.path());
     for (int d = 0; d < 40; ++d)
-        for (int f = 0; f < 40; ++f) t.file("d" + std::to_string(d % 4) + "/s" + std::to_string(d) + "/f" + std::to_string(f));
+        for (int f = 0; f < 40; ++f)
+            t.file("d" + std::to_string(d % 4) + "/s" + std::to_string(d) + "/f" + std::to_string(f));
     Harness h;
     Json r = h.invoke_ok("scan_directory", scan_args(tmp.path()));
     auto events = progress_events(h);
@@ -389,8 +400,9 @@ TEST(ScanDirectory, EmptyMissingAndFileRoots) {
     EXPECT_EQ(zero["total_size"], 0);
     EXPECT_FALSE(zero["cancelled"]);
     EXPECT_EQ(zero["files"], Json::array());
-    EXPECT_EQ(progress_events(h), (std::vector<Json>{Json::parse(
-                                      R"({"scanned":0,"skipped_dirs":0,"current_path":"Done","skipped_files":0})")}));
+    EXPECT_EQ(
+        progress_events(h),
+        (std::vector<Json>{Json::parse(R"({"scanned":0,"skipped_dirs":0,"current_path":"Done","skipped_files":0})")}));
 
     for (const std::string& root : {t.path("missing"), t.path("plain.txt")}) {
         h.cache.replace({FileEntry{"/x", "x", 1, "", "other", 0, 0, false}});
@@ -455,8 +467,7 @@ TEST(ScanDirectory, EachScanReplacesTheCache) {
     Json large = h.invoke_ok("find_large_files", R"({"n":1})");
     EXPECT_EQ(large[0]["path"], one.path() + "/a/big.bin");
     h.invoke_ok("scan_directory", scan_args(two.path()));
-    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5})"),
-              Json::parse(file_entries_json(*h.cache.files())));
+    EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5})"), Json::parse(file_entries_json(*h.cache.files())));
     ASSERT_EQ(h.cache.files()->size(), 1u);
     EXPECT_EQ(h.cache.files()->at(0).path, two.path() + "/only.txt");
 }
@@ -503,7 +514,8 @@ TEST(ScanCommands, ArgumentErrors) {
          "invalid args `opts` for command `scan_directory`: missing field `extra_exclude`"},
         {"scan_directory", R"({"path":"/tmp","opts":[true,true,true]})",
          "invalid args `opts` for command `scan_directory`: invalid length 3, expected struct ScanOptions with 4 elements"},
-        {"find_empty_folders", R"({"path":"/tmp","opts":{"skip_system":1,"skip_hidden":true,"skip_temp":true,"extra_exclude":[]}})",
+        {"find_empty_folders",
+         R"({"path":"/tmp","opts":{"skip_system":1,"skip_hidden":true,"skip_temp":true,"extra_exclude":[]}})",
          "invalid args `opts` for command `find_empty_folders`: invalid type: integer `1`, expected a boolean"},
         {"get_folder_stats", R"({"folder":"/tmp"})",
          "invalid args `path` for command `get_folder_stats`: command get_folder_stats missing required key path"},
@@ -524,8 +536,10 @@ TEST(ScanCommands, ArgumentErrors) {
 
     // Extra keys in the options are ignored.
     TempDir tmp;
-    Answer extra = h.invoke("scan_directory", R"({"path":)" + Json(tmp.path()).dump() +
-                                                   R"(,"opts":{"skip_system":true,"skip_hidden":true,"skip_temp":true,"extra_exclude":[],"more":1}})");
+    Answer extra = h.invoke(
+        "scan_directory",
+        R"({"path":)" + Json(tmp.path()).dump() +
+            R"(,"opts":{"skip_system":true,"skip_hidden":true,"skip_temp":true,"extra_exclude":[],"more":1}})");
     EXPECT_TRUE(extra.ok) << extra.text;
     // Names match exactly.
     EXPECT_EQ(h.invoke("Cancel_scan").text, "Command Cancel_scan not found");

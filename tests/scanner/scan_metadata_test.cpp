@@ -163,7 +163,9 @@ TEST(ScanMetadata, FolderChangedBetweenListingAndQueries) {
 TEST(MetadataRing, ReadAheadLeavesNothingOpenOrChanged) {
     TempDir tmp;
     TreeBuilder t(tmp.path());
-    t.file("plain/a.txt").file("has_the_name/.larkhold-read-ahead", 4).folder("has_the_name_as_folder/.larkhold-read-ahead");
+    t.file("plain/a.txt")
+        .file("has_the_name/.larkhold-read-ahead", 4)
+        .folder("has_the_name_as_folder/.larkhold-read-ahead");
     t.link("link_to_plain", "plain");
     std::size_t before = open_descriptors();
     {

@@ -62,27 +62,42 @@ TEST(FindSlices, CutsBetweenElementsOnly) {
         {"one byte short takes the next element", "[1234,5,6,7]", 5, {"1234,5", "6,7"}},
         {"last slice may be short", "[11,22,3]", 2, {"11", "22", "3"}},
         {"brackets, commas, colons in strings", R"(["a,b]","c[,{","}:,"])", 1, {R"("a,b]")", R"("c[,{")", R"("}:,")"}},
-        {"escaped quotes and backslashes", R"(["q\",\"","bs\\",",\\\",",",x"])", 1,
+        {"escaped quotes and backslashes",
+         R"(["q\",\"","bs\\",",\\\",",",x"])",
+         1,
          {R"("q\",\"")", R"("bs\\")", R"(",\\\",")", R"(",x")"}},
         {"unicode escapes", R"(["caf\u00e9,","\ud83d\udcc1"])", 1, {R"("caf\u00e9,")", R"("\ud83d\udcc1")"}},
-        {"nested containers stay whole", R"([{"a":[1,2],"b":{"c":","}},[3,[4,5]],{}])", 1,
+        {"nested containers stay whole",
+         R"([{"a":[1,2],"b":{"c":","}},[3,[4,5]],{}])",
+         1,
          {R"({"a":[1,2],"b":{"c":","}})", "[3,[4,5]]", "{}"}},
         {"white space around", " [ 1 , 2 ,\n3 ] \n", 1, {" 1 ", " 2 ", "\n3 "}},
         {"the scan's shape: its file list",
-         R"({"total_files":3,"cancelled":false,"files":[{"path":"/a,b"},{"path":"/c"},{"path":"/d]"}]})", 1,
-         {R"({"path":"/a,b"})", R"({"path":"/c"})", R"({"path":"/d]"})"}, R"(["files"])"},
+         R"({"total_files":3,"cancelled":false,"files":[{"path":"/a,b"},{"path":"/c"},{"path":"/d]"}]})",
+         1,
+         {R"({"path":"/a,b"})", R"({"path":"/c"})", R"({"path":"/d]"})"},
+         R"(["files"])"},
         {"the list of the most slices, wherever it is",
-         R"({"small":[1,2],"big":[333,444,555],"n":{"x":[1,2,3,4,5,6,7]}})", 1,
-         {"1", "2", "3", "4", "5", "6", "7"}, R"(["n","x"])"},
+         R"({"small":[1,2],"big":[333,444,555],"n":{"x":[1,2,3,4,5,6,7]}})",
+         1,
+         {"1", "2", "3", "4", "5", "6", "7"},
+         R"(["n","x"])"},
         {"the undo history's shape: the entries of its large batch",
-         R"([{"id":"a","entries":[{"src":"/1"},{"src":"/2"},{"src":"/3"}]},{"id":"b","entries":[{"src":"/4"}]}])", 1,
-         {R"({"src":"/1"})", R"({"src":"/2"})", R"({"src":"/3"})"}, R"([0,"entries"])"},
+         R"([{"id":"a","entries":[{"src":"/1"},{"src":"/2"},{"src":"/3"}]},{"id":"b","entries":[{"src":"/4"}]}])",
+         1,
+         {R"({"src":"/1"})", R"({"src":"/2"})", R"({"src":"/3"})"},
+         R"([0,"entries"])"},
         {"a list in a list", "[[5],[1,2,3,4],[6]]", 1, {"1", "2", "3", "4"}, "[1]"},
         {"of two lists as long, the outer", "[[1,2],[3,4]]", 1, {"[1,2]", "[3,4]"}},
-        {"a member name with escapes", R"({"f\u00efles \"x\"":[1,2],"n":0})", 1, {"1", "2"},
+        {"a member name with escapes",
+         R"({"f\u00efles \"x\"":[1,2],"n":0})",
+         1,
+         {"1", "2"},
          "[\"f\xC3\xAFles \\\"x\\\"\"]"},
         {"a repeated name is not cut", R"({"files":[1,2,3],"files":0})", 1, {}},
-        {"nor one deeper down: the outer list is cut instead", R"([{"e":[1,2,3],"n":0,"e":0},{}])", 1,
+        {"nor one deeper down: the outer list is cut instead",
+         R"([{"e":[1,2,3],"n":0,"e":0},{}])",
+         1,
          {R"({"e":[1,2,3],"n":0,"e":0})", "{}"}},
         {"the same name spelled otherwise", R"({"files":[1,2,3],"fil\u0065s":0})", 1, {}},
         {"a name holding a NUL", R"({"a\u0000":[1,2,3]})", 1, {}},
@@ -115,8 +130,8 @@ TEST(FindSlices, CutsABigListIntoEvenSlices) {
     std::string json = R"({"total_files":60000,"files":[)";
     for (int i = 0; i < 60000; ++i) {
         if (i) json += ',';
-        json += R"({"path":"/home/me/folder )" + std::to_string(i % 97) + R"(/file, \"quoted\" [)" +
-                std::to_string(i) + R"(].txt","size":)" + std::to_string(i * 7) + "}";
+        json += R"({"path":"/home/me/folder )" + std::to_string(i % 97) + R"(/file, \"quoted\" [)" + std::to_string(i) +
+                R"(].txt","size":)" + std::to_string(i * 7) + "}";
     }
     json += R"(],"cancelled":false})";
     AnswerSlices got = find_slices(json);
@@ -138,8 +153,8 @@ TEST(FindSlices, ReadsTheAnswerFile) {
     ASSERT_EQ(::write(fd, json.c_str(), json.size() + 1), static_cast<ssize_t>(json.size() + 1));
     AnswerSlices got = find_slices_in_file(fd, json.size(), 100);
     ::close(fd);
-    EXPECT_EQ(slice_texts(json, got), (std::vector<std::string>{"\"" + std::string(300, 'a') + "\"",
-                                                                "\"" + std::string(300, 'b') + "\""}));
+    EXPECT_EQ(slice_texts(json, got),
+              (std::vector<std::string>{"\"" + std::string(300, 'a') + "\"", "\"" + std::string(300, 'b') + "\""}));
     EXPECT_TRUE(find_slices_in_file(-1, json.size(), 100).empty());
 }
 

@@ -18,10 +18,10 @@ TEST(ValidUtf8, ReplacesEveryBrokenSequence) {
     } cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9 \xF0\x9F\x93\x81", "caf\xC3\xA9 \xF0\x9F\x93\x81"},
-        {"a\xFFz", "a\xEF\xBF\xBDz"},                  // stray byte
-        {"a\xC3", "a\xEF\xBF\xBD"},                    // cut short at the end
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong "/"
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"a\xFFz", "a\xEF\xBF\xBDz"},                                              // stray byte
+        {"a\xC3", "a\xEF\xBF\xBD"},                                                // cut short at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong "/"
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
     };
     for (const auto& c : cases) {
@@ -63,8 +63,8 @@ TEST(AsciiJson, EscapesEveryCharacterBeyondAsciiAndKeepsTheValue) {
         {"[\"caf\xC3\xA9\"]", R"(["caf\u00e9"])"},
         {"{\"\xE6\x97\xA5\xE6\x9C\xAC\":\"\xEF\xBF\xBF\"}", R"({"\u65e5\u672c":"\uffff"})"},
         {"[\"\xF0\x9F\x93\x81 \xF4\x8F\xBF\xBF\"]", R"(["\ud83d\udcc1 \udbff\udfff"])"},  // surrogate pairs
-        {"[\"a\xFFz\",\"\xED\xA0\x80\"]", R"(["a\ufffdz","\ufffd\ufffd\ufffd"])"},         // repaired first
-        {"\"0123456789abcdef\xC3\xA9\"", R"("0123456789abcdef\u00e9")"},                    // after a clean block
+        {"[\"a\xFFz\",\"\xED\xA0\x80\"]", R"(["a\ufffdz","\ufffd\ufffd\ufffd"])"},        // repaired first
+        {"\"0123456789abcdef\xC3\xA9\"", R"("0123456789abcdef\u00e9")"},                  // after a clean block
     };
     for (const auto& c : cases) {
         std::string got = ascii_json(c.in);

@@ -17,18 +17,18 @@ TEST(PageRules, OnlyTheApplicationsOwnOriginIsItsPage) {
 }
 
 TEST(PageRules, FramesLoadOnlyTheAppsPagesAndWhatThePageMade) {
-    for (const char* url : {"larkhold://localhost/index.html#/report", "blob:larkhold://localhost/4b2c",
-                            "data:text/csv,%22Name%22"})
+    for (const char* url :
+         {"larkhold://localhost/index.html#/report", "blob:larkhold://localhost/4b2c", "data:text/csv,%22Name%22"})
         EXPECT_TRUE(navigation_allowed(url)) << url;
-    for (const char* url : {"http://127.0.0.1:8000/", "https://example.org/", "file:///home/me/x.html",
-                            "about:blank", "blob:http://127.0.0.1:8000/4b2c", "javascript:alert(1)",
-                            "larkhold://localhost.evil.org/", ""})
+    for (const char* url :
+         {"http://127.0.0.1:8000/", "https://example.org/", "file:///home/me/x.html", "about:blank",
+          "blob:http://127.0.0.1:8000/4b2c", "javascript:alert(1)", "larkhold://localhost.evil.org/", ""})
         EXPECT_FALSE(navigation_allowed(url)) << url;
 }
 
 TEST(PageRules, DownloadsReadOnlyWhatThePageMade) {
-    for (const char* url : {"blob:larkhold://localhost/4b2c1a90-7d1e-4c55-9e0f-1a2b3c4d5e6f",
-                            "data:text/csv;charset=utf-8,%22Name%22"})
+    for (const char* url :
+         {"blob:larkhold://localhost/4b2c1a90-7d1e-4c55-9e0f-1a2b3c4d5e6f", "data:text/csv;charset=utf-8,%22Name%22"})
         EXPECT_TRUE(download_source_allowed(url)) << url;
     for (const char* url : {"blob:http://127.0.0.1:8000/4b2c", "blob:larkhold://localhost.evil.org/4b2c",
                             "blob:null/4b2c", "https://example.org/larkhold_report.csv",
@@ -38,8 +38,8 @@ TEST(PageRules, DownloadsReadOnlyWhatThePageMade) {
 
 TEST(PageRules, OnlyTheOfferedFileNames) {
     EXPECT_TRUE(download_name_allowed("larkhold_report.csv"));
-    for (const char* name : {"", "report.csv", "larkhold_report.csv.desktop", "../larkhold_report.csv",
-                             ".bashrc", "Larkhold_report.csv"})
+    for (const char* name :
+         {"", "report.csv", "larkhold_report.csv.desktop", "../larkhold_report.csv", ".bashrc", "Larkhold_report.csv"})
         EXPECT_FALSE(download_name_allowed(name)) << name;
 }
 

@@ -13,10 +13,9 @@ TEST(PluginPermissions, GrantsTheTableAndRefusesTheRest) {
                              "plugin:tray|set_show_menu_on_left_click", "plugin:webview|internal_toggle_devtools"})
         EXPECT_TRUE(plugin_command_allowed(name)) << name;
     for (const char* name : {"plugin:window|close", "plugin:window|destroy", "plugin:window|set_title",
-                             "plugin:shell|execute", "plugin:shell|kill", "plugin:fs|read_file",
-                             "plugin:dialog|ask", "plugin:event|Listen", "plugin:event|listen ",
-                             "plugin:opener|open_path", "plugin:event", "plugin:|listen", "plugin:event|",
-                             "event|listen", "plugin:window|start_dragging|x"})
+                             "plugin:shell|execute", "plugin:shell|kill", "plugin:fs|read_file", "plugin:dialog|ask",
+                             "plugin:event|Listen", "plugin:event|listen ", "plugin:opener|open_path", "plugin:event",
+                             "plugin:|listen", "plugin:event|", "event|listen", "plugin:window|start_dragging|x"})
         EXPECT_FALSE(plugin_command_allowed(name)) << name;
 }
 

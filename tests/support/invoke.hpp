@@ -17,8 +17,7 @@ public:
 
     // Runs one command and waits for its answer. A name with no command
     // answers the shell's "Command {} not found" rejection.
-    Answer invoke(const std::string& command, const std::string& args_json = "{}",
-                  bool takes_streamed_answer = false);
+    Answer invoke(const std::string& command, const std::string& args_json = "{}", bool takes_streamed_answer = false);
     // The answer parsed; fails the test when the command rejected.
     Json invoke_ok(const std::string& command, const std::string& args_json = "{}");
 

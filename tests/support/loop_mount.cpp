@@ -18,8 +18,7 @@ bool run_quietly(const std::string& command) {
 
 }  // namespace
 
-LoopMount::LoopMount(const std::string& folder, const std::string& fs_type)
-    : folder_(folder), image_(folder + ".img") {
+LoopMount::LoopMount(const std::string& folder, const std::string& fs_type) : folder_(folder), image_(folder + ".img") {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     reason_ = private_mount_namespace();

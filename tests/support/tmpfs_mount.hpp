@@ -17,8 +17,7 @@ public:
     enum class Access { read_write, read_only };
 
     // Mounts a tmpfs of `size` ("64m", "1m") on `folder` (created when missing).
-    explicit TmpfsMount(const std::string& folder, Access access = Access::read_write,
-                        const std::string& size = "64m");
+    explicit TmpfsMount(const std::string& folder, Access access = Access::read_write, const std::string& size = "64m");
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount&) = delete;
     TmpfsMount& operator=(const TmpfsMount&) = delete;

@@ -124,7 +124,7 @@ std::vector<std::string> reference_walk(const std::string& root) {
     const std::string real_root = real_path(root);
     for (const auto& e : list(root)) {
         std::string p = root + "/" + e.name;
-        struct stat target{};
+        struct stat target {};
         if (::stat(p.c_str(), &target) != 0) continue;
         if (S_ISDIR(target.st_mode)) {
             if (S_ISLNK(e.own.st_mode) && nested(real_path(p), real_root)) continue;  // walked as the root's own

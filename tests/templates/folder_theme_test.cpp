@@ -1,19 +1,19 @@
-#include <cstdlib>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include "support/invoke.hpp"
-#include "support/temp_dir.hpp"
-#include "support/loop_mount.hpp"
-#include "support/tmpfs_mount.hpp"
 #include "platform/fat_attributes.hpp"
 #include "platform/windows_volumes.hpp"
+#include "support/invoke.hpp"
+#include "support/loop_mount.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
 #include "templates/folder_theme.hpp"
 
 using namespace larkhold;
@@ -50,8 +50,7 @@ public:
     Rgb at(int x, int y) const {
         const auto* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
         std::uint32_t px = reinterpret_cast<const std::uint32_t*>(row)[x];
-        return {static_cast<std::uint8_t>(px >> 16), static_cast<std::uint8_t>(px >> 8),
-                static_cast<std::uint8_t>(px)};
+        return {static_cast<std::uint8_t>(px >> 16), static_cast<std::uint8_t>(px >> 8), static_cast<std::uint8_t>(px)};
     }
     std::uint8_t alpha(int x, int y) const {
         const auto* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
@@ -106,11 +105,11 @@ std::uint32_t fat_attributes_of(const std::string& path) {
 
 TEST(FolderTheme, IcoWrapsThePngUnchanged) {
     const Bytes png = {0x89, 'P', 'N', 'G', 0x00, 0xff};
-    const Bytes expected = {0, 0, 1, 0, 1, 0,  // reserved, icon, one image
-                            0, 0, 0, 0,        // 256 x 256, no palette, reserved
-                            1, 0, 32, 0,       // planes, bits per pixel
-                            6, 0, 0, 0,        // length
-                            22, 0, 0, 0,       // offset
+    const Bytes expected = {0,    0,   1,   0,   1,    0,  // reserved, icon, one image
+                            0,    0,   0,   0,             // 256 x 256, no palette, reserved
+                            1,    0,   32,  0,             // planes, bits per pixel
+                            6,    0,   0,   0,             // length
+                            22,   0,   0,   0,             // offset
                             0x89, 'P', 'N', 'G', 0x00, 0xff};
     EXPECT_EQ(wrap_png_as_ico(png), expected);
     Bytes drawn_header = wrap_png_as_ico(png, 0);
@@ -127,10 +126,10 @@ TEST(FolderTheme, ColourTextsAndShades) {
         {"#1a73e8", {26, 115, 232}},
         {"1A73E8", {26, 115, 232}},
         {"###1a73e8", {26, 115, 232}},
-        {"#abc", {100, 149, 237}},      // short forms are not expanded
+        {"#abc", {100, 149, 237}},  // short forms are not expanded
         {"", {100, 149, 237}},
-        {"#1a7xe8", {26, 128, 232}},    // one bad pair spoils only its channel
-        {"#+a+b+c", {10, 11, 12}},      // a sign and one digit still reads
+        {"#1a7xe8", {26, 128, 232}},                     // one bad pair spoils only its channel
+        {"#+a+b+c", {10, 11, 12}},                       // a sign and one digit still reads
         {"#\xc3\xa9\xc3\xa9\xc3\xa9", {128, 128, 128}},  // six bytes, no digits
     };
     for (const auto& c : cases) {
@@ -231,7 +230,7 @@ TEST(FolderTheme, StyleDecidesWhetherTheEmojiIsDrawn) {
 
 TEST(FolderTheme, CommandWritesTheIconAndNoWindowsFileOnALinuxFileSystem) {
     TempDir dir;
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(dir.path().c_str(), &before), 0);
     Harness h;
     EXPECT_EQ(h.invoke_ok("apply_folder_theme",
@@ -245,7 +244,7 @@ TEST(FolderTheme, CommandWritesTheIconAndNoWindowsFileOnALinuxFileSystem) {
     EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), draw_folder_icon(std::nullopt, "#1a73e8"));
 
     // Never made read-only on Linux: the user can still add files.
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(dir.path().c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
 }
@@ -256,9 +255,9 @@ TEST(FolderTheme, WindowsFilesOnlyOnFileSystemsWindowsReads) {
         bool windows_reads;
     };
     const Case cases[] = {
-        {"vfat", true},    {"msdos", true}, {"exfat", true}, {"ntfs", true},  {"ntfs3", true},
+        {"vfat", true},    {"msdos", true},       {"exfat", true}, {"ntfs", true},   {"ntfs3", true},
         {"fuseblk", true},  // ntfs-3g, exfat-fuse
-        {"ext4", false},   {"btrfs", false}, {"xfs", false},  {"tmpfs", false}, {"overlay", false},
+        {"ext4", false},   {"btrfs", false},      {"xfs", false},  {"tmpfs", false}, {"overlay", false},
         {"nfs4", false},   {"fuse.sshfs", false}, {"VFAT", false}, {"vfat2", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::windows_reads_file_system(c.type), c.windows_reads) << c.type;
@@ -347,11 +346,11 @@ TEST(FolderTheme, FatBitsNeverLockTheFolderOnLinux) {
     };
     const Case cases[] = {
         {"rw,relatime,fmask=0022,dmask=0022,codepage=437", true, folder_bits},
-        {"rw,relatime,rodir", true, fat_system},            // read-only would stop new files
+        {"rw,relatime,rodir", true, fat_system},             // read-only would stop new files
         {"rw,relatime,rodir", false, folder_bits},           // files keep it; not a folder
         {"rw,sys_immutable,relatime", true, fat_read_only},  // system would make it immutable
         {"rw,rodir,sys_immutable", true, 0},
-        {"rw,nosys_immutable,xrodir", true, folder_bits},    // whole option names only
+        {"rw,nosys_immutable,xrodir", true, folder_bits},  // whole option names only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

@@ -6,9 +6,9 @@
 #include "templates/free_names.hpp"
 
 using namespace larkhold;
+using larkhold::testing::make_dirs;
 using larkhold::testing::TempDir;
 using larkhold::testing::write_file;
-using larkhold::testing::make_dirs;
 
 TEST(FreeNames, TakenNamesGetTheFirstFreeCounter) {
     struct Case {
@@ -107,8 +107,8 @@ TEST(FreeNames, PathsThatCannotBeRecordedExactly) {
         {dir / "plain.txt", true},
         {dir / "missing.txt", true},  // a move of it fails on its own
         {dir / "odd \xEF\xBF\xBD name.txt", true},
-        {dir / "bad\xFF.txt", false},                  // bytes that are not UTF-8
-        {dir / "bad\xEF\xBF\xBD.txt", false},          // the lossy text of such a name
+        {dir / "bad\xFF.txt", false},          // bytes that are not UTF-8
+        {dir / "bad\xEF\xBF\xBD.txt", false},  // the lossy text of such a name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs_ops.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
-#include "platform/fs_ops.hpp"
 #include "templates/smart_move.hpp"
 #include "undo/undo_log.hpp"
 
@@ -41,7 +41,9 @@ MoveRule rule(std::string category, std::vector<std::string> extensions, std::st
 Json rules_json(const std::vector<MoveRule>& rules) {
     Json list = Json::array();
     for (const auto& r : rules) {
-        Json j = {{"category", r.category}, {"extensions", r.extensions}, {"destination", r.destination},
+        Json j = {{"category", r.category},
+                  {"extensions", r.extensions},
+                  {"destination", r.destination},
                   {"preserve_structure", r.preserve_structure}};
         if (r.source_root) j["source_root"] = *r.source_root;
         list.push_back(j);
@@ -57,11 +59,8 @@ std::string smart_move_args(const std::vector<MoveRule>& rules, bool dry_run) {
 
 TEST(SmartMove, FirstFittingRuleTakesTheFile) {
     const std::vector<FileEntry> files = {
-        cached("/in/a.pdf", "document"),
-        cached("/in/b.docx", "document"),
-        cached("/in/c.jpg", "image"),
-        cached("/in/~tmp.pdf", "document", true),
-        cached("/in/d.mp3", "audio"),
+        cached("/in/a.pdf", "document"),          cached("/in/b.docx", "document"), cached("/in/c.jpg", "image"),
+        cached("/in/~tmp.pdf", "document", true), cached("/in/d.mp3", "audio"),
     };
     struct Case {
         const char* what;
@@ -73,12 +72,15 @@ TEST(SmartMove, FirstFittingRuleTakesTheFile) {
         {"extension list picks", {rule("document", {"pdf"}, "/p")}, {"/p/a.pdf"}, 4},
         {"a non-fitting extension list passes the file on",
          {rule("document", {"docx"}, "/w"), rule("document", {}, "/any")},
-         {"/any/a.pdf", "/w/b.docx"}, 3},
+         {"/any/a.pdf", "/w/b.docx"},
+         3},
         {"rule extensions are not normalised", {rule("document", {".pdf", "PDF"}, "/p")}, {}, 5},
         {"category letter case counts", {rule("Document", {}, "/p")}, {}, 5},
         {"no rules", {}, {}, 5},
-        {"temporary files are never matched", {rule("document", {}, "/p"), rule("image", {}, "/i")},
-         {"/p/a.pdf", "/p/b.docx", "/i/c.jpg"}, 2},
+        {"temporary files are never matched",
+         {rule("document", {}, "/p"), rule("image", {}, "/i")},
+         {"/p/a.pdf", "/p/b.docx", "/i/c.jpg"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,10 +102,10 @@ TEST(SmartMove, StructureModes) {
     };
     const Case cases[] = {
         {"none", std::nullopt, "/src/a/b/x.pdf", "/dst"},
-        {"Full", "/src", "/src/a/b/x.pdf", "/dst"},    // only the exact lower-case word counts
+        {"Full", "/src", "/src/a/b/x.pdf", "/dst"},  // only the exact lower-case word counts
         {"LEAF", std::nullopt, "/src/a/b/x.pdf", "/dst"},
         {"leaf", std::nullopt, "/src/a/b/x.pdf", "/dst/b"},
-        {"leaf", std::nullopt, "/x.pdf", "/dst"},      // the root has no name
+        {"leaf", std::nullopt, "/x.pdf", "/dst"},  // the root has no name
         {"full", "/src", "/src/a/b/x.pdf", "/dst/a/b"},
         {"full", "/src//", "/src/a/b/x.pdf", "/dst/a/b"},
         {"full", "/src/a/b", "/src/a/b/x.pdf", "/dst"},  // directly in the root
@@ -136,9 +138,10 @@ TEST(SmartMove, DryRunPlansSameNamesAndTouchesNothing) {
     ASSERT_EQ(dry["preview"].size(), 2u);
     EXPECT_EQ(dry["preview"][0]["dst"], dir / "out/report.pdf");
     EXPECT_EQ(dry["preview"][1]["dst"], dir / "out/report.pdf");
-    EXPECT_EQ(dry["preview"][0].dump(), Json({{"src", dir / "in/one/report.pdf"}, {"dst", dir / "out/report.pdf"},
-                                              {"name", "report.pdf"}, {"size", 7}})
-                                            .dump());
+    EXPECT_EQ(
+        dry["preview"][0].dump(),
+        Json({{"src", dir / "in/one/report.pdf"}, {"dst", dir / "out/report.pdf"}, {"name", "report.pdf"}, {"size", 7}})
+            .dump());
     EXPECT_FALSE(exists(dir / "out"));
     EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
     EXPECT_TRUE(h.app.events().empty());
@@ -166,9 +169,9 @@ TEST(SmartMove, RealRunRecordsOneMoveOperation) {
     });
     write_file(dir / "in/c.mp3", "c");
     write_file(dir / "in/d.mp3", "d");
-    const auto rules = std::vector{rule("document", {}, dir / "Sorted/Docs"),
-                                   rule("image", {}, dir / "Sorted/Images", "leaf"),
-                                   rule("audio", {}, dir / "blocker/Music"), rule("video", {}, dir / "Sorted/Video")};
+    const auto rules =
+        std::vector{rule("document", {}, dir / "Sorted/Docs"), rule("image", {}, dir / "Sorted/Images", "leaf"),
+                    rule("audio", {}, dir / "blocker/Music"), rule("video", {}, dir / "Sorted/Video")};
 
     Json r = h.invoke_ok("smart_move", smart_move_args(rules, false));
     EXPECT_EQ(r["moved"], 2);
@@ -232,8 +235,8 @@ TEST(SmartMove, ArgumentErrorsNameTheMissingField) {
     EXPECT_FALSE(b.ok);
     EXPECT_NE(b.text.find("dryRun"), std::string::npos) << b.text;
     // Unknown keys are ignored and preserve_structure may be left out.
-    Json ok = h.invoke_ok("smart_move",
-                          R"({"rules":[{"category":"image","extensions":[],"destination":"/x","extra":1}],"dryRun":true})");
+    Json ok = h.invoke_ok(
+        "smart_move", R"({"rules":[{"category":"image","extensions":[],"destination":"/x","extra":1}],"dryRun":true})");
     EXPECT_EQ(ok["dry_run"], true);
 }
 
@@ -241,7 +244,8 @@ TEST(SmartMove, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
     TempDir dir;
     char shm_template[] = "/dev/shm/larkhold-test-XXXXXX";
     const char* other = ::mkdtemp(shm_template);
-    struct stat a{}, b{};
+    struct stat a {
+    }, b{};
     if (!other || ::stat(dir.path().c_str(), &a) != 0 || ::stat(other, &b) != 0 || a.st_dev == b.st_dev) {
         if (other) ::rmdir(other);
         GTEST_SKIP() << "no second file system to move across";

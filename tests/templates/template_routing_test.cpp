@@ -1,7 +1,7 @@
-#include <cstdlib>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,18 @@ namespace {
 const bool local_vfs_only = setenv("GIO_USE_VFS", "local", 1) == 0;
 
 Json folder(const std::string& name, std::vector<std::string> extensions, Json subfolders = Json::array()) {
-    return {{"id", name}, {"name", name}, {"emoji", ""}, {"color", "#1a73e8"}, {"extensions", extensions},
+    return {{"id", name},
+            {"name", name},
+            {"emoji", ""},
+            {"color", "#1a73e8"},
+            {"extensions", extensions},
             {"subfolders", subfolders}};
 }
 
 std::string apply_args(const std::string& base, const std::string& source, const Json& folders, bool move_files,
                        bool dry_run) {
-    return Json{{"base", base}, {"source", source}, {"folders", folders}, {"moveFiles", move_files},
-                {"dryRun", dry_run}}
+    return Json{
+        {"base", base}, {"source", source}, {"folders", folders}, {"moveFiles", move_files}, {"dryRun", dry_run}}
         .dump();
 }
 
@@ -64,9 +68,11 @@ TEST(TemplateRouting, ExtensionEntriesAreNormalised) {
         std::optional<std::string> extension;
     };
     const Case cases[] = {
-        {" .PDF ", "pdf"}, {"..pdf", "pdf"}, {"Pdf", "pdf"}, {"\xc2\xa0JPG\xe3\x80\x80", "jpg"},
-        {"TAR.GZ", "tar.gz"}, {"\xc3\x89XT", "\xc3\xa9xt"}, {"...", std::nullopt}, {"   ", std::nullopt},
-        {"", std::nullopt}, {" . ", std::nullopt},
+        {" .PDF ", "pdf"},     {"..pdf", "pdf"},
+        {"Pdf", "pdf"},        {"\xc2\xa0JPG\xe3\x80\x80", "jpg"},
+        {"TAR.GZ", "tar.gz"},  {"\xc3\x89XT", "\xc3\xa9xt"},
+        {"...", std::nullopt}, {"   ", std::nullopt},
+        {"", std::nullopt},    {" . ", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -115,8 +121,11 @@ TEST(TemplateRouting, DryRunCreatesFoldersPlansAndMovesNothing) {
     EXPECT_EQ(r["skipped"], 3);  // README, .gitignore, c.xyz; links are passed over uncounted
     for (const auto& item : r["routed"]) {
         if (item["name"] == "a.pdf")
-            EXPECT_EQ(item.dump(), Json({{"src", src + "/a.pdf"}, {"dst", dir / "out/Docs/a.pdf"}, {"name", "a.pdf"},
-                                         {"size", 4}, {"extension", "pdf"}})
+            EXPECT_EQ(item.dump(), Json({{"src", src + "/a.pdf"},
+                                         {"dst", dir / "out/Docs/a.pdf"},
+                                         {"name", "a.pdf"},
+                                         {"size", 4},
+                                         {"extension", "pdf"}})
                                        .dump());
         else
             EXPECT_EQ(item["extension"], "jpg");
@@ -148,7 +157,7 @@ TEST(TemplateRouting, MoveRecordsOneTemplateOperation) {
     const std::string src = dir / "src";
     write_file(src + "/a.pdf", "a");
     write_file(src + "/deep/er/b.pdf", "b");
-    write_file(src + "/Docs/photo.jpg", "p");        // in another template folder: routed
+    write_file(src + "/Docs/photo.jpg", "p");         // in another template folder: routed
     write_file(src + "/Images/x/in-place.jpg", "i");  // below its own target: in place
     Harness h;
     h.app.set_data_dir(dir / "data");
@@ -195,8 +204,9 @@ TEST(TemplateRouting, CopyModeKeepsSourcesAndRecordsNothing) {
     h.app.set_data_dir(dir / "data");
     // A source that is itself a link is followed.
     ASSERT_EQ(::symlink((dir / "src").c_str(), (dir / "src-link").c_str()), 0);
-    Json r = h.invoke_ok("apply_template_with_routing",
-                         apply_args(dir / "out", dir / "src-link", Json::array({folder("Docs", {"pdf"})}), false, false));
+    Json r =
+        h.invoke_ok("apply_template_with_routing",
+                    apply_args(dir / "out", dir / "src-link", Json::array({folder("Docs", {"pdf"})}), false, false));
     EXPECT_EQ(r["routed"][0]["src"], dir / "src-link/a.pdf");
     EXPECT_EQ(r["routed"][0]["dst"], dir / "out/Docs/a_1.pdf");
     EXPECT_EQ(read_file(dir / "out/Docs/a_1.pdf"), "a");
@@ -263,8 +273,11 @@ TEST(TemplateRouting, NothingToRouteCreatesOnlyTheFolders) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "out", c.source, c.folders, true, false));
-        EXPECT_EQ(r.dump(), Json({{"folders_created", {dir / "out/Docs"}}, {"folder_errors", Json::array()},
-                                  {"routed", Json::array()}, {"skipped", 0}, {"route_errors", Json::array()}})
+        EXPECT_EQ(r.dump(), Json({{"folders_created", {dir / "out/Docs"}},
+                                  {"folder_errors", Json::array()},
+                                  {"routed", Json::array()},
+                                  {"skipped", 0},
+                                  {"route_errors", Json::array()}})
                                 .dump());
     }
     EXPECT_TRUE(exists(dir / "src/a.pdf"));
@@ -273,13 +286,13 @@ TEST(TemplateRouting, NothingToRouteCreatesOnlyTheFolders) {
 TEST(TemplateRouting, CreateFolderStructureMakesTheTreeInPreOrder) {
     TempDir dir;
     Harness h;
-    Json folders = Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("A2", {})})),
-                                folder("B", {})});
+    Json folders =
+        Json::array({folder("A", {"pdf"}, Json::array({folder("A1", {}), folder("A2", {})})), folder("B", {})});
     folders[1]["style"] = "icon-only";
     Json r = h.invoke_ok("create_folder_structure", Json{{"base", dir.path()}, {"folders", folders}}.dump());
-    EXPECT_EQ(r.dump(), Json({{"created", {dir / "A", dir / "A/A1", dir / "A/A2", dir / "B"}},
-                              {"errors", Json::array()}})
-                            .dump());
+    EXPECT_EQ(
+        r.dump(),
+        Json({{"created", {dir / "A", dir / "A/A1", dir / "A/A2", dir / "B"}}, {"errors", Json::array()}}).dump());
     EXPECT_TRUE(exists(dir / "A/A2/.folder_icon.ico"));
     EXPECT_TRUE(h.app.events().empty());
 }
@@ -349,7 +362,8 @@ TEST(TemplateRouting, OwnWorkIsNeverCountedAsSkipped) {
             folder("Documents", {"pdf"}, Json::array({folder("Finance", {}), folder("Health", {})})),
             folder("Downloads", {"zip"}),
         });
-        Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / c.base, src, folders, c.move_files, false));
+        Json r =
+            h.invoke_ok("apply_template_with_routing", apply_args(dir / c.base, src, folders, c.move_files, false));
         EXPECT_EQ(r["folders_created"].size(), 9u);
         EXPECT_EQ(r["routed"].size(), 17u);
         EXPECT_EQ(r["skipped"], 4);  // the .txt files
@@ -372,20 +386,17 @@ TEST(TemplateRouting, FolderNamesMustBeOnePlainName) {
         std::string name;
         std::string error;
     } cases[] = {
-        {"..", "..: a file name cannot be \"..\""},
-        {"../../up", "../../up: a file name cannot hold \"/\""},
-        {"a/b", "a/b: a file name cannot hold \"/\""},
-        {"", ": a file name cannot be empty"},
-        {".", ".: a file name cannot be \".\""},
-        {"x" + nul, "x" + nul + ": a file name cannot hold U+0000"},
+        {"..", "..: a file name cannot be \"..\""},    {"../../up", "../../up: a file name cannot hold \"/\""},
+        {"a/b", "a/b: a file name cannot hold \"/\""}, {"", ": a file name cannot be empty"},
+        {".", ".: a file name cannot be \".\""},       {"x" + nul, "x" + nul + ": a file name cannot hold U+0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.app.set_data_dir(dir / "data");
         // The bad folder lists pdf, and so does a subfolder below it.
-        Json folders = Json::array({folder(c.name, {"pdf"}, Json::array({folder("Inner", {"pdf"})})),
-                                    folder("Text", {"txt"})});
+        Json folders =
+            Json::array({folder(c.name, {"pdf"}, Json::array({folder("Inner", {"pdf"})})), folder("Text", {"txt"})});
         Json r = h.invoke_ok("apply_template_with_routing", apply_args(base, dir / "src", folders, true, false));
         EXPECT_EQ(r["folder_errors"], Json::array({c.error}));
         EXPECT_EQ(r["folders_created"], Json::array({base + "/Text"}));
@@ -411,7 +422,8 @@ TEST(TemplateRouting, FileWhosePathIsNotUnicodeIsReportedAndLeftInPlace) {
     Json folders = Json::array({folder("Docs", {"pdf"})});
     for (bool dry_run : {true, false}) {
         SCOPED_TRACE(dry_run ? "dry run" : "move");
-        Json r = h.invoke_ok("apply_template_with_routing", apply_args(dir / "out", dir / "src", folders, true, dry_run));
+        Json r =
+            h.invoke_ok("apply_template_with_routing", apply_args(dir / "out", dir / "src", folders, true, dry_run));
         EXPECT_EQ(r["route_errors"],
                   Json::array({dir / "src/bad\xEF\xBF\xBD.pdf: not moved: its path is not valid Unicode, so the move "
                                      "could not be recorded exactly"}));

@@ -54,8 +54,9 @@ TEST(InvokeTool, PrintsEachAnswerAsTheDispatcherGivesIt) {
     build_awkward_tree(t, /*with_unreadable=*/false);
     for (int i = 0; i < 6000; ++i)
         t.file("many/d" + std::to_string(i % 40) + "/" + std::to_string(i) + (i % 7 ? ".jpg" : " \"q\\\".TXT"), i % 13);
-    const std::string scan = R"({"path":)" + Json(tmp.path()).dump() +
-                             R"(,"opts":{"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]}})";
+    const std::string scan =
+        R"({"path":)" + Json(tmp.path()).dump() +
+        R"(,"opts":{"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]}})";
 
     Harness h;
     Answer scanned = h.invoke("scan_directory", scan);
@@ -89,8 +90,9 @@ TEST(InvokeTool, OneCoreStillGivesOnlyEventsOnStandardError) {
     TempDir tmp;
     TreeBuilder t(tmp.path());
     for (int i = 0; i < 6; ++i) t.file("d" + std::to_string(i % 3) + "/same" + std::to_string(i) + ".bin", 5000);
-    const std::string scan = R"({"path":)" + Json(tmp.path()).dump() +
-                             R"(,"opts":{"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]}})";
+    const std::string scan =
+        R"({"path":)" + Json(tmp.path()).dump() +
+        R"(,"opts":{"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]}})";
     cpu_set_t before, one;
     ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
     CPU_ZERO(&one);

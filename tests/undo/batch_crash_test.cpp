@@ -199,7 +199,8 @@ TEST_P(OrganiserCrash, OrganizeImagesKilledMidBatch) {
     s.kill_mid_batch(GetParam(), [&] {
         std::vector<ImageDateInfo> images;
         for (const auto& path : s.originals)
-            images.push_back({path, fs::path(path).filename().string(), 4096, std::nullopt, "2019:07:14 10:22:05", false});
+            images.push_back(
+                {path, fs::path(path).filename().string(), 4096, std::nullopt, "2019:07:14 10:22:05", false});
         HeadlessApp app;
         organize_images_task(s.data.path(), images, OrganizeOptions{s.dest.path() + "/Photos", "move", "YYYY"}, app);
     });
@@ -232,17 +233,17 @@ struct RenameScene {
 
     // Runs `command` with `args` in a child, killed a third of the way.
     void kill_mid_batch(LogWrites writes, const std::string& command, const std::string& args) const {
-        ::kill_mid_batch([&] { return renamed(); }, kRenames / 3, writes, [&] {
-            Harness h;
-            h.app.set_data_dir(data.path());
-            h.invoke(command, args);
-        });
+        ::kill_mid_batch([&] { return renamed(); }, kRenames / 3, writes,
+                         [&] {
+                             Harness h;
+                             h.app.set_data_dir(data.path());
+                             h.invoke(command, args);
+                         });
     }
 
     void check_after_kill() const {
         // Each file is there once, under one of its two names.
-        for (int i = 0; i < kRenames; ++i)
-            ASSERT_NE(fs::exists(before(i)), fs::exists(after(i))) << i;
+        for (int i = 0; i < kRenames; ++i) ASSERT_NE(fs::exists(before(i)), fs::exists(after(i))) << i;
         const std::size_t done = renamed();
         const std::vector<UndoEntry> entries = recorded_batch(data.path());
         EXPECT_GE(entries.size() + 1, done) << "renamed " << done << ", recorded " << entries.size();
@@ -271,8 +272,8 @@ TEST_P(RenameCrash, ApplyBatchRenameKilledMidBatch) {
     Json previews = Json::array();
     for (int i = 0; i < kRenames; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
-        previews.push_back({{"path", s.before(i)}, {"old_name", name}, {"new_name", "r" + name.substr(1)},
-                            {"new_path", s.after(i)}});
+        previews.push_back(
+            {{"path", s.before(i)}, {"old_name", name}, {"new_name", "r" + name.substr(1)}, {"new_path", s.after(i)}});
     }
     s.kill_mid_batch(GetParam(), "apply_batch_rename", Json{{"previews", previews}}.dump());
     s.check_after_kill();

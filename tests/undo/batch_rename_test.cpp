@@ -45,21 +45,41 @@ TEST(BatchRenameRule, NamesUnderEachRule) {
     const Options everything{true, true, true, true, true, "file_", "pre-", ""};
     const Case cases[] = {
         {"sequential ignores every other option", file("Holiday Photo.JPG", "jpg"), everything, 2, "file_0003.jpg"},
-        {"sequential keeps the suffix", file("a.txt", "txt"), {.seq = true, .seq_prefix = "n", .suffix = "-x"}, 11, "n0012-x.txt"},
+        {"sequential keeps the suffix",
+         file("a.txt", "txt"),
+         {.seq = true, .seq_prefix = "n", .suffix = "-x"},
+         11,
+         "n0012-x.txt"},
         {"numbers grow past four digits", file("a.txt", "txt"), {.seq = true}, 9999, "10000.txt"},
         {"replace spaces", file("My File (1).txt", "txt"), {.spaces = true}, 0, "My_File_(1).txt"},
         {"replace then strip", file("My File (1).txt", "txt"), {.spaces = true, .strip = true}, 0, "My_File_1.txt"},
-        {"lower, replace, strip", file("My File (1).txt", "txt"), {.lower = true, .spaces = true, .strip = true}, 0, "my_file_1.txt"},
+        {"lower, replace, strip",
+         file("My File (1).txt", "txt"),
+         {.lower = true, .spaces = true, .strip = true},
+         0,
+         "my_file_1.txt"},
         {"strip alone drops spaces", file("My File (1).txt", "txt"), {.strip = true}, 0, "MyFile1.txt"},
         {"several dots", file("archive.tar.gz", "gz"), {.strip = true}, 0, "archivetar.gz"},
         {"leading dot is the stem", file(".profile", ""), {.strip = true}, 0, "profile"},
         {"no extension", file("README", ""), {.prefix = "x_"}, 0, "x_README"},
         {"trailing dot dropped", file("notes.", ""), {}, 0, "notes"},
         {"recorded extension wins", file("IMG_01.JPG", "jpg"), {}, 0, "IMG_01.jpg"},
-        {"prefix and suffix not transformed", file("A B.txt", "txt"), {.lower = true, .strip = true, .prefix = "P Q!", .suffix = "(S)"}, 0, "P Q!ab(S).txt"},
-        {"full Unicode lower-casing with final sigma", file("ΟΔΟΣ ΣΟΦΟΣ.txt", "txt"), {.lower = true}, 0, "οδος σοφος.txt"},
+        {"prefix and suffix not transformed",
+         file("A B.txt", "txt"),
+         {.lower = true, .strip = true, .prefix = "P Q!", .suffix = "(S)"},
+         0,
+         "P Q!ab(S).txt"},
+        {"full Unicode lower-casing with final sigma",
+         file("ΟΔΟΣ ΣΟΦΟΣ.txt", "txt"),
+         {.lower = true},
+         0,
+         "οδος σοφος.txt"},
         {"lower-casing beyond ASCII", file("ÄÖÜ İSTANBUL.txt", "txt"), {.lower = true}, 0, "äöü i̇stanbul.txt"},
-        {"letters and digits of every script survive", file("日本語 ½ Ⅻ ٣ café 😀 № ©.txt", "txt"), {.strip = true}, 0, "日本語½Ⅻ٣café.txt"},
+        {"letters and digits of every script survive",
+         file("日本語 ½ Ⅻ ٣ café 😀 № ©.txt", "txt"),
+         {.strip = true},
+         0,
+         "日本語½Ⅻ٣café.txt"},
         {"tabs and no-break spaces stay", file("a\tb\u00a0c d.txt", "txt"), {.spaces = true}, 0, "a\tb\u00a0c_d.txt"},
         {"date of 0", file("a.txt", "txt", 0), {.date = true}, 0, "1970-01-01_a.txt"},
         {"last second of a day", file("a.txt", "txt", 86399), {.date = true}, 0, "1970-01-01_a.txt"},
@@ -76,13 +96,28 @@ TEST(BatchRenameRule, NamesUnderEachRule) {
 
 TEST(BatchRenameRule, PreviewsJoinTheFolderAndNumberByPosition) {
     Harness h;
-    Json files = Json::array({Json{{"path", "/photos/b.png"}, {"name", "b.png"}, {"size", 1}, {"extension", "png"},
-                                   {"category", "image"}, {"modified", 0}, {"created", 0}, {"is_temp", false}},
-                              Json{{"path", "/x.png"}, {"name", "x.png"}, {"size", 1}, {"extension", "png"},
-                                   {"category", "image"}, {"modified", 0}, {"created", 0}, {"is_temp", false}}});
+    Json files = Json::array({Json{{"path", "/photos/b.png"},
+                                   {"name", "b.png"},
+                                   {"size", 1},
+                                   {"extension", "png"},
+                                   {"category", "image"},
+                                   {"modified", 0},
+                                   {"created", 0},
+                                   {"is_temp", false}},
+                              Json{{"path", "/x.png"},
+                                   {"name", "x.png"},
+                                   {"size", 1},
+                                   {"extension", "png"},
+                                   {"category", "image"},
+                                   {"modified", 0},
+                                   {"created", 0},
+                                   {"is_temp", false}}});
     Json rule_json = Json::array({false, false, false, false, true, "img", "", ""});
     Json previews = h.invoke_ok("preview_batch_rename", Json{{"files", files}, {"rule", rule_json}}.dump());
-    EXPECT_EQ(previews, Json::parse(R"([{"path":"/photos/b.png","old_name":"b.png","new_name":"img0001.png","new_path":"/photos/img0001.png"},
+    EXPECT_EQ(
+        previews,
+        Json::parse(
+            R"([{"path":"/photos/b.png","old_name":"b.png","new_name":"img0001.png","new_path":"/photos/img0001.png"},
                                         {"path":"/x.png","old_name":"x.png","new_name":"img0002.png","new_path":"/img0002.png"}])"));
 
     Answer bad = h.invoke("preview_batch_rename", Json{{"files", files}, {"rule", Json::array({false})}}.dump());
@@ -99,10 +134,11 @@ TEST(BatchRenameApply, RenamesChangedItemsAndRecordsOneBatch) {
     write_file(root / "one", "1");
     write_file(root / "two", "2");
     auto item = [&](const std::string& old_name, const std::string& new_name) {
-        return Json{{"path", root / old_name}, {"old_name", old_name}, {"new_name", new_name}, {"new_path", root / new_name}};
+        return Json{
+            {"path", root / old_name}, {"old_name", old_name}, {"new_name", new_name}, {"new_path", root / new_name}};
     };
-    Json previews = Json::array({item("Photo.jpg", "photo.jpg"), item("same.txt", "same.txt"), item("one", "target"),
-                                 item("two", "target")});
+    Json previews = Json::array(
+        {item("Photo.jpg", "photo.jpg"), item("same.txt", "same.txt"), item("one", "target"), item("two", "target")});
     Json r = h.invoke_ok("apply_batch_rename", Json{{"previews", previews}}.dump());
     EXPECT_EQ(r, Json::parse(R"j({"done":2,"errors":["two: File exists (os error 17)"]})j"));
     EXPECT_EQ(read_file(root / "photo.jpg"), "p");
@@ -141,10 +177,12 @@ TEST(BatchRenameApply, NewNamesThatLeaveTheFolderFailTheirItem) {
         {"", "a file name cannot be empty"},
         {"x" + nul + ".txt", "a file name cannot hold U+0000"},
     };
-        for (const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.new_name);
         write_file(root / "in/a.txt", "a");
-        Json item = {{"path", root / "in/a.txt"}, {"old_name", "a.txt"}, {"new_name", c.new_name},
+        Json item = {{"path", root / "in/a.txt"},
+                     {"old_name", "a.txt"},
+                     {"new_name", c.new_name},
                      {"new_path", root / ("in/" + c.new_name)}};
         Json r = h.invoke_ok("apply_batch_rename", Json{{"previews", Json::array({item})}}.dump());
         EXPECT_EQ(r, Json({{"done", 0}, {"errors", Json::array({"a.txt: " + c.error})}}));

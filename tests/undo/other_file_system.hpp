@@ -15,7 +15,8 @@ class OtherFileSystemDir {
 public:
     // `near` is a path on the first file system.
     explicit OtherFileSystemDir(const std::string& near) {
-        struct stat a{}, b{};
+        struct stat a {
+        }, b{};
         if (::stat(near.c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev) return;
         std::string tmpl = "/dev/shm/larkhold-test-XXXXXX";
         if (::mkdtemp(tmpl.data())) path_ = tmpl;

@@ -10,11 +10,11 @@
 using namespace larkhold;
 using larkhold::testing::exists;
 using larkhold::testing::Harness;
+using larkhold::testing::make_dirs;
 using larkhold::testing::OtherFileSystemDir;
 using larkhold::testing::read_file;
 using larkhold::testing::TempDir;
 using larkhold::testing::write_file;
-using larkhold::testing::make_dirs;
 
 namespace {
 
@@ -41,8 +41,8 @@ TEST_F(RenameFiles, ChainedRenamesBecomeOneUndoBatch) {
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].kind, "rename");
     EXPECT_EQ(ops[0].label, "Rename \u2014 2 files");
-    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{root / "A", root / "B", std::nullopt},
-                                                      {root / "B", root / "C", std::nullopt}}));
+    EXPECT_EQ(ops[0].entries,
+              (std::vector<UndoEntry>{{root / "A", root / "B", std::nullopt}, {root / "B", root / "C", std::nullopt}}));
     EXPECT_EQ(h.app.events(), (std::vector<std::pair<std::string, std::string>>{{"undo_changed", "null"}}));
 
     // And the undo puts A back.
@@ -103,8 +103,8 @@ TEST_F(RenameFiles, PathsWithNulFailTheirItemOnly) {
 TEST_F(RenameFiles, CaseOnlyRenamesAndFoldersAreCarriedOut) {
     write_file(root / "PHOTO.JPG", "p");
     write_file(root / "dir/f", "f");
-    Json r = rename(Json::array({{{"src", root / "PHOTO.JPG"}, {"dst", root / "photo.jpg"}},
-                                 {{"src", root / "dir"}, {"dst", root / "Dir2"}}}));
+    Json r = rename(Json::array(
+        {{{"src", root / "PHOTO.JPG"}, {"dst", root / "photo.jpg"}}, {{"src", root / "dir"}, {"dst", root / "Dir2"}}}));
     EXPECT_EQ(r["done"], 2);
     EXPECT_EQ(read_file(root / "photo.jpg"), "p");
     EXPECT_EQ(read_file(root / "Dir2/f"), "f");

@@ -28,7 +28,8 @@ protected:
         std::vector<VImage> channels(static_cast<std::size_t>(bands), g);
         if (bands >= 3) channels[1] = 255 - g;
         VImage out = VImage::bandjoin(channels).cast(VIPS_FORMAT_UCHAR);
-        return out.copy(VImage::option()->set("interpretation", bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
+        return out.copy(
+            VImage::option()->set("interpretation", bands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W));
     }
 
     static std::string bytes_of(VipsBlob* blob) {
@@ -90,7 +91,7 @@ TEST_F(Thumbnails, SizesRoundHalfAwayFromZero) {
     };
     const Case cases[] = {
         {400, 300, 300, 300, 225}, {400, 300, 30, 30, 23}, {300, 400, 30, 23, 30},
-        {1000, 10, 50, 50, 1},     {100, 50, 0, 1, 1},      {64, 64, 64, 64, 64},
+        {1000, 10, 50, 50, 1},     {100, 50, 0, 1, 1},     {64, 64, 64, 64, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " + std::to_string(c.bound));
@@ -116,7 +117,8 @@ TEST_F(Thumbnails, ExactBoundIsEncodedWithoutResampling) {
 
 TEST_F(Thumbnails, AlphaIsDroppedNotBlended) {
     // Fully transparent pixels whose stored colour is dark red.
-    VImage rgba = VImage::black(40, 40, VImage::option()->set("bands", 4)).new_from_image({150, 20, 20, 0})
+    VImage rgba = VImage::black(40, 40, VImage::option()->set("bands", 4))
+                      .new_from_image({150, 20, 20, 0})
                       .cast(VIPS_FORMAT_UCHAR)
                       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     write_file(dir / "clear.png", bytes_of(rgba.pngsave_buffer()));
@@ -158,8 +160,9 @@ TEST_F(Thumbnails, IconAnswersItsLargestPicture) {
         return s;
     };
     auto entry = [&](int side, const std::string& data, std::uint32_t offset) {
-        return std::string(1, static_cast<char>(side)) + std::string(1, static_cast<char>(side)) + std::string(2, '\0') +
-               le(1, 2) + le(32, 2) + le(static_cast<std::uint32_t>(data.size()), 4) + le(offset, 4);
+        return std::string(1, static_cast<char>(side)) + std::string(1, static_cast<char>(side)) +
+               std::string(2, '\0') + le(1, 2) + le(32, 2) + le(static_cast<std::uint32_t>(data.size()), 4) +
+               le(offset, 4);
     };
     const std::uint32_t first = 6 + 2 * 16;
     std::string ico = le(0, 2) + le(1, 2) + le(2, 2) + entry(16, small, first) +
@@ -185,7 +188,8 @@ TEST_F(Thumbnails, FailuresAnswerNull) {
     write_file(dir / "empty.gif", "");
     write_file(dir / "empty.webp", "");
     larkhold::testing::make_dirs(dir / "folder.png");
-    for (const char* name : {"photo.png", "photo.bmp", "photo.ico", "photo.tiff", "photo", ".jpg", "cut.jpg", "empty.gif", "empty.webp", "folder.png", "missing.jpg"}) {
+    for (const char* name : {"photo.png", "photo.bmp", "photo.ico", "photo.tiff", "photo", ".jpg", "cut.jpg",
+                             "empty.gif", "empty.webp", "folder.png", "missing.jpg"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(get_thumbnail(dir / name, 100).has_value());
     }
@@ -201,7 +205,7 @@ TEST_F(Thumbnails, TruncatedPicturesAnswerNullNotAPartlyDrawnOne) {
     };
     for (const auto& [name, bytes] : files) {
         write_file(dir / name, bytes.substr(0, bytes.size() * 3 / 5));  // the header and part of the pixels
-        for (std::uint32_t max_px : {100u, 300u, 400u, 800u}) {  // decoded at a reduced size, as is, enlarged
+        for (std::uint32_t max_px : {100u, 300u, 400u, 800u}) {         // decoded at a reduced size, as is, enlarged
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(max_px));
             EXPECT_FALSE(get_thumbnail(dir / name, max_px).has_value());
         }
@@ -215,8 +219,8 @@ TEST_F(Thumbnails, CommandAnswersADataUrlOrNull) {
     ASSERT_TRUE(url.is_string());
     EXPECT_EQ(url.get<std::string>().rfind(kPrefix, 0), 0u);
     EXPECT_EQ(h.invoke("get_thumbnail", Json{{"path", dir / "none.jpg"}, {"maxPx", 10}}.dump()).text, "null");
-    for (const char* args : {R"({"path":"/a.jpg"})", R"({"path":"/a.jpg","max_px":10})", R"({"path":"/a.jpg","maxPx":-1})",
-                             R"({"path":"/a.jpg","maxPx":1.5})"}) {
+    for (const char* args : {R"({"path":"/a.jpg"})", R"({"path":"/a.jpg","max_px":10})",
+                             R"({"path":"/a.jpg","maxPx":-1})", R"({"path":"/a.jpg","maxPx":1.5})"}) {
         SCOPED_TRACE(args);
         Answer a = h.invoke("get_thumbnail", args);
         EXPECT_FALSE(a.ok);

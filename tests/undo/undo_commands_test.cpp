@@ -114,10 +114,12 @@ TEST_F(UndoCommands, TakenSourceFailsWithoutReplacingAndOthersGoBack) {
     write_file(root / "moved/one", "moved one");
     write_file(root / "moved/two", "moved two");
     write_file(root / "orig/one", "newcomer");  // someone put a new file at src
-    record({{root / "orig/one", root / "moved/one", std::nullopt}, {root / "orig/two", root / "moved/two", std::nullopt}});
+    record(
+        {{root / "orig/one", root / "moved/one", std::nullopt}, {root / "orig/two", root / "moved/two", std::nullopt}});
     Json r = h.invoke_ok("undo_last");
     EXPECT_EQ(r["reverted"], 1);
-    EXPECT_EQ(r["errors"], Json::array({root / "orig/one" + " \u2190 " + root / "moved/one" + ": File exists (os error 17)"}));
+    EXPECT_EQ(r["errors"],
+              Json::array({root / "orig/one" + " \u2190 " + root / "moved/one" + ": File exists (os error 17)"}));
     EXPECT_EQ(read_file(root / "orig/one"), "newcomer");
     EXPECT_EQ(read_file(root / "moved/one"), "moved one");
     EXPECT_EQ(read_file(root / "orig/two"), "moved two");
@@ -144,7 +146,7 @@ TEST_F(UndoCommands, RevertAcrossFileSystemsCopiesBackAndRemovesTheCopy) {
     EXPECT_EQ(h.invoke_ok("undo_last"), Json::parse(R"({"reverted":1,"errors":[]})"));
     EXPECT_EQ(read_file(root / "home/moved.bin"), std::string(100000, 'z'));
     EXPECT_FALSE(exists(dst));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((root / "home/moved.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtime, 1600000000);
@@ -158,7 +160,8 @@ TEST_F(UndoCommands, ByIdRevertsTheOldestOfEqualIdsAndDropsUnreadableLines) {
         return R"({"id":")" + id + R"(","kind":"rename","label":"L)" + n + R"(","timestamp":1,"entries":[{"src":")" +
                root / ("a" + n) + R"(","dst":")" + root / ("b" + n) + R"("}]})";
     };
-    write_file(data + "/undo.jsonl", line("same", "1") + "\n" + "garbage\n" + line("same", "2") + "\n" + line("other", "3") + "\n");
+    write_file(data + "/undo.jsonl",
+               line("same", "1") + "\n" + "garbage\n" + line("same", "2") + "\n" + line("other", "3") + "\n");
     EXPECT_EQ(h.invoke_ok("undo_by_id", R"({"id":"same"})"), Json::parse(R"({"reverted":1,"errors":[]})"));
     EXPECT_TRUE(exists(root / "a1"));
     EXPECT_TRUE(exists(root / "b2"));
@@ -180,7 +183,8 @@ TEST_F(UndoCommands, ListAnswersNewestFirstInTheLogForm) {
     ASSERT_EQ(list.size(), 100u);
     EXPECT_EQ(list[0]["id"], "i99");
     EXPECT_EQ(list[99]["id"], "i0");
-    const std::string newest = R"([{"id":"i99","kind":"move","label":"l","timestamp":99,"entries":[{"src":"/a","dst":"/b"}]},)";
+    const std::string newest =
+        R"([{"id":"i99","kind":"move","label":"l","timestamp":99,"entries":[{"src":"/a","dst":"/b"}]},)";
     EXPECT_EQ(a.text.substr(0, newest.size()), newest);
     EXPECT_EQ(list[99]["source_root"], "/s");
     EXPECT_EQ(h.app.events().size(), 0u);
@@ -193,10 +197,15 @@ TEST_F(UndoCommands, ListAnswersNewestFirstInTheLogForm) {
 TEST_F(UndoCommands, BatchesAreTheListWithEntriesCounted) {
     const std::string tricky = R"(a,\"entries\":[{\"src\":\"x\"}] \\)";
     std::string text;
-    text += R"({"id":"a","kind":"move","label":")" + tricky + R"(","timestamp":1,"source_root":")" + tricky +
-            R"(","entries":[{"src":"/s/{\"src\":","dst":"/d/,\"entries\":[","category":"image"},{"src":"/b","dst":"/c"}]})" "\n";
-    text += R"({"id":"b","kind":"rename","label":"empty","timestamp":2,"entries":[]})" "\n";
-    text += R"({ "kind": "move", "id": "c", "label": "spaced", "timestamp": 3, "entries": [ {"dst": "/y", "src": "/x"} ] })" "\n";
+    text +=
+        R"({"id":"a","kind":"move","label":")" + tricky + R"(","timestamp":1,"source_root":")" + tricky +
+        R"(","entries":[{"src":"/s/{\"src\":","dst":"/d/,\"entries\":[","category":"image"},{"src":"/b","dst":"/c"}]})"
+        "\n";
+    text += R"({"id":"b","kind":"rename","label":"empty","timestamp":2,"entries":[]})"
+            "\n";
+    text +=
+        R"({ "kind": "move", "id": "c", "label": "spaced", "timestamp": 3, "entries": [ {"dst": "/y", "src": "/x"} ] })"
+        "\n";
     write_file(data + "/undo.jsonl", text);
 
     Json full = h.invoke_ok("list_undo_history");

@@ -1,5 +1,5 @@
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -103,9 +103,13 @@ TEST(UndoLogFormat, ReadingRulesAcceptOrRejectEachLine) {
     };
     const Case cases[] = {
         {"plain record", head + R"("timestamp":1,)" + entries + "}", true},
-        {"members in another order", R"({"entries":[{"dst":"/b","src":"/a"}],"timestamp":1,"label":"l","kind":"k","id":"x"})", true},
+        {"members in another order",
+         R"({"entries":[{"dst":"/b","src":"/a"}],"timestamp":1,"label":"l","kind":"k","id":"x"})", true},
         {"unknown key ignored", head + R"("timestamp":1,"extra":{"deep":[1,2]},)" + entries + "}", true},
-        {"null roots and category", head + R"("timestamp":1,"source_root":null,"dest_root":null,"entries":[{"src":"/a","dst":"/b","category":null}]})", true},
+        {"null roots and category",
+         head +
+             R"("timestamp":1,"source_root":null,"dest_root":null,"entries":[{"src":"/a","dst":"/b","category":null}]})",
+         true},
         {"leading and trailing white space", " \t" + head + R"("timestamp":1,)" + entries + "} \t\r", true},
         {"negative timestamp", head + R"("timestamp":-9223372036854775808,)" + entries + "}", true},
         {"array form", R"(["x","rename","l",1,null,"/r",[["/a","/b"],["/c","/d","Images"]]])", true},
@@ -129,7 +133,8 @@ TEST(UndoLogFormat, ReadingRulesAcceptOrRejectEachLine) {
         {"entry array of one value", head + R"("timestamp":1,"entries":[["/a"]]})", false},
         {"entry array of four values", head + R"("timestamp":1,"entries":[["/a","/b","c","d"]]})", false},
         {"byte-order mark", "\xEF\xBB\xBF" + head + R"("timestamp":1,)" + entries + "}", false},
-        {"invalid UTF-8 in a string", head + "\"timestamp\":1,\"entries\":[{\"src\":\"/\xFF\",\"dst\":\"/b\"}]}", false},
+        {"invalid UTF-8 in a string", head + "\"timestamp\":1,\"entries\":[{\"src\":\"/\xFF\",\"dst\":\"/b\"}]}",
+         false},
         {"a record that is a string", R"("record")", false},
     };
     for (const auto& c : cases) {
@@ -142,19 +147,21 @@ TEST(UndoLogFile, RewriteKeepsOnlyReadableRecordsInTheirWrittenForm) {
     TempDir dir;
     const std::string path = dir / "undo.jsonl";
     write_file(path,
-               hand_line(1) + "\r\n" +                                   // CRLF
-                   "\n" +                                                // blank
-                   "not json\n" +                                        // plain text
-                   hand_line(2) + ",\n" +                                // trailing comma
+               hand_line(1) + "\r\n" +     // CRLF
+                   "\n" +                  // blank
+                   "not json\n" +          // plain text
+                   hand_line(2) + ",\n" +  // trailing comma
                    R"({"id":"i","kind":"move","label":"l","timestamp":3,"source_root":null,"x":1,)"
-                   R"("entries":[{"src":"/a","dst":"/b"}]})" "\r\n" +    // null root, extra key
-                   hand_line(4));                                        // no final line feed
+                   R"("entries":[{"src":"/a","dst":"/b"}]})"
+                   "\r\n" +        // null root, extra key
+                   hand_line(4));  // no final line feed
     auto ops = read_undo_ops(path);
     ASSERT_EQ(ops.size(), 3u);
     write_undo_log(path, ops);
     EXPECT_EQ(read_file(path), hand_line(1) + "\n" +
                                    R"({"id":"i","kind":"move","label":"l","timestamp":3,)"
-                                   R"("entries":[{"src":"/a","dst":"/b"}]})" "\n" +
+                                   R"("entries":[{"src":"/a","dst":"/b"}]})"
+                                   "\n" +
                                    hand_line(4) + "\n");
     // No temporary file is left beside the log.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -179,8 +186,11 @@ TEST(UndoLogFormat, TheWrittenFormIsReadAsTheFullReaderReadsIt) {
         {"plain", head + "/a" + tail, true},
         {"the writer's escapes", head + R"(\"\\\b\f\n\r\t\u0000\u001f\u0001)" + tail, true},
         {"raw non-ASCII and DEL", head + "caf\xC3\xA9 \xF0\x9F\x93\x81 \x7F" + tail, true},
-        {"roots and a category", R"({"id":"x","kind":"move","label":"l","timestamp":-3,"source_root":"/s","dest_root":"/d","entries":[{"src":"/a","dst":"/b","category":"image"}]})", true},
-        {"only a destination root", R"({"id":"x","kind":"move","label":"l","timestamp":0,"dest_root":"/d","entries":[]})", true},
+        {"roots and a category",
+         R"({"id":"x","kind":"move","label":"l","timestamp":-3,"source_root":"/s","dest_root":"/d","entries":[{"src":"/a","dst":"/b","category":"image"}]})",
+         true},
+        {"only a destination root",
+         R"({"id":"x","kind":"move","label":"l","timestamp":0,"dest_root":"/d","entries":[]})", true},
         {"an escaped slash", head + R"(\/a)" + tail, false},
         {"an escaped letter", head + R"(caf\u00e9)" + tail, false},
         {"an upper-case escape", head + R"(\u001F)" + tail, false},
@@ -189,14 +199,17 @@ TEST(UndoLogFormat, TheWrittenFormIsReadAsTheFullReaderReadsIt) {
         {"white space", R"({"id":"x", "kind":"rename","label":"l","timestamp":1,"entries":[]})", false},
         {"keys in another order", R"({"kind":"rename","id":"x","label":"l","timestamp":1,"entries":[]})", false},
         {"a null root", R"({"id":"x","kind":"move","label":"l","timestamp":1,"source_root":null,"entries":[]})", false},
-        {"roots in another order", R"({"id":"x","kind":"move","label":"l","timestamp":1,"dest_root":"/d","source_root":"/s","entries":[]})", false},
+        {"roots in another order",
+         R"({"id":"x","kind":"move","label":"l","timestamp":1,"dest_root":"/d","source_root":"/s","entries":[]})",
+         false},
         {"an extra key", R"({"id":"x","kind":"rename","label":"l","timestamp":1,"entries":[],"n":1})", false},
         {"the array form", R"(["x","rename","l",1,null,null,[]])", false},
         {"a leading zero", R"({"id":"x","kind":"rename","label":"l","timestamp":01,"entries":[]})", false},
         {"a raw tab", head + "a\tb" + tail, false},
         {"invalid UTF-8", head + "\xC3(" + tail, false},
         {"a raw surrogate", head + "\xED\xA0\x80" + tail, false},
-        {"a timestamp beyond 64 bits", R"({"id":"x","kind":"rename","label":"l","timestamp":9223372036854775808,"entries":[]})", false},
+        {"a timestamp beyond 64 bits",
+         R"({"id":"x","kind":"rename","label":"l","timestamp":9223372036854775808,"entries":[]})", false},
         {"cut short", head + "/a", false},
     };
     for (const auto& c : cases) {
@@ -218,14 +231,14 @@ TEST(UndoLogFile, ChangesAtTheEndLeaveTheRestOfTheFileInPlace) {
     for (int i = 1; i <= 2; ++i)
         record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", undo_entries_from_pairs({{"/a", "/b"}}));
     const std::string before = read_file(log);
-    struct stat first{};
+    struct stat first {};
     ASSERT_EQ(::stat(log.c_str(), &first), 0);
 
     record_undo_op(dir.path(), "move", "Smart move \u2014 1 files", {UndoEntry{"/c", "/d", "image"}});
     const std::string after = read_file(log);
     EXPECT_EQ(after.substr(0, before.size()), before);
     EXPECT_EQ(lines_of(after).size(), 3u);
-    struct stat second{};
+    struct stat second {};
     ASSERT_EQ(::stat(log.c_str(), &second), 0);
     EXPECT_EQ(second.st_ino, first.st_ino) << "appended to, not replaced";
 
@@ -362,7 +375,8 @@ TEST(UndoLogFile, KillDuringRewriteLeavesAWholeLog) {
         std::vector<UndoOp> ops;
         for (std::size_t i = 0; i < count; ++i) {
             UndoOp op = sample_op(tag + std::to_string(i));
-            for (int k = 0; k < 300; ++k) op.entries.push_back({"/some/long/source/path/" + std::to_string(k), "/d", {}});
+            for (int k = 0; k < 300; ++k)
+                op.entries.push_back({"/some/long/source/path/" + std::to_string(k), "/d", {}});
             ops.push_back(op);
         }
         return ops;
@@ -414,7 +428,8 @@ TEST(UndoLogFile, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
     const std::string ours = ".undo.jsonl.tmp-" + std::to_string(::getpid()) + "-3";
     const std::string dead = ".undo.jsonl.tmp-" + std::to_string(ended) + "-0";
     const std::string running = ".undo.jsonl.tmp-1-0";  // process 1 always runs
-    for (const std::string& name : {ours, dead, running, std::string(".undo.jsonl.tmp-x-0"), std::string(".profiles.json.tmp-99999999-0")})
+    for (const std::string& name :
+         {ours, dead, running, std::string(".undo.jsonl.tmp-x-0"), std::string(".profiles.json.tmp-99999999-0")})
         write_file(dir / name, "partial");
     write_undo_log(dir / "undo.jsonl", {sample_op("a")});
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".profiles.json.tmp-99999999-0", running,
@@ -454,10 +469,11 @@ TEST(UndoBatchRecorder, JournalsEachMoveAndRecordsTheBatchWhenItEnds) {
     recorder.add(entry(2));
     const auto journals = journals_in(dir.path());
     ASSERT_EQ(journals.size(), 1u) << "a crash from now on leaves both moves revertible";
-    EXPECT_EQ(read_file(journals[0]), "{\"kind\":\"move\",\"label\":\"Smart move \u2014 {} files\"}\n"
-                                      "{\"roots\":[\"/src\",\"/dst\"]}\n"
-                                      "{\"src\":\"/src/1\",\"dst\":\"/dst/1\",\"category\":\"image\"}\n"
-                                      "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n");
+    EXPECT_EQ(read_file(journals[0]),
+              "{\"kind\":\"move\",\"label\":\"Smart move \u2014 {} files\"}\n"
+              "{\"roots\":[\"/src\",\"/dst\"]}\n"
+              "{\"src\":\"/src/1\",\"dst\":\"/dst/1\",\"category\":\"image\"}\n"
+              "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n");
     // A batch that is still running is no record yet, also for a reader.
     EXPECT_TRUE(list_undo_ops(dir.path()).empty());
     EXPECT_EQ(journals_in(dir.path()), journals);
@@ -493,11 +509,9 @@ TEST(UndoBatchRecorder, TheBatchOfAKilledProcessIsRecordedByTheNextOperation) {
     const auto journals = journals_in(dir.path());
     ASSERT_EQ(journals.size(), 1u);
     // The kill may cut a line short: it names no move.
-    {
-        std::ofstream(journals[0], std::ios::app) << "{\"src\":\"/p/3.jpg\",\"dst\":\"/q/20";
-    }
+    { std::ofstream(journals[0], std::ios::app) << "{\"src\":\"/p/3.jpg\",\"dst\":\"/q/20"; }
     EXPECT_TRUE(read_undo_ops(undo_log_path(dir.path())).empty());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(journals[0].c_str(), &st), 0);
 
     const auto ops = list_undo_ops(dir.path());

@@ -76,13 +76,19 @@ export default function fluentIcons(): Plugin {
       const missing = names.filter((name) => !artworkFileFor(name, emojis, files));
       if (missing.length) this.error(`No 3D artwork for: ${missing.join(', ')}`);
 
-      const cache = join(dirname(require.resolve('@lobehub/fluent-emoji-3d/package.json')), '../../.cache',
-        `larkhold-fluent-3d-v${CACHE_VERSION}`);
+      const cache = join(
+        dirname(require.resolve('@lobehub/fluent-emoji-3d/package.json')),
+        '../../.cache',
+        `larkhold-fluent-3d-v${CACHE_VERSION}`,
+      );
       mkdirSync(cache, { recursive: true });
       const sources = [...new Set(names.map((name) => artworkFileFor(name, emojis, files)!))];
       try {
-        await inBatches(sources.filter((f) => !existsSync(join(cache, f.replace('.webp', '.png')))), PARALLEL,
-          (file) => convert(join(assets, file), join(cache, file.replace('.webp', '.png'))));
+        await inBatches(
+          sources.filter((f) => !existsSync(join(cache, f.replace('.webp', '.png')))),
+          PARALLEL,
+          (file) => convert(join(assets, file), join(cache, file.replace('.webp', '.png'))),
+        );
       } catch (err) {
         this.error(`Converting the 3D icons failed (dwebp and pngquant come with scripts/setup): ${String(err)}`);
       }

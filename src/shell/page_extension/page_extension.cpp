@@ -69,7 +69,8 @@ long resident_bytes() {
 using SyncCollect = void (*)(JSContextRef);
 
 SyncCollect sync_collect() {
-    static const auto fn = reinterpret_cast<SyncCollect>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    static const auto fn =
+        reinterpret_cast<SyncCollect>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
     return fn;
 }
 
@@ -119,8 +120,7 @@ void define_page_left(JSCContext* context, WebKitFrame* frame, WebKitScriptWorld
 void on_window_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     if (!webkit_frame_is_main_frame(frame)) return;
     const char* uri = webkit_frame_get_uri(frame);
-    JSCContext* context =
-        uri && is_app_url(uri) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
+    JSCContext* context = uri && is_app_url(uri) ? webkit_frame_get_js_context_for_script_world(frame, world) : nullptr;
     if (context) define_page_left(context, frame, world);
     g_object_set_data_full(G_OBJECT(page), kContextKey, context, context ? g_object_unref : nullptr);
 }
@@ -217,7 +217,7 @@ public:
     // once the call is settled (or the page that asked is gone).
     bool advance(JSCContext* showing, gint64 deadline) {
         if (showing != context_) return true;  // the page navigated: nobody waits for this answer
-        if (value_) {  // built in the turn before: the page's handlers get a turn of their own
+        if (value_) {                          // built in the turn before: the page's handlers get a turn of their own
             settle_now();
             return true;
         }
@@ -356,8 +356,8 @@ private:
                 // Defined, not assigned: a name such as "__proto__" stays a plain member.
                 jsc_value_object_define_property_data(
                     at, name,
-                    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
-                                                       JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE),
+                    static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE |
+                                                       JSC_VALUE_PROPERTY_WRITABLE),
                     list);
                 g_free(name);
             }
@@ -369,7 +369,8 @@ private:
     }
 
     static JSCValue* step_into(JSCValue* at, JSCValue* step) {
-        if (jsc_value_is_number(step)) return jsc_value_object_get_property_at_index(at, static_cast<guint>(jsc_value_to_double(step)));
+        if (jsc_value_is_number(step))
+            return jsc_value_object_get_property_at_index(at, static_cast<guint>(jsc_value_to_double(step)));
         char* name = jsc_value_to_string(step);
         JSCValue* next = jsc_value_object_get_property(at, name);
         g_free(name);

@@ -73,8 +73,6 @@ describe('listen', () => {
     bridge().handle('plugin:event|listen', () => {
       throw 'Command plugin:event|listen not allowed by ACL';
     });
-    await expect(listen('undo_changed', () => {})).rejects.toBe(
-      'Command plugin:event|listen not allowed by ACL',
-    );
+    await expect(listen('undo_changed', () => {})).rejects.toBe('Command plugin:event|listen not allowed by ACL');
   });
 });

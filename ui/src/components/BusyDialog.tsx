@@ -41,9 +41,7 @@ export default function BusyDialog({
           <Typography sx={{ fontSize: 13, color: 'text.secondary' }}>
             {formatCount(current)} / {formatCount(total)}
           </Typography>
-          <Typography sx={{ fontSize: 13, fontWeight: 700, color: 'primary.light' }}>
-            {percent}%
-          </Typography>
+          <Typography sx={{ fontSize: 13, fontWeight: 700, color: 'primary.light' }}>{percent}%</Typography>
         </Box>
         <LinearProgress
           variant={total > 0 ? 'determinate' : 'indeterminate'}

@@ -11,12 +11,7 @@ export interface DeletionAlertProps {
 }
 
 /** "Deleted 3 files. 1 errors." after a deletion; warning coloured when some failed. */
-export default function DeletionAlert({
-  result,
-  onClose,
-  noun = 'files',
-  countErrors = true,
-}: DeletionAlertProps) {
+export default function DeletionAlert({ result, onClose, noun = 'files', countErrors = true }: DeletionAlertProps) {
   if (!result) return null;
   const failed = result.errors.length;
   return (

@@ -27,12 +27,7 @@ export default function EmojiPicker({
   const current = EMOJI_COLLECTIONS.find((c) => c.name === collection) ?? EMOJI_COLLECTIONS[0];
   return (
     <Box>
-      <PickerTabs
-        value={current.name}
-        tabs={EMOJI_COLLECTIONS}
-        onChange={onCollectionChange}
-        highlight={highlight}
-      />
+      <PickerTabs value={current.name} tabs={EMOJI_COLLECTIONS} onChange={onCollectionChange} highlight={highlight} />
       <Typography sx={{ fontSize: 11.5, color: 'text.secondary', mt: 1, mb: 0.75 }}>
         {current.name} · {current.emojis.length} icons
       </Typography>

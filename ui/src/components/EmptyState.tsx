@@ -13,14 +13,7 @@ export interface EmptyStateProps {
   onAction?: () => void;
 }
 
-export default function EmptyState({
-  icon,
-  emoji,
-  title,
-  description,
-  actionLabel,
-  onAction,
-}: EmptyStateProps) {
+export default function EmptyState({ icon, emoji, title, description, actionLabel, onAction }: EmptyStateProps) {
   const showAction = Boolean(actionLabel && onAction);
   return (
     <Box

@@ -53,7 +53,12 @@ export interface FileTableProps {
 const CHECK_WIDTH = 44;
 const estimateSize = () => 41;
 
-function SortHeader({ label, active, dir, onClick }: {
+function SortHeader({
+  label,
+  active,
+  dir,
+  onClick,
+}: {
   label: ReactNode;
   active: boolean;
   dir: 'asc' | 'desc';
@@ -162,7 +167,10 @@ function bodyStyles(t: Theme) {
       fontWeight: 500,
       whiteSpace: 'nowrap',
     },
-    '& .lh-chip.lh-junk': { color: textOnTint(t.palette.error.text, t.palette.mode, 0.2), bgcolor: alpha(t.palette.error.main, 0.2) },
+    '& .lh-chip.lh-junk': {
+      color: textOnTint(t.palette.error.text, t.palette.mode, 0.2),
+      bgcolor: alpha(t.palette.error.main, 0.2),
+    },
   };
 }
 
@@ -196,9 +204,7 @@ export default function FileTable({
 
   return (
     <Box sx={{ position: 'relative', flex: '1 1 auto', minHeight: 240, display: 'flex' }}>
-      {busy && (
-        <LinearProgress sx={{ position: 'absolute', top: 0, left: 0, right: 0, zIndex: 3, height: 2 }} />
-      )}
+      {busy && <LinearProgress sx={{ position: 'absolute', top: 0, left: 0, right: 0, zIndex: 3, height: 2 }} />}
       <Box
         ref={scroller}
         data-testid="file-table-scroller"
@@ -254,9 +260,7 @@ export default function FileTable({
                     key={c.id}
                     align={c.align}
                     sx={{ whiteSpace: 'nowrap' }}
-                    aria-sort={
-                      c.sortKey && active ? (sort!.dir === 'asc' ? 'ascending' : 'descending') : undefined
-                    }
+                    aria-sort={c.sortKey && active ? (sort!.dir === 'asc' ? 'ascending' : 'descending') : undefined}
                   >
                     {c.sortKey && sort ? (
                       <SortHeader

@@ -10,9 +10,7 @@ import {
 } from '../lib/windowEvents';
 
 export type ShortcutAction =
-  | { kind: 'none' }
-  | { kind: 'undo' }
-  | { kind: 'send'; event: string; preventDefault: boolean };
+  { kind: 'none' } | { kind: 'undo' } | { kind: 'send'; event: string; preventDefault: boolean };
 
 type KeyInfo = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'target'>;
 

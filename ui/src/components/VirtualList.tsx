@@ -62,7 +62,10 @@ export default function VirtualList({
     overscan: 4,
   });
   return (
-    <Box ref={scroller} sx={[{ flex: '1 1 auto', minHeight: 240, overflow: 'auto' }, ...(Array.isArray(sx) ? sx : [sx])]}>
+    <Box
+      ref={scroller}
+      sx={[{ flex: '1 1 auto', minHeight: 240, overflow: 'auto' }, ...(Array.isArray(sx) ? sx : [sx])]}
+    >
       <div
         role="list"
         aria-label={ariaLabel}

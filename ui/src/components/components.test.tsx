@@ -67,9 +67,7 @@ describe('BusyDialog', () => {
   });
 
   it('shows the counts with separators and the message', () => {
-    renderThemed(
-      <BusyDialog open title="Reading dates" current={1500} total={3000} message="/a/b.jpg" />,
-    );
+    renderThemed(<BusyDialog open title="Reading dates" current={1500} total={3000} message="/a/b.jpg" />);
     expect(screen.getByText('1,500 / 3,000')).toBeTruthy();
     expect(screen.getByText('/a/b.jpg')).toBeTruthy();
   });
@@ -110,9 +108,7 @@ describe('EmptyState', () => {
     unmount();
 
     const onAction = vi.fn();
-    renderThemed(
-      <EmptyState title="Nothing here" description="Run a scan" actionLabel="Scan" onAction={onAction} />,
-    );
+    renderThemed(<EmptyState title="Nothing here" description="Run a scan" actionLabel="Scan" onAction={onAction} />);
     await user.click(screen.getByRole('button', { name: 'Scan' }));
     expect(onAction).toHaveBeenCalledOnce();
     expect(screen.getByText('Run a scan')).toBeTruthy();

@@ -15,7 +15,13 @@ export function TintChip({ label, color }: { label: ReactNode; color: string }) 
     <Chip
       size="small"
       label={label}
-      sx={(t) => ({ height: 20, fontSize: 11, color: textOnTint(color, t.palette.mode, 0.2), bgcolor: alpha(color, 0.2), border: 0 })}
+      sx={(t) => ({
+        height: 20,
+        fontSize: 11,
+        color: textOnTint(color, t.palette.mode, 0.2),
+        bgcolor: alpha(color, 0.2),
+        border: 0,
+      })}
     />
   );
 }

@@ -87,5 +87,15 @@ export function useFileList({ files, sort, filter, undoNoun, onDeleted }: FileLi
       withHeader ? { ...base, tint, header } : { ...base, tint };
   }, [selection, allShownSelected, toggleShown]);
 
-  return { shown, busy, selection, deletion, allShownSelected, selectShown, toggleShown, deleteSelected, tableSelection };
+  return {
+    shown,
+    busy,
+    selection,
+    deletion,
+    allShownSelected,
+    selectShown,
+    toggleShown,
+    deleteSelected,
+    tableSelection,
+  };
 }

@@ -5,11 +5,14 @@ import { useGrowingCount } from './useGrowingCount';
 describe('useGrowingCount', () => {
   it('grows by a step per turn up to the target, and follows a smaller target at once', async () => {
     const seen: number[] = [];
-    const { result, rerender } = renderHook(({ target }) => {
-      const n = useGrowingCount(target, 20);
-      seen.push(n);
-      return n;
-    }, { initialProps: { target: 45 } });
+    const { result, rerender } = renderHook(
+      ({ target }) => {
+        const n = useGrowingCount(target, 20);
+        seen.push(n);
+        return n;
+      },
+      { initialProps: { target: 45 } },
+    );
     expect(seen[0]).toBe(20);
     await waitFor(() => expect(result.current).toBe(45));
     expect([...new Set(seen)]).toEqual([20, 40, 45]);

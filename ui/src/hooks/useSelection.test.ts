@@ -27,7 +27,12 @@ describe('useSelection', () => {
 
   it('counts a path listed twice once', () => {
     const { result } = renderHook(() => useSelection());
-    act(() => result.current.selectFiles([{ path: '/a', size: 5 }, { path: '/a', size: 5 }]));
+    act(() =>
+      result.current.selectFiles([
+        { path: '/a', size: 5 },
+        { path: '/a', size: 5 },
+      ]),
+    );
     expect([result.current.size, result.current.bytes]).toEqual([1, 5]);
   });
 

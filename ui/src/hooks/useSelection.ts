@@ -45,7 +45,11 @@ function* chooseJob<T>(items: readonly T[], pathOf: (t: T) => string, sizeOf: (t
   return [chosen, total];
 }
 
-function coversAll(chosen: ReadonlyMap<string, number>, items: readonly { path: string }[], madeFromItems: boolean): boolean {
+function coversAll(
+  chosen: ReadonlyMap<string, number>,
+  items: readonly { path: string }[],
+  madeFromItems: boolean,
+): boolean {
   if (items.length === 0) return false;
   if (madeFromItems) return true;
   if (chosen.size < items.length) return false;
@@ -81,7 +85,7 @@ export function useSelection(): Selection {
       building.current?.();
       building.current = null;
     };
-    const replace = <T,>(items: readonly T[], pathOf: (t: T) => string, sizeOf: (t: T) => number) => {
+    const replace = <T>(items: readonly T[], pathOf: (t: T) => string, sizeOf: (t: T) => number) => {
       stopBuilding();
       let finished = false;
       const cancel = runInSlices(chooseJob(items, pathOf, sizeOf), ([next, total]) => {
@@ -115,10 +119,18 @@ export function useSelection(): Selection {
         edited();
       },
       selectFiles: (files: readonly { path: string; size?: number }[]) => {
-        replace(files, (f) => f.path, (f) => f.size ?? 0);
+        replace(
+          files,
+          (f) => f.path,
+          (f) => f.size ?? 0,
+        );
       },
       selectPaths: (paths: readonly string[]) => {
-        replace(paths, (p) => p, () => 0);
+        replace(
+          paths,
+          (p) => p,
+          () => 0,
+        );
       },
       drop: (paths: Iterable<string>) => {
         stopBuilding();
@@ -154,7 +166,13 @@ export function useSelection(): Selection {
       }
       return all;
     };
-    return { ...methods, allSelected, size: chosen.current.size, bytes: bytes.current, building: building.current !== null };
+    return {
+      ...methods,
+      allSelected,
+      size: chosen.current.size,
+      bytes: bytes.current,
+      building: building.current !== null,
+    };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the version is what makes a new snapshot after each change
   }, [methods, version]);
 }

@@ -22,11 +22,7 @@ export interface SlicedValue<T> {
  * computed over the same `base` (the same list, another filter or order);
  * over another base the value is undefined.
  */
-export function useSlicedMemo<T>(
-  makeJob: () => SlicedJob<T>,
-  deps: DependencyList,
-  base: unknown,
-): SlicedValue<T> {
+export function useSlicedMemo<T>(makeJob: () => SlicedJob<T>, deps: DependencyList, base: unknown): SlicedValue<T> {
   const run = useMemo<Run<T>>(() => {
     const job = makeJob();
     return { job, step: runFor(job), base };

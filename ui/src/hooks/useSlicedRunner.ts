@@ -9,7 +9,7 @@ import { runInSlices, type SlicedJob } from '../lib/sliced';
 export function useSlicedRunner(): <T>(job: SlicedJob<T>) => Promise<T> {
   const cancel = useRef<(() => void) | null>(null);
   useEffect(() => () => cancel.current?.(), []);
-  return useCallback(<T,>(job: SlicedJob<T>) => {
+  return useCallback(<T>(job: SlicedJob<T>) => {
     cancel.current?.();
     return new Promise<T>((resolve) => {
       cancel.current = runInSlices(job, (value) => {

@@ -65,7 +65,9 @@ const node = (name: string, extra: Partial<TemplateFolderNode> = {}, subfolders:
 
 describe('themeCreatedFolders', () => {
   const tree = [
-    node('Pictures', { style: 'color', emoji: '📸' }, [node('Camera Roll', { fluentIconUrl: '/fluent-3d/Camera/3D/camera_3d.png' })]),
+    node('Pictures', { style: 'color', emoji: '📸' }, [
+      node('Camera Roll', { fluentIconUrl: '/fluent-3d/Camera/3D/camera_3d.png' }),
+    ]),
     node('Docs', { customImageBytes: [1, 2, 3] }),
   ];
 

@@ -169,9 +169,7 @@ describe('lock rules', () => {
       expect(isDisabled(navItem(name)), name).toBe(true);
     }
     await user.hover(navItem('History').parentElement!);
-    expect((await screen.findByRole('tooltip')).textContent).toBe(
-      'Analysis in progress — wait for it to finish',
-    );
+    expect((await screen.findByRole('tooltip')).textContent).toBe('Analysis in progress — wait for it to finish');
   });
 
   it('keeps a non-Analyze page locked even while it is shown', () => {

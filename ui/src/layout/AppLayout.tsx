@@ -50,9 +50,7 @@ function Header() {
       }}
     >
       <span className="lh-brand-mark" />
-      <Typography
-        sx={{ fontSize: 14, fontWeight: 600, letterSpacing: '-0.018em', color: 'text.primary' }}
-      >
+      <Typography sx={{ fontSize: 14, fontWeight: 600, letterSpacing: '-0.018em', color: 'text.primary' }}>
         Larkhold
       </Typography>
       <Tooltip title={dark ? 'Switch to light mode' : 'Switch to dark mode'} placement="bottom">
@@ -108,7 +106,14 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
 
   // The page's landmark; the skip link moves the focus onto it.
   const main = (sx: object, className?: string) => (
-    <Box component="main" id={MAIN_ID} tabIndex={-1} key={pathname} className={className} sx={{ outline: 'none', ...sx }}>
+    <Box
+      component="main"
+      id={MAIN_ID}
+      tabIndex={-1}
+      key={pathname}
+      className={className}
+      sx={{ outline: 'none', ...sx }}
+    >
       {children}
     </Box>
   );
@@ -131,9 +136,7 @@ export default function AppLayout({ children }: { children?: ReactNode }) {
           item={item}
           selected={item.route === pathname}
           locked={isNavLocked(item, inAnalyzeGroup, analyzing, pathname)}
-          spinning={
-            item.route === ROUTE.duplicates && findingDuplicates && pathname !== ROUTE.duplicates
-          }
+          spinning={item.route === ROUTE.duplicates && findingDuplicates && pathname !== ROUTE.duplicates}
         />
       ))}
     </List>

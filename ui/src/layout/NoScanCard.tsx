@@ -21,13 +21,7 @@ export default function NoScanCard() {
       <Typography sx={{ fontSize: 11.5, color: 'text.secondary', lineHeight: 1.5, mb: 1.5 }}>
         Analysis tools unlock after scanning a drive or folder.
       </Typography>
-      <Button
-        size="small"
-        variant="contained"
-        fullWidth
-        sx={{ fontSize: 12 }}
-        onClick={() => navigate(ROUTE.home)}
-      >
+      <Button size="small" variant="contained" fullWidth sx={{ fontSize: 12 }} onClick={() => navigate(ROUTE.home)}>
         Go to Home
       </Button>
     </Box>

@@ -52,9 +52,7 @@ export default function RecentScanCard({ name, fileCount, size }: RecentScanCard
         <SdStorageIcon sx={{ fontSize: 18, color: 'primary.main' }} />
       </Box>
       <Box sx={{ minWidth: 0 }}>
-        <Typography sx={{ fontSize: 12.5, fontWeight: 600, ...oneLine }}>
-          {visibleName(name)}
-        </Typography>
+        <Typography sx={{ fontSize: 12.5, fontWeight: 600, ...oneLine }}>{visibleName(name)}</Typography>
         <Typography sx={{ fontSize: 11, color: 'text.secondary', ...oneLine }}>
           {formatCount(fileCount)} files · {formatBytes(size)}
         </Typography>

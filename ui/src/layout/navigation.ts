@@ -62,12 +62,7 @@ export const LOCKED_TOOLTIP = 'Analysis in progress — wait for it to finish';
  * While an analysis runs everything is locked except the Analyze page being
  * shown, so the user can stay on it and watch it finish.
  */
-export function isNavLocked(
-  item: NavItem,
-  inAnalyzeGroup: boolean,
-  analyzing: boolean,
-  currentRoute: string,
-): boolean {
+export function isNavLocked(item: NavItem, inAnalyzeGroup: boolean, analyzing: boolean, currentRoute: string): boolean {
   if (!analyzing) return false;
   return !(inAnalyzeGroup && item.route === currentRoute);
 }

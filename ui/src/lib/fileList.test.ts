@@ -1,12 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { fileEntry } from '../test/files';
-import {
-  fileHaystack,
-  filterJob,
-  sortOrderJob,
-  summarizeFiles,
-  type FileSort,
-} from './fileList';
+import { fileHaystack, filterJob, sortOrderJob, summarizeFiles, type FileSort } from './fileList';
 import { runFor, runToEnd } from './sliced';
 
 const names = (files: { name: string }[]) => files.map((f) => f.name);
@@ -47,9 +41,7 @@ describe('sortOrderJob', () => {
     ] as FileSort[]) {
       const want = big
         .slice()
-        .sort((a, b) =>
-          sort.key === 'size' ? b.size - a.size : new Intl.Collator().compare(a.name, b.name),
-        );
+        .sort((a, b) => (sort.key === 'size' ? b.size - a.size : new Intl.Collator().compare(a.name, b.name)));
       expect(sorted(big, sort)).toEqual(want);
     }
     expect(big).toEqual(before);
@@ -88,16 +80,8 @@ describe('filterJob', () => {
 
   it('walks a given order, so filtering after sorting keeps the sort', () => {
     const order = Uint32Array.from([2, 0, 1]);
-    expect(names(runToEnd(filterJob(files, hay, '', order)))).toEqual([
-      'Original.txt',
-      'Beach.JPG',
-      'song.mp3',
-    ]);
-    expect(names(runToEnd(filterJob(files, hay, 'me', order)))).toEqual([
-      'Original.txt',
-      'Beach.JPG',
-      'song.mp3',
-    ]);
+    expect(names(runToEnd(filterJob(files, hay, '', order)))).toEqual(['Original.txt', 'Beach.JPG', 'song.mp3']);
+    expect(names(runToEnd(filterJob(files, hay, 'me', order)))).toEqual(['Original.txt', 'Beach.JPG', 'song.mp3']);
   });
 
   it('keeps the work of a dropped job for the next filter of the same list', () => {
@@ -119,6 +103,12 @@ describe('summarizeFiles', () => {
       fileEntry('/b', { size: 2, category: 'image' }),
       fileEntry('/c', { size: 3, category: 'video' }),
     ]);
-    expect(s).toEqual({ totalSize: 6, categories: [['video', 2], ['image', 1]] });
+    expect(s).toEqual({
+      totalSize: 6,
+      categories: [
+        ['video', 2],
+        ['image', 1],
+      ],
+    });
   });
 });

@@ -103,10 +103,7 @@ interface Haystacks {
 // leaves its progress for the next one.
 const haystackCache = new WeakMap<readonly object[], Haystacks>();
 
-function* haystacksJob<T extends object>(
-  items: readonly T[],
-  haystackOf: (item: T) => string,
-): SlicedJob<string[]> {
+function* haystacksJob<T extends object>(items: readonly T[], haystackOf: (item: T) => string): SlicedJob<string[]> {
   let entry = haystackCache.get(items);
   if (!entry) {
     entry = { texts: new Array<string>(items.length), done: 0 };

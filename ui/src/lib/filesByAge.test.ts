@@ -50,7 +50,7 @@ describe('filesByAgeJob', () => {
 
   it('matches the plain rule on a large shuffled list, times spread over both digits', () => {
     let seed = 7;
-    const rand = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    const rand = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
     const files = Array.from({ length: 20_000 }, (_, i) =>
       at(`f${i}`, rand() < 0.05 ? 0 : NOW - Math.floor(rand() * 3000) * DAY + (i % 3) * 70_000),
     );

@@ -3,13 +3,7 @@
 
 export type CategoryCountKey = 'images' | 'videos' | 'audio' | 'documents' | 'archives' | 'others' | 'temp_files';
 export type CategorySizeKey =
-  | 'images_size'
-  | 'videos_size'
-  | 'audio_size'
-  | 'documents_size'
-  | 'archives_size'
-  | 'others_size'
-  | 'temp_size';
+  'images_size' | 'videos_size' | 'audio_size' | 'documents_size' | 'archives_size' | 'others_size' | 'temp_size';
 
 export interface CategoryTotals {
   name: string;

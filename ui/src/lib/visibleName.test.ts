@@ -31,7 +31,10 @@ describe('visible names', () => {
     // Persian keeps its non-joiner; only the name is isolated as right to left.
     ['\u0645\u06cc\u200c\u062e\u0648\u0627\u0645', '\u2068\u0645\u06cc\u200c\u062e\u0648\u0627\u0645\u2069'],
     // A flag made of tag characters.
-    ['\u{1f3f4}\u{e0067}\u{e0062}\u{e0065}\u{e006e}\u{e0067}\u{e007f}', '\u{1f3f4}\u{e0067}\u{e0062}\u{e0065}\u{e006e}\u{e0067}\u{e007f}'],
+    [
+      '\u{1f3f4}\u{e0067}\u{e0062}\u{e0065}\u{e006e}\u{e0067}\u{e007f}',
+      '\u{1f3f4}\u{e0067}\u{e0062}\u{e0065}\u{e006e}\u{e0067}\u{e007f}',
+    ],
     ['x\u{e0041}', 'x⟨U+E0041⟩'],
   ])('%j shows as %j', (name, shown) => {
     expect(visibleName(name)).toBe(shown);

@@ -37,10 +37,7 @@ beforeEach(() => {
   bridge().handle('preview_batch_rename', (args) => preview(args.files as FileEntry[], args.rule as RenameRule));
 });
 
-const files = [
-  ...Array.from({ length: 700 }, (_, i) => file(i, 'image')),
-  file(0, 'audio'),
-];
+const files = [...Array.from({ length: 700 }, (_, i) => file(i, 'image')), file(0, 'audio')];
 
 const previewCalls = () => callsOf(bridge(), 'preview_batch_rename');
 
@@ -49,9 +46,7 @@ describe('Batch Rename page', () => {
     const user = userEvent.setup();
     renderApp('/rename', { scanResult: scanResult({ files }) });
     expect(await screen.findByText('500 files · 500 will change')).toBeTruthy();
-    expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(
-      files.slice(0, 500).map((f) => f.path),
-    );
+    expect((previewCalls()[0].files as FileEntry[]).map((f) => f.path)).toEqual(files.slice(0, 500).map((f) => f.path));
     // Never more than 100 rows (and the header).
     await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(101));
     await user.click(screen.getByRole('button', { name: 'Select All' }));
@@ -105,7 +100,9 @@ describe('Batch Rename page', () => {
     expect(await screen.findByText('3 files · 2 will change')).toBeTruthy();
     const asked = (previewCalls().at(-1)!.files as FileEntry[]).map((f) => f.path);
     expect(asked).toEqual([files[0].path, '/home/me/image/My_File_1.x', files[2].path]);
-    expect(within(screen.getByRole('checkbox', { name: 'My_File_1.x' }).closest('tr')!).getByText('no change')).toBeTruthy();
+    expect(
+      within(screen.getByRole('checkbox', { name: 'My_File_1.x' }).closest('tr')!).getByText('no change'),
+    ).toBeTruthy();
   });
 
   it('judges Select All and the count by the rows of the category shown', async () => {

@@ -36,7 +36,9 @@ export default function BatchRenamePage() {
   const [previews, setPreviews] = useState<RenamePreviewItem[]>([]);
   const selection = useSelection();
   // Files this page renamed, by their scanned path: the scan result still has the old names.
-  const [renames, setRenames] = useState<{ of: ScanResult | null; files: ReadonlyMap<string, FileEntry> }>(NONE_RENAMED);
+  const [renames, setRenames] = useState<{ of: ScanResult | null; files: ReadonlyMap<string, FileEntry> }>(
+    NONE_RENAMED,
+  );
   const [applying, setApplying] = useState(false);
   const [result, setResult] = useState<RenameResult | null>(null);
   const mounted = useRef(true);
@@ -117,13 +119,7 @@ export default function BatchRenamePage() {
         sx={{ mb: 3 }}
       />
       <Box sx={{ display: 'flex', gap: 3, alignItems: 'flex-start' }}>
-        <RenameOptions
-          category={category}
-          onCategory={setCategory}
-          counts={byCategory}
-          rule={rule}
-          onRule={setRule}
-        />
+        <RenameOptions category={category} onCategory={setCategory} counts={byCategory} rule={rule} onRule={setRule} />
         <Box sx={{ flex: 1, minWidth: 400 }}>
           {result && (
             <Alert

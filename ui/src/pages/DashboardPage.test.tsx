@@ -78,9 +78,7 @@ describe('Analyze All', () => {
     await user.click(screen.getByRole('button', { name: 'Analyze All' }));
 
     expect(callsOf(bridge(), 'find_large_files')).toEqual([{ n: 50 }]);
-    expect(callsOf(bridge(), 'find_empty_folders')).toEqual([
-      { path: '/media/me/Data', opts: DEFAULT_SCAN_OPTIONS },
-    ]);
+    expect(callsOf(bridge(), 'find_empty_folders')).toEqual([{ path: '/media/me/Data', opts: DEFAULT_SCAN_OPTIONS }]);
     expect(callsOf(bridge(), 'find_duplicates')).toHaveLength(0);
     expect(flags()).toEqual({ ...IDLE, analyzing: true });
     expect(screen.getByRole('button', { name: 'Analyzing…' })).toHaveProperty('disabled', true);
@@ -209,7 +207,10 @@ describe('cards and tiles', () => {
   it('Clean Up stores the empty folders of the scanned folder, then opens Empty Folders', async () => {
     const user = userEvent.setup();
     bridge().handle('find_empty_folders', () => ['/home/me/x/empty']);
-    await openDashboard({ lastScanPath: '/home/me/x', scanOptions: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] } });
+    await openDashboard({
+      lastScanPath: '/home/me/x',
+      scanOptions: { ...DEFAULT_SCAN_OPTIONS, extra_exclude: ['tmp'] },
+    });
     await user.click(screen.getByRole('button', { name: /^Empty Folders.*Clean Up/ }));
     await waitFor(() => expect(window.location.hash).toBe('#/cleanup'));
     expect(callsOf(bridge(), 'find_empty_folders')[0]).toEqual({
@@ -251,8 +252,9 @@ describe('cards and tiles', () => {
       bridge().handle('get_image_dates', () => dates.promise);
       renderApp('/dashboard', { scanResult: { ...RESULT, images: 40 } });
       await screen.findByRole('heading', { name: 'Analysis Report' });
-      const target =
-        name.source.startsWith('^40') ? screen.getByRole('button', { name }) : screen.getByRole('button', { name: 'Organize' });
+      const target = name.source.startsWith('^40')
+        ? screen.getByRole('button', { name })
+        : screen.getByRole('button', { name: 'Organize' });
       await user.click(target);
       expect(window.location.hash).toBe('#/organizer');
       const info: ImageDateInfo = {
@@ -312,7 +314,14 @@ describe('answers for an earlier scan', () => {
     expect(screen.queryByText('Finding duplicates…')).toBeNull();
     expect(screen.getByRole('button', { name: 'Analyze All' })).toHaveProperty('disabled', false);
 
-    const old: ImageDateInfo = { path: '/home/me/p.jpg', name: 'p.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false };
+    const old: ImageDateInfo = {
+      path: '/home/me/p.jpg',
+      name: 'p.jpg',
+      size: 1,
+      exif_date: null,
+      fallback_date: '',
+      has_exif: false,
+    };
     await act(async () => {
       oldDups.resolve([group(4, 2)]);
       oldDates.resolve([old]);
@@ -371,7 +380,12 @@ describe('what the page shows', () => {
     const user = userEvent.setup();
     const { large, empty, dups } = holdAnalysis();
     // A folder was scanned; a drive card was clicked afterwards without scanning.
-    await openDashboard({ lastScanPath: '/home/me/Photos', customPath: '/home/me/Photos', drives: [DRIVE], selectedDrive: DRIVE });
+    await openDashboard({
+      lastScanPath: '/home/me/Photos',
+      customPath: '/home/me/Photos',
+      drives: [DRIVE],
+      selectedDrive: DRIVE,
+    });
     const main = within(screen.getByRole('main'));
     expect(main.getByText('/home/me/Photos')).toBeTruthy();
     expect(main.queryByText(DRIVE.label)).toBeNull();

@@ -141,7 +141,12 @@ export default function DashboardPage() {
             >
               {analyzing ? 'Analyzing…' : findingDuplicates ? 'Finding duplicates…' : 'Analyze All'}
             </Button>
-            <Button variant="outlined" startIcon={<AddIcon />} disabled={analyzing} onClick={() => navigate(ROUTE.home)}>
+            <Button
+              variant="outlined"
+              startIcon={<AddIcon />}
+              disabled={analyzing}
+              onClick={() => navigate(ROUTE.home)}
+            >
               New Scan
             </Button>
           </>
@@ -217,7 +222,13 @@ export default function DashboardPage() {
           <QuickActionCard
             title="Duplicate Files"
             accent="error"
-            icon={findingDuplicates ? <CircularProgress size={20} color="inherit" aria-label="Finding duplicates" /> : <ContentCopyIcon />}
+            icon={
+              findingDuplicates ? (
+                <CircularProgress size={20} color="inherit" aria-label="Finding duplicates" />
+              ) : (
+                <ContentCopyIcon />
+              )
+            }
             description={dupCard.description}
             badge={dupCard.badge}
             cta="Find Duplicates"

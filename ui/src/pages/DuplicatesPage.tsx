@@ -170,7 +170,10 @@ export default function DuplicatesPage() {
               Auto-select rest
             </Button>
           </Tooltip>
-          <Tooltip describeChild title="Keep the best copy in each group, delete the rest in one click. Files go to Trash.">
+          <Tooltip
+            describeChild
+            title="Keep the best copy in each group, delete the rest in one click. Files go to Trash."
+          >
             <span>
               <Button
                 variant="contained"

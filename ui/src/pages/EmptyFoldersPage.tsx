@@ -16,7 +16,6 @@ import { lastNamedPiece } from '../lib/posixPath';
 import { visibleName } from '../lib/visibleName';
 import { useAppStore } from '../store/useAppStore';
 
-
 const folderRowEstimate = () => 52;
 
 const FolderRow = memo(function FolderRow({
@@ -88,12 +87,7 @@ export default function EmptyFoldersPage() {
       }}
     >
       <PageHeader title="Empty Folder Cleaner" sx={{ mb: 2 }} />
-      <DeletionAlert
-        result={deletion.result}
-        onClose={deletion.dismiss}
-        noun="empty folders"
-        countErrors={false}
-      />
+      <DeletionAlert result={deletion.result} onClose={deletion.dismiss} noun="empty folders" countErrors={false} />
       {emptyFolders.length === 0 ? (
         <Alert severity="success">No empty folders found.</Alert>
       ) : (

@@ -27,20 +27,23 @@ import { DEFAULT_EMOJI_COLLECTION, type FluentIcon, type IconSource } from '../i
 import { useObjectUrl } from '../lib/useObjectUrl';
 import ColorSwatches from './FolderThemePage/ColorSwatches';
 import ThemePreview from './FolderThemePage/ThemePreview';
-import {
-  canApply,
-  colorLabel,
-  themePicture,
-  type ThemeChoice,
-  type ThemeStyle,
-} from './FolderThemePage/themeChoice';
+import { canApply, colorLabel, themePicture, type ThemeChoice, type ThemeStyle } from './FolderThemePage/themeChoice';
 
 const DEFAULT_COLOR = '#1a73e8';
 const DEFAULT_EMOJI = '📁';
 
 function CardCaption({ children }: { children: string }) {
   return (
-    <Typography sx={{ fontSize: 11, fontWeight: 700, letterSpacing: 1, textTransform: 'uppercase', color: 'text.secondary', mb: 1.5 }}>
+    <Typography
+      sx={{
+        fontSize: 11,
+        fontWeight: 700,
+        letterSpacing: 1,
+        textTransform: 'uppercase',
+        color: 'text.secondary',
+        mb: 1.5,
+      }}
+    >
       {children}
     </Typography>
   );
@@ -167,14 +170,23 @@ export default function FolderThemePage() {
                   <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, mt: 2 }}>
                     <Box sx={{ width: 18, height: 18, borderRadius: '4px', bgcolor: color }} />
                     <Typography sx={{ fontFamily: 'monospace', fontSize: 13 }}>{color}</Typography>
-                    <Chip size="small" label={label ?? 'Custom'} sx={{ color, bgcolor: `${color}33`, fontWeight: 600 }} />
+                    <Chip
+                      size="small"
+                      label={label ?? 'Custom'}
+                      sx={{ color, bgcolor: `${color}33`, fontWeight: 600 }}
+                    />
                   </Box>
                 </Box>
               )}
 
               {style === 'icon' && (
                 <Box>
-                  <EmojiPicker value={emoji} onChange={chooseEmoji} collection={collection} onCollectionChange={setCollection} />
+                  <EmojiPicker
+                    value={emoji}
+                    onChange={chooseEmoji}
+                    collection={collection}
+                    onCollectionChange={setCollection}
+                  />
                   <Divider sx={{ my: 2 }} />
                   <Typography sx={{ fontSize: 12, fontWeight: 600, color: 'text.secondary', mb: 1 }}>
                     Folder color accent
@@ -191,7 +203,12 @@ export default function FolderThemePage() {
                       <Typography sx={{ fontSize: 12, color: 'text.secondary', mb: 1 }}>
                         System emoji rendered with subtle 3D depth.
                       </Typography>
-                      <EmojiPicker value={emoji} onChange={chooseEmoji} collection={collection} onCollectionChange={setCollection} />
+                      <EmojiPicker
+                        value={emoji}
+                        onChange={chooseEmoji}
+                        collection={collection}
+                        onCollectionChange={setCollection}
+                      />
                     </>
                   )}
                   {source === '3d' && (

@@ -30,7 +30,10 @@ beforeEach(() => {
   bridge().handle('list_undo_batches', () => log.map((b) => withEntries(b).batch));
 });
 
-const commands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+const commands = () =>
+  bridge()
+    .calls.map((c) => c.cmd)
+    .filter((c) => !c.startsWith('plugin:'));
 
 describe('History page', () => {
   it('lists batches newest first and refreshes on undo_changed', async () => {

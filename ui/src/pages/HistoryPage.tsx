@@ -78,7 +78,7 @@ export default function HistoryPage() {
 
   // Once the entries are there they are the list (the log may have changed in between).
   const items: HistoryItem[] | null = useMemo(
-    () => (ops ? ops.map(withEntries) : summaries?.map((batch) => ({ batch, entries: null })) ?? null),
+    () => (ops ? ops.map(withEntries) : (summaries?.map((batch) => ({ batch, entries: null })) ?? null)),
     [ops, summaries],
   );
   const list = ops ?? NO_OPS;

@@ -96,7 +96,9 @@ describe('drives', () => {
       throw 'no mounts';
     });
     await user.click(screen.getByRole('button', { name: 'Refresh drive list' }));
-    await waitFor(() => expect(screen.getByRole('button', { name: 'Refresh drive list' })).toHaveProperty('disabled', false));
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: 'Refresh drive list' })).toHaveProperty('disabled', false),
+    );
     expect(screen.getByText('Local Disk (/)')).toBeTruthy();
     expect(useAppStore.getState().drives).toEqual([ROOT, STICK]);
   });
@@ -155,10 +157,21 @@ describe('scanning', () => {
       // What an analysis of the previous scan found.
       duplicates: [{ hash: 'h', size: 1, count: 2, files: [], wasted_bytes: 1 }],
       largeFiles: [
-        { path: '/old/folder/a', name: 'a', size: 9, extension: '', category: 'other', modified: 0, created: 0, is_temp: false },
+        {
+          path: '/old/folder/a',
+          name: 'a',
+          size: 9,
+          extension: '',
+          category: 'other',
+          modified: 0,
+          created: 0,
+          is_temp: false,
+        },
       ],
       emptyFolders: ['/old/folder/empty'],
-      imageDates: [{ path: '/old/folder/a.jpg', name: 'a.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false }],
+      imageDates: [
+        { path: '/old/folder/a.jpg', name: 'a.jpg', size: 1, exif_date: null, fallback_date: '', has_exif: false },
+      ],
     });
     await user.click(await screen.findByRole('button', { name: cardName(ROOT.label) }));
     await user.click(mainButton());

@@ -160,12 +160,7 @@ export default function HomePage() {
         <Button variant="contained" disabled={!selectedDrive || scanning} onClick={scanSelectedDrive}>
           {scanning ? 'Scanning…' : selectedDrive ? `Scan ${selectedDrive.label}` : 'Select a drive'}
         </Button>
-        <Button
-          variant="outlined"
-          startIcon={<FolderOpenIcon />}
-          disabled={scanning}
-          onClick={() => void pickFolder()}
-        >
+        <Button variant="outlined" startIcon={<FolderOpenIcon />} disabled={scanning} onClick={() => void pickFolder()}>
           Pick Folder
         </Button>
         <Tooltip title="Refresh drive list">

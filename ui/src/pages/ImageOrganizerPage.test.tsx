@@ -31,7 +31,11 @@ describe('Image Organizer page', () => {
   });
 
   it('sends the chosen images and options and reports the result', async () => {
-    const images = [image(1, '2019:07:14 10:22:05'), image(2, null), ...Array.from({ length: 22 }, (_, i) => image(i + 3, '2021:12:31 23:59:59'))];
+    const images = [
+      image(1, '2019:07:14 10:22:05'),
+      image(2, null),
+      ...Array.from({ length: 22 }, (_, i) => image(i + 3, '2021:12:31 23:59:59')),
+    ];
     bridge().handle('organize_images', () => ({ moved: 22, skipped: 1, errors: ['No date for: IMG_3.jpg'] }));
     renderApp('/organizer', { scanResult: scanResult(), imageDates: images });
     expect(await screen.findByText('24 images total')).toBeTruthy();

@@ -99,7 +99,12 @@ export default function ImageOrganizerPage() {
           <Box sx={{ display: 'flex', gap: 2, flexWrap: 'wrap' }}>
             <FormControl size="small" sx={{ minWidth: 180 }}>
               <InputLabel id="io-mode">Mode</InputLabel>
-              <Select labelId="io-mode" label="Mode" value={mode} onChange={(e) => setMode(e.target.value as 'copy' | 'move')}>
+              <Select
+                labelId="io-mode"
+                label="Mode"
+                value={mode}
+                onChange={(e) => setMode(e.target.value as 'copy' | 'move')}
+              >
                 <MenuItem value="copy">Copy (safe)</MenuItem>
                 <MenuItem value="move">Move</MenuItem>
               </Select>

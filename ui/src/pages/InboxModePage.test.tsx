@@ -44,7 +44,9 @@ describe('Inbox Mode page', () => {
     const user = userEvent.setup();
     let moveFails = true;
     bridge().handle('rename_files', () =>
-      moveFails ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] } : { done: 1, errors: [] },
+      moveFails
+        ? { done: 0, errors: ['/home/me/Downloads/b.pdf: File exists (os error 17)'] }
+        : { done: 1, errors: [] },
     );
     let deleteFails = true;
     bridge().handle('delete_files', () =>

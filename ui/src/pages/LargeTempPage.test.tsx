@@ -133,7 +133,9 @@ describe('deleting', () => {
 
   it('pushes no undo entry and keeps every row when nothing was deleted', async () => {
     const user = userEvent.setup();
-    bridge().handle('delete_files', () => deleteResult(0, ['/home/me/Videos/clip.mp4'], 'Error trashing file: No such file or directory'));
+    bridge().handle('delete_files', () =>
+      deleteResult(0, ['/home/me/Videos/clip.mp4'], 'Error trashing file: No such file or directory'),
+    );
     await open();
     await select(user, 'clip.mp4');
     await user.click(deleteButton());

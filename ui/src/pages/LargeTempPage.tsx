@@ -14,14 +14,7 @@ import DeletionAlert from '../components/DeletionAlert';
 import EmptyState from '../components/EmptyState';
 import FileListPanel from '../components/FileListPanel';
 import PageHeader from '../components/PageHeader';
-import {
-  indexColumn,
-  modifiedColumn,
-  nameColumn,
-  pathColumn,
-  sizeColumn,
-  typeColumn,
-} from '../components/fileColumns';
+import { indexColumn, modifiedColumn, nameColumn, pathColumn, sizeColumn, typeColumn } from '../components/fileColumns';
 import { useFileList } from '../hooks/useFileList';
 import { clickedSort, type FileSort, type SortKey } from '../lib/fileList';
 import { LARGE_FILES_COUNT } from '../lib/findings';
@@ -57,9 +50,9 @@ export default function LargeTempPage() {
   // A walk over the whole scan, in slices: the page draws meanwhile.
   const { value: temp } = useSlicedMemo(() => tempFilesJob(scanResult, trashed), [scanResult, trashed], scanResult);
   // Until the walk ends, the scan's own totals (exact while nothing went to the trash).
-  const tempCount = temp ? temp.files.length : trashed.size === 0 ? scanResult?.temp_files ?? 0 : undefined;
-  const tempSize = temp ? temp.size : trashed.size === 0 ? scanResult?.temp_size ?? 0 : undefined;
-  const tabList = tab === 0 ? largeFiles : temp?.files ?? NO_FILES;
+  const tempCount = temp ? temp.files.length : trashed.size === 0 ? (scanResult?.temp_files ?? 0) : undefined;
+  const tempSize = temp ? temp.size : trashed.size === 0 ? (scanResult?.temp_size ?? 0) : undefined;
+  const tabList = tab === 0 ? largeFiles : (temp?.files ?? NO_FILES);
   const list = useFileList({
     files: tabList,
     sort,
@@ -147,8 +140,8 @@ export default function LargeTempPage() {
 
       {tab === 1 && !!tempCount && tempSize !== undefined && (
         <Alert severity="warning" sx={{ mb: 2 }}>
-          Temp/junk files (.tmp, .log, .bak, thumbs.db etc.) taking up <b>{formatBytes(tempSize)}</b>.
-          Safe to delete in most cases.
+          Temp/junk files (.tmp, .log, .bak, thumbs.db etc.) taking up <b>{formatBytes(tempSize)}</b>. Safe to delete in
+          most cases.
         </Alert>
       )}
       <DeletionAlert result={deletion.result} onClose={deletion.dismiss} />

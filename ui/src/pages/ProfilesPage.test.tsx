@@ -65,7 +65,15 @@ describe('Profiles page', () => {
     const user = userEvent.setup();
     bridge().handle('load_profiles', () => ({
       profiles: [
-        { id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: 'student', scan_history: [] },
+        {
+          id: 'p1',
+          name: 'Sam',
+          emoji: '🎓',
+          color: '#66bb6a',
+          created_at: 1,
+          template_id: 'student',
+          scan_history: [],
+        },
       ],
       active_id: null,
     }));
@@ -75,14 +83,23 @@ describe('Profiles page', () => {
     expect(saved!.active_id).toBe('p1');
     const state = useAppStore.getState();
     expect(state.activeProfile?.id).toBe('p1');
-    expect(state.templates.map((t) => t.id)).toEqual(['student', 'documents', 'personal', 'work', 'family', 'creative']);
+    expect(state.templates.map((t) => t.id)).toEqual([
+      'student',
+      'documents',
+      'personal',
+      'work',
+      'family',
+      'creative',
+    ]);
   });
 
   it('stays and changes nothing in the store when the selection cannot be saved', async () => {
     const user = userEvent.setup();
     failSaves = true;
     bridge().handle('load_profiles', () => ({
-      profiles: [{ id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] }],
+      profiles: [
+        { id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] },
+      ],
       active_id: null,
     }));
     renderApp('/profiles');
@@ -111,7 +128,9 @@ describe('Profiles page', () => {
   it('saves quick changes one after another, each on top of the last', async () => {
     const user = userEvent.setup();
     bridge().handle('load_profiles', () => ({
-      profiles: [{ id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] }],
+      profiles: [
+        { id: 'p1', name: 'Sam', emoji: '🎓', color: '#66bb6a', created_at: 1, template_id: null, scan_history: [] },
+      ],
       active_id: null,
     }));
     renderApp('/profiles');

@@ -107,9 +107,7 @@ export default function ProfilesPage() {
 
         {profiles.length > 0 ? (
           <>
-            <Box
-              sx={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 2, mb: 4, maxWidth: 700 }}
-            >
+            <Box sx={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', gap: 2, mb: 4, maxWidth: 700 }}>
               {profiles.map((profile) => (
                 <ProfileCard
                   key={profile.id}
@@ -153,7 +151,9 @@ export default function ProfilesPage() {
             <Typography sx={{ fontWeight: 600, textAlign: 'center', mb: 2 }}>
               Choose a profile type to get started
             </Typography>
-            <Box sx={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', alignItems: 'stretch', gap: 2, mb: 4 }}>
+            <Box
+              sx={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'center', alignItems: 'stretch', gap: 2, mb: 4 }}
+            >
               {PROFILE_PRESETS.map((preset) => (
                 <PresetCard key={preset.name} preset={preset} onClick={() => add(preset)} />
               ))}

@@ -25,13 +25,7 @@ export const RECENT_PERIODS: Period[] = [
 export const RECENT_ROW_LIMIT = 200;
 
 // No sort is passed to the table, so the headers stay plain labels.
-const COLUMNS = [
-  nameColumn('Name'),
-  typeColumn('Type'),
-  sizeColumn('Size'),
-  modifiedColumn('Modified'),
-  pathColumn(),
-];
+const COLUMNS = [nameColumn('Name'), typeColumn('Type'), sizeColumn('Size'), modifiedColumn('Modified'), pathColumn()];
 
 export default function RecentFilesPage() {
   const scanResult = useAppStore((s) => s.scanResult);

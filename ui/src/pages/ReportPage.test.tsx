@@ -28,7 +28,10 @@ afterEach(() => {
 });
 
 // The frame's own listeners (the undo toast) subscribe through plugin calls.
-const pageCommands = () => bridge().calls.map((c) => c.cmd).filter((c) => !c.startsWith('plugin:'));
+const pageCommands = () =>
+  bridge()
+    .calls.map((c) => c.cmd)
+    .filter((c) => !c.startsWith('plugin:'));
 
 describe('Report page', () => {
   it('shows only a message without a scan', async () => {

@@ -157,11 +157,22 @@ describe('Quick Move', () => {
   it('builds rules from the mapping and runs a dry run, then a real move', async () => {
     const files = [entry('a.pdf'), entry('p.jpg', 'image'), entry('q.jpg', 'image')];
     bridge().handle('pick_folder', () => '/home/me/Sorted');
-    const preview = Array.from({ length: 52 }, (_, i) => ({ src: `/s/${i}`, dst: `/home/me/Sorted/PDFs/${i}.pdf`, name: `${i}.pdf`, size: 10 }));
+    const preview = Array.from({ length: 52 }, (_, i) => ({
+      src: `/s/${i}`,
+      dst: `/home/me/Sorted/PDFs/${i}.pdf`,
+      name: `${i}.pdf`,
+      size: 10,
+    }));
     bridge().handle('smart_move', (args) =>
       args.dryRun
         ? result({ skipped: 2, preview })
-        : result({ dry_run: false, moved: 51, skipped: 3, preview, errors: ['9.pdf: Permission denied (os error 13)'] }),
+        : result({
+            dry_run: false,
+            moved: 51,
+            skipped: 3,
+            preview,
+            errors: ['9.pdf: Permission denied (os error 13)'],
+          }),
     );
     renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files }), lastScanPath: '/home/me' });
     await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }));
@@ -180,7 +191,13 @@ describe('Quick Move', () => {
     expect(screen.getByText('… and 2 more')).toBeTruthy();
     expect(callsOf(bridge(), 'smart_move')[0]).toEqual({
       rules: [
-        { category: 'document', extensions: [], destination: '/home/me/Sorted/PDFs', preserve_structure: 'full', source_root: '/home/me' },
+        {
+          category: 'document',
+          extensions: [],
+          destination: '/home/me/Sorted/PDFs',
+          preserve_structure: 'full',
+          source_root: '/home/me',
+        },
       ],
       dryRun: true,
     });

@@ -198,9 +198,7 @@ export default function SpaceVisualizerPage() {
         {items && <Chip size="small" label={`${items.length} top-level folders`} />}
       </Box>
       <HoverLine hovered={hovered} />
-      <Card sx={{ p: 1, mb: 3 }}>
-        {items ? <LaterTreemap items={drawn} onHover={setHovered} /> : <ChartWait />}
-      </Card>
+      <Card sx={{ p: 1, mb: 3 }}>{items ? <LaterTreemap items={drawn} onHover={setHovered} /> : <ChartWait />}</Card>
       {items && <TopFolders items={items} totalSize={scanResult.total_size} />}
     </Box>
   );

@@ -89,7 +89,10 @@ describe('Stale Files', () => {
 
   it('judges Select All by the files shown, not by how many are selected', async () => {
     const user = userEvent.setup();
-    await openStale([...stale, fileEntry('/home/me/keep/clip.mp4', { size: KB, modified: daysAgo(300), category: 'video' })]);
+    await openStale([
+      ...stale,
+      fileEntry('/home/me/keep/clip.mp4', { size: KB, modified: daysAgo(300), category: 'video' }),
+    ]);
     await select(user, 'report.pdf');
     await select(user, 'tape.wav');
     // Two selected files hidden by the filter, two others shown and not selected.
@@ -166,7 +169,11 @@ describe('Stale Files', () => {
     const user = userEvent.setup();
     await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(200 + 5 / 24) })]);
     const row = screen.getByRole('table', { name: 'Stale files' }).querySelector('tr[data-index]')!;
-    await user.hover(within(row as HTMLElement).getAllByRole('cell')[4].querySelector('span')!);
+    await user.hover(
+      within(row as HTMLElement)
+        .getAllByRole('cell')[4]
+        .querySelector('span')!,
+    );
     expect((await screen.findByRole('tooltip')).textContent).toBe('200 days ago');
   });
 

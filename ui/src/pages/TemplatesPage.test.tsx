@@ -52,7 +52,15 @@ describe('Templates page', () => {
   it('selects the active profile template, shows its tree and counts', async () => {
     renderApp('/templates', {
       templates: [structuredClone(DEFAULT_TEMPLATES[0]), small],
-      activeProfile: { id: 'p', name: 'P', emoji: '🙂', color: '#000', created_at: 0, template_id: 'mine', scan_history: [] },
+      activeProfile: {
+        id: 'p',
+        name: 'P',
+        emoji: '🙂',
+        color: '#000',
+        created_at: 0,
+        template_id: 'mine',
+        scan_history: [],
+      },
     });
     expect(await screen.findByText('2 folders · 1 top-level')).toBeTruthy();
     expect(screen.getByText('Docs')).toBeTruthy();
@@ -111,7 +119,9 @@ describe('Templates page', () => {
       dryRun: false,
     });
     // The icon pass starts for the created folders (drawing fails without a canvas, which it swallows).
-    await waitFor(() => expect(screen.getByRole('button', { name: 'Create & Route Files' })).toHaveProperty('disabled', false));
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: 'Create & Route Files' })).toHaveProperty('disabled', false),
+    );
   });
 
   it('previews without theming and keeps the last result when a call is rejected', async () => {

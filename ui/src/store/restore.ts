@@ -60,7 +60,10 @@ function restoreFolders(stored: unknown): TemplateFolderNode[] {
     if (f.style !== undefined && typeof f.style !== 'string') delete folder.style;
     if (f.fluentIconUrl !== undefined && typeof f.fluentIconUrl !== 'string') delete folder.fluentIconUrl;
     const bytes = f.customImageBytes;
-    if (bytes !== undefined && !(Array.isArray(bytes) && bytes.every((b) => Number.isInteger(b) && b >= 0 && b <= 255))) {
+    if (
+      bytes !== undefined &&
+      !(Array.isArray(bytes) && bytes.every((b) => Number.isInteger(b) && b >= 0 && b <= 255))
+    ) {
       delete folder.customImageBytes;
     }
     folders.push(folder);

@@ -16,10 +16,25 @@ const ROOT = drive('/', 'Root (/)');
 
 describe('the scanned place', () => {
   it.each<[string, string | null, DriveInfo[], ScannedPlace | null]>([
-    ['a scanned drive by its label', '/media/me/Data', [ROOT, DATA], { path: '/media/me/Data', label: 'Data (/media/me/Data)', drive: true }],
-    ['a scanned folder by its path', '/home/me/Photos', [ROOT, DATA], { path: '/home/me/Photos', label: '/home/me/Photos', drive: false }],
+    [
+      'a scanned drive by its label',
+      '/media/me/Data',
+      [ROOT, DATA],
+      { path: '/media/me/Data', label: 'Data (/media/me/Data)', drive: true },
+    ],
+    [
+      'a scanned folder by its path',
+      '/home/me/Photos',
+      [ROOT, DATA],
+      { path: '/home/me/Photos', label: '/home/me/Photos', drive: false },
+    ],
     // The drive list was refreshed without the drive: the path still names it.
-    ['a drive no longer listed by its path', '/media/me/Data', [ROOT], { path: '/media/me/Data', label: '/media/me/Data', drive: false }],
+    [
+      'a drive no longer listed by its path',
+      '/media/me/Data',
+      [ROOT],
+      { path: '/media/me/Data', label: '/media/me/Data', drive: false },
+    ],
     ['nothing without a scan path', null, [DATA], null],
   ])('names %s', (_, lastScanPath, drives, place) => {
     expect(scannedPlace({ scanResult: scanResult(), lastScanPath, drives })).toEqual(place);

@@ -42,10 +42,7 @@ describe('persistence', () => {
 
   it('ignores a record of another version and replaces it on the next action', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const old = record(
-      { themeMode: 'dark', scanOptions: { skip_system: false }, customPath: '/old' },
-      1,
-    );
+    const old = record({ themeMode: 'dark', scanOptions: { skip_system: false }, customPath: '/old' }, 1);
     const store = await launch(old);
     const s = store.getState();
     expect(s.themeMode).toBe('light');
@@ -182,10 +179,7 @@ describe('client undo stack', () => {
       expect(seen).toEqual([]);
       store.getState().pushUndo(entry(2));
       store.getState().pushUndo(entry(2));
-      expect(seen).toEqual([
-        { summary: 'Moved 2 files to Trash' },
-        { summary: 'Moved 2 files to Trash' },
-      ]);
+      expect(seen).toEqual([{ summary: 'Moved 2 files to Trash' }, { summary: 'Moved 2 files to Trash' }]);
     } finally {
       window.removeEventListener('larkhold:undo-toast', onToast);
     }

@@ -114,14 +114,7 @@ export const INITIAL_STATE: AppState = {
   scanEpoch: 0,
 };
 
-const KEPT_FIELDS = [
-  'scanOptions',
-  'activeProfile',
-  'templates',
-  'customPath',
-  'themeMode',
-  'lastScanPath',
-] as const;
+const KEPT_FIELDS = ['scanOptions', 'activeProfile', 'templates', 'customPath', 'themeMode', 'lastScanPath'] as const;
 export type KeptState = Pick<AppState, (typeof KEPT_FIELDS)[number]>;
 
 // A refused write (quota, storage switched off) must not undo the in-memory
@@ -158,8 +151,7 @@ export const useAppStore = create<AppStore>()(
       setLargeFiles: (largeFiles) => set({ largeFiles }),
       setEmptyFolders: (emptyFolders) => set({ emptyFolders }),
       setCustomPath: (customPath) => set({ customPath }),
-      toggleThemeMode: () =>
-        set((s) => ({ themeMode: s.themeMode === 'dark' ? 'light' : 'dark' })),
+      toggleThemeMode: () => set((s) => ({ themeMode: s.themeMode === 'dark' ? 'light' : 'dark' })),
       pushUndo: (entry) => {
         const stamped: ClientUndoEntry = {
           ...entry,
@@ -167,9 +159,7 @@ export const useAppStore = create<AppStore>()(
           timestamp: Date.now(),
         };
         set((s) => ({ undoStack: [stamped, ...s.undoStack].slice(0, UNDO_STACK_LIMIT) }));
-        window.dispatchEvent(
-          new CustomEvent(UNDO_TOAST_EVENT, { detail: { summary: stamped.summary } }),
-        );
+        window.dispatchEvent(new CustomEvent(UNDO_TOAST_EVENT, { detail: { summary: stamped.summary } }));
       },
       popUndo: () => {
         const [newest, ...rest] = get().undoStack;

@@ -48,25 +48,53 @@ export const DEFAULT_TEMPLATES: readonly FolderTemplate[] = [
     color: '#42a5f5',
     is_builtin: true,
     folders: [
-      folder('personal-pictures', 'Pictures', '📸', '#ab47bc', [
-        folder('personal-pictures-camera', 'Camera Roll', '📷', '#ab47bc', [], IMAGE_EXTS),
-        folder('personal-pictures-screenshots', 'Screenshots', '🖼️', '#7e57c2'),
-        folder('personal-pictures-wallpapers', 'Wallpapers', '🌄', '#5c6bc0'),
-      ], IMAGE_EXTS),
-      folder('personal-videos', 'Videos', '🎬', '#26c6da', [
-        folder('personal-videos-movies', 'Movies', '🎥', '#00acc1'),
-        folder('personal-videos-shorts', 'Shorts & Clips', '📱', '#0097a7'),
-      ], VIDEO_EXTS),
-      folder('personal-music', 'Music', '🎵', '#66bb6a', [
-        folder('personal-music-playlists', 'Playlists', '🎶', '#43a047'),
-        folder('personal-music-downloaded', 'Downloaded', '⬇️', '#388e3c'),
-      ], AUDIO_EXTS),
-      folder('personal-docs', 'Documents', '📄', '#ef5350', [
-        folder('personal-docs-finance', 'Finance', '💰', '#e53935'),
-        folder('personal-docs-health', 'Health', '🏥', '#d32f2f'),
-        folder('personal-docs-insurance', 'Insurance', '🛡️', '#c62828'),
-        folder('personal-docs-ids', 'IDs & Certificates', '🪪', '#b71c1c'),
-      ], [...PDF_EXTS, ...WORD_EXTS]),
+      folder(
+        'personal-pictures',
+        'Pictures',
+        '📸',
+        '#ab47bc',
+        [
+          folder('personal-pictures-camera', 'Camera Roll', '📷', '#ab47bc', [], IMAGE_EXTS),
+          folder('personal-pictures-screenshots', 'Screenshots', '🖼️', '#7e57c2'),
+          folder('personal-pictures-wallpapers', 'Wallpapers', '🌄', '#5c6bc0'),
+        ],
+        IMAGE_EXTS,
+      ),
+      folder(
+        'personal-videos',
+        'Videos',
+        '🎬',
+        '#26c6da',
+        [
+          folder('personal-videos-movies', 'Movies', '🎥', '#00acc1'),
+          folder('personal-videos-shorts', 'Shorts & Clips', '📱', '#0097a7'),
+        ],
+        VIDEO_EXTS,
+      ),
+      folder(
+        'personal-music',
+        'Music',
+        '🎵',
+        '#66bb6a',
+        [
+          folder('personal-music-playlists', 'Playlists', '🎶', '#43a047'),
+          folder('personal-music-downloaded', 'Downloaded', '⬇️', '#388e3c'),
+        ],
+        AUDIO_EXTS,
+      ),
+      folder(
+        'personal-docs',
+        'Documents',
+        '📄',
+        '#ef5350',
+        [
+          folder('personal-docs-finance', 'Finance', '💰', '#e53935'),
+          folder('personal-docs-health', 'Health', '🏥', '#d32f2f'),
+          folder('personal-docs-insurance', 'Insurance', '🛡️', '#c62828'),
+          folder('personal-docs-ids', 'IDs & Certificates', '🪪', '#b71c1c'),
+        ],
+        [...PDF_EXTS, ...WORD_EXTS],
+      ),
       folder('personal-travel', 'Travel', '✈️', '#ffa726', [
         folder('personal-travel-tickets', 'Tickets & Bookings', '🎫', '#fb8c00'),
         folder('personal-travel-photos', 'Travel Photos', '📸', '#f57c00'),
@@ -91,10 +119,17 @@ export const DEFAULT_TEMPLATES: readonly FolderTemplate[] = [
         folder('work-tasks-inprogress', 'In Progress', '🔄', '#388e3c'),
         folder('work-tasks-done', 'Done', '✔️', '#2e7d32'),
       ]),
-      folder('work-reports', 'Reports', '📊', '#42a5f5', [
-        folder('work-reports-monthly', 'Monthly', '📅', '#1e88e5'),
-        folder('work-reports-annual', 'Annual', '📆', '#1565c0'),
-      ], [...SHEET_EXTS, ...PDF_EXTS]),
+      folder(
+        'work-reports',
+        'Reports',
+        '📊',
+        '#42a5f5',
+        [
+          folder('work-reports-monthly', 'Monthly', '📅', '#1e88e5'),
+          folder('work-reports-annual', 'Annual', '📆', '#1565c0'),
+        ],
+        [...SHEET_EXTS, ...PDF_EXTS],
+      ),
       folder('work-clients', 'Clients', '🤝', '#ab47bc'),
       folder('work-contracts', 'Contracts', '📋', '#26c6da', [], [...PDF_EXTS, ...WORD_EXTS]),
       folder('work-meetings', 'Meetings', '📅', '#78909c', [
@@ -112,22 +147,36 @@ export const DEFAULT_TEMPLATES: readonly FolderTemplate[] = [
     color: '#ffa726',
     is_builtin: true,
     folders: [
-      folder('family-photos', 'Photos', '📸', '#ab47bc', [
-        folder('family-photos-2023', '2023', '📅', '#9c27b0'),
-        folder('family-photos-2024', '2024', '📅', '#8e24aa'),
-        folder('family-photos-2025', '2025', '📅', '#7b1fa2'),
-      ], IMAGE_EXTS),
+      folder(
+        'family-photos',
+        'Photos',
+        '📸',
+        '#ab47bc',
+        [
+          folder('family-photos-2023', '2023', '📅', '#9c27b0'),
+          folder('family-photos-2024', '2024', '📅', '#8e24aa'),
+          folder('family-photos-2025', '2025', '📅', '#7b1fa2'),
+        ],
+        IMAGE_EXTS,
+      ),
       folder('family-videos', 'Videos', '🎬', '#26c6da', [], VIDEO_EXTS),
       folder('family-kids', 'Kids', '👶', '#66bb6a', [
         folder('family-kids-school', 'School', '🏫', '#43a047'),
         folder('family-kids-activities', 'Activities', '⚽', '#388e3c'),
         folder('family-kids-artwork', 'Artwork', '🎨', '#2e7d32'),
       ]),
-      folder('family-docs', 'Important Docs', '📑', '#ef5350', [
-        folder('family-docs-passports', 'Passports & IDs', '🪪', '#e53935'),
-        folder('family-docs-medical', 'Medical', '🏥', '#d32f2f'),
-        folder('family-docs-property', 'Property', '🏠', '#c62828'),
-      ], [...PDF_EXTS, ...WORD_EXTS]),
+      folder(
+        'family-docs',
+        'Important Docs',
+        '📑',
+        '#ef5350',
+        [
+          folder('family-docs-passports', 'Passports & IDs', '🪪', '#e53935'),
+          folder('family-docs-medical', 'Medical', '🏥', '#d32f2f'),
+          folder('family-docs-property', 'Property', '🏠', '#c62828'),
+        ],
+        [...PDF_EXTS, ...WORD_EXTS],
+      ),
       folder('family-memories', 'Memories', '💝', '#42a5f5'),
     ],
   },
@@ -138,14 +187,28 @@ export const DEFAULT_TEMPLATES: readonly FolderTemplate[] = [
     color: '#66bb6a',
     is_builtin: true,
     folders: [
-      folder('student-notes', 'Notes', '📝', '#42a5f5', [
-        folder('student-notes-lectures', 'Lectures', '📖', '#1e88e5', [], TEXT_EXTS),
-        folder('student-notes-handwritten', 'Handwritten', '✍️', '#1565c0'),
-      ], TEXT_EXTS),
-      folder('student-assignments', 'Assignments', '📋', '#ef5350', [
-        folder('student-assignments-pending', 'Pending', '⏳', '#e53935'),
-        folder('student-assignments-submitted', 'Submitted', '✅', '#c62828'),
-      ], [...PDF_EXTS, ...WORD_EXTS]),
+      folder(
+        'student-notes',
+        'Notes',
+        '📝',
+        '#42a5f5',
+        [
+          folder('student-notes-lectures', 'Lectures', '📖', '#1e88e5', [], TEXT_EXTS),
+          folder('student-notes-handwritten', 'Handwritten', '✍️', '#1565c0'),
+        ],
+        TEXT_EXTS,
+      ),
+      folder(
+        'student-assignments',
+        'Assignments',
+        '📋',
+        '#ef5350',
+        [
+          folder('student-assignments-pending', 'Pending', '⏳', '#e53935'),
+          folder('student-assignments-submitted', 'Submitted', '✅', '#c62828'),
+        ],
+        [...PDF_EXTS, ...WORD_EXTS],
+      ),
       folder('student-research', 'Research', '🔬', '#ab47bc', [], [...PDF_EXTS, ...WORD_EXTS]),
       folder('student-books', 'Books & PDFs', '📚', '#ffa726', [], [...PDF_EXTS, ...EBOOK_EXTS]),
       folder('student-projects', 'Projects', '💻', '#26c6da'),

@@ -25,7 +25,8 @@ export function expectSlicedLikeOneGo<T>(job: SlicedJob<T>, oneGo: T): void {
 const CATEGORIES = ['image', 'video', 'audio', 'document', 'archive', 'other', 'unknown'];
 const EXTENSIONS = ['jpg', 'mp4', '', 'log', 'tmp', 'pdf'];
 export const SCANNED_FILES: FileEntry[] = Array.from({ length: 10_000 }, (_, i) => {
-  const folder = i % 997 === 0 ? '/elsewhere' : i % 13 === 0 ? '/r' : `/r/top${(i >> 6) % 7}/mid${(i >> 8) % 3}/leaf${i >> 5}`;
+  const folder =
+    i % 997 === 0 ? '/elsewhere' : i % 13 === 0 ? '/r' : `/r/top${(i >> 6) % 7}/mid${(i >> 8) % 3}/leaf${i >> 5}`;
   const ext = EXTENSIONS[i % EXTENSIONS.length];
   return fileEntry(`${folder}/f${i}${ext ? `.${ext}` : ''}`, {
     size: (i * 7919) % 100_003,

@@ -6,7 +6,11 @@ export function tableRows(name: string): string[][] {
   return within(table)
     .getAllByRole('row')
     .filter((r) => r.hasAttribute('data-index'))
-    .map((r) => within(r).getAllByRole('cell').map((c) => c.textContent ?? ''));
+    .map((r) =>
+      within(r)
+        .getAllByRole('cell')
+        .map((c) => c.textContent ?? ''),
+    );
 }
 
 /** How many rows the table named `name` has, in the document or not. */

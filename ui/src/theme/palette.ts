@@ -33,9 +33,7 @@ export const DARK_PALETTE = {
 };
 
 export function surfaceColors(mode: ThemeMode): { sidebar: string; footer: string } {
-  return mode === 'dark'
-    ? { sidebar: '#161618', footer: '#141416' }
-    : { sidebar: '#fafafc', footer: '#fafafc' };
+  return mode === 'dark' ? { sidebar: '#161618', footer: '#141416' } : { sidebar: '#fafafc', footer: '#fafafc' };
 }
 
 export function tableHeadColor(mode: ThemeMode): string {

@@ -12,13 +12,7 @@ import Typography from '@mui/material/Typography';
 import { categoryColor, formatCount } from '../../lib/format';
 import { textOnTint } from '../../theme/contrast';
 import type { RenameRule } from '../../types/native';
-import {
-  RENAME_CATEGORIES,
-  RULE_SWITCHES,
-  setSwitch,
-  type CategoryFiles,
-  type RenameCategory,
-} from './renameRules';
+import { RENAME_CATEGORIES, RULE_SWITCHES, setSwitch, type CategoryFiles, type RenameCategory } from './renameRules';
 
 function CategoryOption({ category, count }: { category: string; count: number | undefined }) {
   const color = categoryColor(category);
@@ -85,9 +79,7 @@ export default function RenameOptions({ category, onCategory, counts, rule, onRu
           />
         ))}
       </Box>
-      {rule.sequential && (
-        <TextField label="Prefix" size="small" fullWidth sx={{ mt: 2 }} {...text('seq_prefix')} />
-      )}
+      {rule.sequential && <TextField label="Prefix" size="small" fullWidth sx={{ mt: 2 }} {...text('seq_prefix')} />}
       <Box sx={{ display: 'flex', gap: 1, mt: 2 }}>
         <TextField label="Prefix" size="small" {...text('custom_prefix')} />
         <TextField label="Suffix" size="small" {...text('custom_suffix')} />

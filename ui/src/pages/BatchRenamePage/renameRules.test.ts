@@ -39,11 +39,7 @@ function file(i: number, category: string): FileEntry {
 
 describe('files by category', () => {
   it('counts every file and keeps the first 500 of each category in scan order', () => {
-    const files = [
-      ...Array.from({ length: 700 }, (_, i) => file(i, 'image')),
-      file(0, 'audio'),
-      file(0, 'mystery'),
-    ];
+    const files = [...Array.from({ length: 700 }, (_, i) => file(i, 'image')), file(0, 'audio'), file(0, 'mystery')];
     const index = filesByCategory(files);
     expect(index.image.count).toBe(700);
     expect(index.image.first).toHaveLength(PREVIEW_FILES);

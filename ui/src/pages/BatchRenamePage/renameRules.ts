@@ -68,7 +68,10 @@ export function changes(item: RenamePreviewItem): boolean {
 }
 
 /** What an apply sends: the selected previews that change, in preview order. */
-export function renamesToApply(previews: RenamePreviewItem[], selected: (path: string) => boolean): RenamePreviewItem[] {
+export function renamesToApply(
+  previews: RenamePreviewItem[],
+  selected: (path: string) => boolean,
+): RenamePreviewItem[] {
   return previews.filter((p) => selected(p.path) && changes(p));
 }
 

@@ -18,7 +18,15 @@ export interface QuickActionCardProps {
   onClick: () => void;
 }
 
-export default function QuickActionCard({ title, description, badge, cta, accent, icon, onClick }: QuickActionCardProps) {
+export default function QuickActionCard({
+  title,
+  description,
+  badge,
+  cta,
+  accent,
+  icon,
+  onClick,
+}: QuickActionCardProps) {
   const theme = useTheme();
   const color = theme.palette[accent].main;
   return (
@@ -78,7 +86,14 @@ export default function QuickActionCard({ title, description, badge, cta, accent
         {description}
       </Typography>
       <Box
-        sx={{ display: 'flex', alignItems: 'center', gap: '2px', color: theme.palette[accent].text, fontSize: 13, fontWeight: 600 }}
+        sx={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: '2px',
+          color: theme.palette[accent].text,
+          fontSize: 13,
+          fontWeight: 600,
+        }}
       >
         {cta}
         <ChevronRightIcon sx={{ fontSize: 18 }} />

@@ -65,7 +65,10 @@ describe('keeper choices', () => {
       const choices = new Map(groups.filter(() => rand(2)).map((g) => [g.hash, g.files[rand(g.files.length)].path]));
       const everything = groups.flatMap((g) => g.files.map((x) => x.path));
       const selected = everything.filter(() => rand(4) > 0);
-      for (const list of [runToEnd(deletableSelectionJob(selected, groups, choices)), runToEnd(copiesToDeleteJob(groups, choices))]) {
+      for (const list of [
+        runToEnd(deletableSelectionJob(selected, groups, choices)),
+        runToEnd(copiesToDeleteJob(groups, choices)),
+      ]) {
         const gone = new Set(list);
         for (const g of groups) expect(g.files.some((x) => !gone.has(x.path))).toBe(true);
       }

@@ -6,7 +6,12 @@ import FolderIcon from '../../components/FolderIcon';
 import { colorLabel, folderDisplayName, type ThemeChoice } from './themeChoice';
 
 const SIZES = [28, 44, 68];
-const PICTURE_STYLE = { maxWidth: 100, maxHeight: 100, objectFit: 'contain', filter: 'drop-shadow(0 6px 12px rgba(0,0,0,0.4))' } as const;
+const PICTURE_STYLE = {
+  maxWidth: 100,
+  maxHeight: 100,
+  objectFit: 'contain',
+  filter: 'drop-shadow(0 6px 12px rgba(0,0,0,0.4))',
+} as const;
 
 export default function ThemePreview({
   folder,
@@ -31,12 +36,33 @@ export default function ThemePreview({
   return (
     <Paper
       variant="outlined"
-      sx={{ width: 220, flexShrink: 0, p: 2, position: 'sticky', top: 24, alignSelf: 'flex-start', textAlign: 'center', borderRadius: '16px' }}
+      sx={{
+        width: 220,
+        flexShrink: 0,
+        p: 2,
+        position: 'sticky',
+        top: 24,
+        alignSelf: 'flex-start',
+        textAlign: 'center',
+        borderRadius: '16px',
+      }}
     >
-      <Typography sx={{ fontSize: 11, fontWeight: 700, letterSpacing: 1, textTransform: 'uppercase', color: 'text.secondary', mb: 2 }}>
+      <Typography
+        sx={{
+          fontSize: 11,
+          fontWeight: 700,
+          letterSpacing: 1,
+          textTransform: 'uppercase',
+          color: 'text.secondary',
+          mb: 2,
+        }}
+      >
         Live Preview
       </Typography>
-      <Box sx={{ height: 100, display: 'flex', alignItems: 'center', justifyContent: 'center', mb: 1.5 }} data-testid="theme-preview">
+      <Box
+        sx={{ height: 100, display: 'flex', alignItems: 'center', justifyContent: 'center', mb: 1.5 }}
+        data-testid="theme-preview"
+      >
         {iconOnly && source === 'custom' && imageUrl ? (
           <img src={imageUrl} alt="" style={PICTURE_STYLE} />
         ) : iconOnly && source === '3d' && fluentIcon ? (
@@ -47,7 +73,9 @@ export default function ThemePreview({
           <FolderIcon color={color} emoji={style === 'icon' ? emoji : undefined} size={100} />
         )}
       </Box>
-      <Typography sx={{ fontWeight: 700, wordBreak: 'break-all' }}>{folder ? folderDisplayName(folder) : 'My Folder'}</Typography>
+      <Typography sx={{ fontWeight: 700, wordBreak: 'break-all' }}>
+        {folder ? folderDisplayName(folder) : 'My Folder'}
+      </Typography>
       <Typography sx={{ fontSize: 12, color: 'text.secondary', mt: 0.5 }}>{caption}</Typography>
       <Divider sx={{ my: 2 }} />
       {iconOnly ? (

@@ -21,7 +21,12 @@ describe('Folder Theme rules', () => {
     ['/f', false, choice({ source: 'custom' }), false],
     ['/f', false, choice({ source: 'custom', image: { bytes: [1] } }), true],
     ['/f', false, choice({ source: '3d' }), false],
-    ['/f', false, choice({ source: '3d', fluentIcon: { name: 'Rocket', url: '/fluent-3d/Rocket/3D/rocket_3d.png' } }), true],
+    [
+      '/f',
+      false,
+      choice({ source: '3d', fluentIcon: { name: 'Rocket', url: '/fluent-3d/Rocket/3D/rocket_3d.png' } }),
+      true,
+    ],
   ])('folder %j, applying %s → can apply %s', (folder, applying, c, want) => {
     expect(canApply(folder, applying, c)).toBe(want);
   });

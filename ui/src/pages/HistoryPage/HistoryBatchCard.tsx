@@ -103,7 +103,11 @@ const DetailRowView = memo(function DetailRowView({
             )}
           </TableCell>
           <TableCell>
-            <Typography variant="caption" dir="ltr" sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}>
+            <Typography
+              variant="caption"
+              dir="ltr"
+              sx={{ fontFamily: MONO, color: 'text.secondary', wordBreak: 'break-all' }}
+            >
               <NameText text={entry.dst} />
             </Typography>
           </TableCell>
@@ -241,11 +245,7 @@ function HistoryBatchCard({ batch, entries, busy, onUndo }: HistoryBatchCardProp
         </Box>
       </Box>
       <Collapse in={open} unmountOnExit>
-        {entries ? (
-          <Details entries={entries} />
-        ) : (
-          <LinearProgress aria-label="Loading the files" sx={{ mt: 1.5 }} />
-        )}
+        {entries ? <Details entries={entries} /> : <LinearProgress aria-label="Loading the files" sx={{ mt: 1.5 }} />}
       </Collapse>
     </Card>
   );

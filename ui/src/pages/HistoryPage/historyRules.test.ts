@@ -57,7 +57,11 @@ describe('kind chips', () => {
 describe('filter', () => {
   const batches = [
     op({ id: '1', label: 'Smart move — 2 files', kind: 'move', dest_root: '/home/me/Sorted' }),
-    op({ id: '2', label: 'Batch rename — 1 files', entries: [entry('/home/me/Pics/Holiday.JPG', '/home/me/Pics/holiday.jpg')] }),
+    op({
+      id: '2',
+      label: 'Batch rename — 1 files',
+      entries: [entry('/home/me/Pics/Holiday.JPG', '/home/me/Pics/holiday.jpg')],
+    }),
     op({ id: '3', label: 'Organize images — 3 files', kind: 'organize' }),
   ];
   const search = new SearchTexts(batches);
@@ -125,10 +129,7 @@ describe('grouping', () => {
 
 describe('rows of an open batch', () => {
   it('lays out each group as its folder, the column heads, its rows and the count of the rest', () => {
-    const groups = groupEntries([
-      ...Array.from({ length: 32 }, (_, i) => entry(`/big/${i}`)),
-      entry('/one/a'),
-    ]);
+    const groups = groupEntries([...Array.from({ length: 32 }, (_, i) => entry(`/big/${i}`)), entry('/one/a')]);
     const rows = new DetailRows(groups);
     expect(rows.count).toBe(2 + 30 + 1 + 2 + 1);
     const kinds = Array.from({ length: rows.count }, (_, i) => rows.at(i).kind);

@@ -50,7 +50,9 @@ const PIECE_ENTRIES = 4096;
 export function* searchTextsJob(batches: readonly UndoOp[]): SlicedJob<string[][]> {
   const texts: string[][] = [];
   for (const batch of batches) {
-    const pieces = [[batch.label, batch.kind, batch.source_root ?? '', batch.dest_root ?? ''].join(FIELD_BREAK).toLowerCase()];
+    const pieces = [
+      [batch.label, batch.kind, batch.source_root ?? '', batch.dest_root ?? ''].join(FIELD_BREAK).toLowerCase(),
+    ];
     const entries = batch.entries;
     for (let start = 0; start < entries.length; start += PIECE_ENTRIES) {
       const end = Math.min(entries.length, start + PIECE_ENTRIES);

@@ -39,9 +39,7 @@ export default function DriveCard({ drive, selected, onClick }: DriveCardProps) 
         borderRadius: '16px',
         border: '1px solid',
         borderColor: selected ? 'primary.main' : 'divider',
-        bgcolor: selected
-          ? alpha(t.palette.primary.main, t.palette.mode === 'dark' ? 0.12 : 0.05)
-          : 'background.paper',
+        bgcolor: selected ? alpha(t.palette.primary.main, t.palette.mode === 'dark' ? 0.12 : 0.05) : 'background.paper',
         transition: 'border-color 0.18s, background-color 0.18s',
         '&:hover': {
           borderColor: selected ? 'primary.main' : tones(t.palette.mode).hoverBorder,

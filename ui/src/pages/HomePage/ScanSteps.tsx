@@ -35,9 +35,7 @@ export default function ScanSteps({ step }: { step: number }) {
               borderRadius: '14px',
               border: '1px solid',
               borderColor: active ? 'primary.main' : 'divider',
-              bgcolor: active
-                ? alpha(t.palette.primary.main, t.palette.mode === 'dark' ? 0.12 : 0.05)
-                : 'transparent',
+              bgcolor: active ? alpha(t.palette.primary.main, t.palette.mode === 'dark' ? 0.12 : 0.05) : 'transparent',
               // A step still to come is muted by its grey words, not by fading them below legibility.
               color: active || done ? 'text.primary' : 'text.secondary',
               transition: 'border-color 0.18s, background-color 0.18s, color 0.18s',
@@ -54,7 +52,10 @@ export default function ScanSteps({ step }: { step: number }) {
                 justifyContent: 'center',
                 fontSize: 12,
                 fontWeight: 700,
-                color: done || active ? t.palette.getContrastText(done ? t.palette.success.text : t.palette.primary.main) : 'text.secondary',
+                color:
+                  done || active
+                    ? t.palette.getContrastText(done ? t.palette.success.text : t.palette.primary.main)
+                    : 'text.secondary',
                 // The tick sits on the green's text shade, dark enough for a white tick.
                 bgcolor: done ? 'success.text' : active ? 'primary.main' : 'action.selected',
               })}

@@ -54,9 +54,7 @@ export default function UsageRing({ percent, size = 72 }: { percent: number; siz
           lineHeight: 1,
         }}
       >
-        <Typography sx={{ fontSize: 15, fontWeight: 700, lineHeight: 1.1 }}>
-          {Math.round(percent)}%
-        </Typography>
+        <Typography sx={{ fontSize: 15, fontWeight: 700, lineHeight: 1.1 }}>{Math.round(percent)}%</Typography>
         <Typography sx={{ fontSize: 10, color: 'text.secondary', lineHeight: 1.2 }}>used</Typography>
       </Box>
     </Box>

@@ -45,7 +45,15 @@ export function ProfileCard({ profile, onSelect, onEdit, onDelete }: ProfileCard
       </CardActionArea>
       <Box
         className="profile-actions"
-        sx={{ position: 'absolute', top: 4, right: 4, display: 'flex', gap: 0.5, opacity: 0, transition: 'opacity 0.2s' }}
+        sx={{
+          position: 'absolute',
+          top: 4,
+          right: 4,
+          display: 'flex',
+          gap: 0.5,
+          opacity: 0,
+          transition: 'opacity 0.2s',
+        }}
       >
         <Tooltip title="Edit">
           <IconButton size="small" aria-label={`Edit ${profile.name}`} onClick={onEdit} sx={CORNER_BUTTON}>
@@ -69,7 +77,13 @@ export function ProfileCard({ profile, onSelect, onEdit, onDelete }: ProfileCard
 }
 
 /** The dashed card that opens the dialog in create mode. */
-export function AddCard({ label, width, iconSize, minHeight, onClick }: {
+export function AddCard({
+  label,
+  width,
+  iconSize,
+  minHeight,
+  onClick,
+}: {
   label: string;
   width: number;
   iconSize: number;

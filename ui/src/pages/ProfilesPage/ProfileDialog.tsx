@@ -132,7 +132,15 @@ function ProfileFormView({ editing, initial, onSave, onClose }: Omit<ProfileDial
           })}
         </Box>
         <Box
-          sx={{ mt: 2.5, p: 2, bgcolor: 'background.default', border: 1, borderColor: 'divider', borderRadius: 2, textAlign: 'center' }}
+          sx={{
+            mt: 2.5,
+            p: 2,
+            bgcolor: 'background.default',
+            border: 1,
+            borderColor: 'divider',
+            borderRadius: 2,
+            textAlign: 'center',
+          }}
         >
           <Typography sx={{ fontSize: 40, lineHeight: 1.2, whiteSpace: 'nowrap' }}>{form.emoji}</Typography>
           <Typography sx={{ fontWeight: 700, color: form.color }}>{form.name || 'Preview'}</Typography>

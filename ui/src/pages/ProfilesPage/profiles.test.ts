@@ -42,7 +42,12 @@ describe('profile operations', () => {
     const [ana] = created.profiles;
     expect(ana).toMatchObject({ name: 'Ana', emoji: '👤', color: '#42a5f5', template_id: null });
 
-    const edited = editProfile(created, ana.id, { name: '  Ana B ', emoji: '🦊', color: '#ec407a', templateId: 'student' });
+    const edited = editProfile(created, ana.id, {
+      name: '  Ana B ',
+      emoji: '🦊',
+      color: '#ec407a',
+      templateId: 'student',
+    });
     expect(edited.profiles[0]).toEqual({
       ...ana,
       name: '  Ana B ',

@@ -18,13 +18,39 @@ export const PROFILE_PRESETS: ProfilePreset[] = [
 ];
 
 export const PROFILE_EMOJIS = [
-  '👤', '🏠', '💼', '👨‍👩‍👧', '🎓', '🎨', '⭐', '🚀', '💡', '🎯',
-  '🌟', '🦁', '🐯', '🦊', '🐼', '🌈', '🍀', '🎮', '📱', '💻',
+  '👤',
+  '🏠',
+  '💼',
+  '👨‍👩‍👧',
+  '🎓',
+  '🎨',
+  '⭐',
+  '🚀',
+  '💡',
+  '🎯',
+  '🌟',
+  '🦁',
+  '🐯',
+  '🦊',
+  '🐼',
+  '🌈',
+  '🍀',
+  '🎮',
+  '📱',
+  '💻',
 ];
 
 export const PROFILE_COLORS = [
-  '#42a5f5', '#ef5350', '#ffa726', '#66bb6a', '#ab47bc',
-  '#26c6da', '#78909c', '#ffca28', '#ff7043', '#ec407a',
+  '#42a5f5',
+  '#ef5350',
+  '#ffa726',
+  '#66bb6a',
+  '#ab47bc',
+  '#26c6da',
+  '#78909c',
+  '#ffca28',
+  '#ff7043',
+  '#ec407a',
 ];
 
 export const EMPTY_STORE: ProfileStore = { profiles: [], active_id: null };
@@ -65,9 +91,7 @@ export function editProfile(store: ProfileStore, id: string, form: ProfileForm):
   return {
     ...store,
     profiles: store.profiles.map((p) =>
-      p.id === id
-        ? { ...p, name: form.name, emoji: form.emoji, color: form.color, template_id: form.templateId }
-        : p,
+      p.id === id ? { ...p, name: form.name, emoji: form.emoji, color: form.color, template_id: form.templateId } : p,
     ),
   };
 }
@@ -92,7 +116,10 @@ export function selectProfile(store: ProfileStore, id: string): ProfileStore {
 }
 
 /** The templates with the profile's template first (the built-ins when the list is empty). */
-export function templatesFor(templates: readonly FolderTemplate[], templateId: string | null | undefined): FolderTemplate[] {
+export function templatesFor(
+  templates: readonly FolderTemplate[],
+  templateId: string | null | undefined,
+): FolderTemplate[] {
   const list = templates.length > 0 ? [...templates] : structuredClone([...DEFAULT_TEMPLATES]);
   const i = templateId == null ? -1 : list.findIndex((t) => t.id === templateId);
   if (i > 0) list.unshift(...list.splice(i, 1));
@@ -109,4 +136,3 @@ export function quickAddPresets(profiles: Profile[]): ProfilePreset[] {
 export function capitalized(text: string): string {
   return text.charAt(0).toUpperCase() + text.slice(1);
 }
-

@@ -25,14 +25,7 @@ export default function TimelineChart({ months }: { months: TimelineEntry[] }) {
         labelStyle={style.tooltipLabel}
       />
       <Legend />
-      <Line
-        type="monotone"
-        dataKey="file_count"
-        name="Files"
-        stroke="#42a5f5"
-        strokeWidth={2}
-        dot={false}
-      />
+      <Line type="monotone" dataKey="file_count" name="Files" stroke="#42a5f5" strokeWidth={2} dot={false} />
     </LineChart>
   );
 }

@@ -95,7 +95,18 @@ describe('CSV report', () => {
     ['one part', 1 << 22],
     ['parts smaller than a record', 16],
   ])('encodes every kind of text as a blob of the text would, in %s', async (_, partBytes) => {
-    const names = ['plain', 'a "b"', '=1+2', 'café', '日本語', '📷 photo', 'x\ud800y', 'end\udc00', '\ud83d', 'ü'.repeat(40)];
+    const names = [
+      'plain',
+      'a "b"',
+      '=1+2',
+      'café',
+      '日本語',
+      '📷 photo',
+      'x\ud800y',
+      'end\udc00',
+      '\ud83d',
+      'ü'.repeat(40),
+    ];
     const odd = names.map((name, i) =>
       file({ name, path: `/x/${name}`, size: i * 1e15, extension: i % 2 ? '' : 'ß', modified: i % 3 ? 1709640000 : 0 }),
     );

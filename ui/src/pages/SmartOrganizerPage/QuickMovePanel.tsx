@@ -172,9 +172,7 @@ export default function QuickMovePanel() {
                     value={mapping[category]}
                     inputProps={{ 'aria-label': `Folder for ${category}` }}
                     onChange={(e) => setMapping((m) => ({ ...m, [category]: e.target.value }))}
-                    renderValue={(v) =>
-                      v === '' ? <em>Skip</em> : (options.find((o) => o.path === v)?.label ?? v)
-                    }
+                    renderValue={(v) => (v === '' ? <em>Skip</em> : (options.find((o) => o.path === v)?.label ?? v))}
                   >
                     <MenuItem value="">
                       <em>Skip</em>

@@ -58,15 +58,13 @@ export default function WizardPreviewStep({
         title="Routing preview"
         line={
           // The same words in both modes; the toggle below says which one runs.
-          base !== source ? `Files will be moved from ${source} into ${base}` : `Files will be organized inside ${source}`
+          base !== source
+            ? `Files will be moved from ${source} into ${base}`
+            : `Files will be organized inside ${source}`
         }
       />
       <Box sx={{ display: 'flex', gap: 1, flexWrap: 'wrap', mb: 2 }}>
-        <Chip
-          color="success"
-          icon={<CheckCircle />}
-          label={`${routed} files will ${moveFiles ? 'move' : 'copy'}`}
-        />
+        <Chip color="success" icon={<CheckCircle />} label={`${routed} files will ${moveFiles ? 'move' : 'copy'}`} />
         <Chip label={formatBytes(routedSize)} />
         {unmatched.length > 0 && <Chip color="warning" label={`${unmatched.length} unmatched — will stay`} />}
         <Chip variant="outlined" label={`${groups.length} destination folders`} />
@@ -157,7 +155,14 @@ function GroupPanel({ group, open, onToggle }: { group: RoutingGroup; open: bool
             onToggle();
           }
         }}
-        sx={{ display: 'flex', alignItems: 'center', gap: 1.5, p: 1.25, cursor: 'pointer', '&:hover': { bgcolor: 'action.hover' } }}
+        sx={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: 1.5,
+          p: 1.25,
+          cursor: 'pointer',
+          '&:hover': { bgcolor: 'action.hover' },
+        }}
       >
         <FolderIcon color={color} emoji={group.emoji} size={32} animate={false} />
         <Box sx={{ flex: 1, minWidth: 0 }}>

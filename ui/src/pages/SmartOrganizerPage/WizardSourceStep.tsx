@@ -67,7 +67,11 @@ export default function WizardSourceStep({
                     key={category}
                     size="small"
                     label={`${count} ${category}`}
-                    sx={(t) => ({ color: textOnTint(color, t.palette.mode, 0.16), bgcolor: `${color}28`, fontWeight: 600 })}
+                    sx={(t) => ({
+                      color: textOnTint(color, t.palette.mode, 0.16),
+                      bgcolor: `${color}28`,
+                      fontWeight: 600,
+                    })}
                   />
                 );
               })}

@@ -21,9 +21,20 @@ describe('buildMoveRules', () => {
   const none = { image: '', video: '', audio: '', document: '', archive: '', other: '' };
 
   it('makes one rule per mapped category, in category order', () => {
-    const rules = buildMoveRules({ ...none, document: 'Documents/PDFs', image: 'Images' }, '/home/me/Sorted', 'leaf', '/home/me');
+    const rules = buildMoveRules(
+      { ...none, document: 'Documents/PDFs', image: 'Images' },
+      '/home/me/Sorted',
+      'leaf',
+      '/home/me',
+    );
     expect(rules).toEqual([
-      { category: 'image', extensions: [], destination: '/home/me/Sorted/Images', preserve_structure: 'leaf', source_root: '/home/me' },
+      {
+        category: 'image',
+        extensions: [],
+        destination: '/home/me/Sorted/Images',
+        preserve_structure: 'leaf',
+        source_root: '/home/me',
+      },
       {
         category: 'document',
         extensions: [],
@@ -49,6 +60,9 @@ describe('buildMoveRules', () => {
 
 describe('countCategories', () => {
   it('counts every scanned file, temporary ones too', () => {
-    expect(countCategories([{ category: 'image' }, { category: 'image' }, { category: 'other' }])).toEqual({ image: 2, other: 1 });
+    expect(countCategories([{ category: 'image' }, { category: 'image' }, { category: 'other' }])).toEqual({
+      image: 2,
+      other: 1,
+    });
   });
 });

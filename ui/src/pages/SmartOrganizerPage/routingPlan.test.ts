@@ -5,7 +5,16 @@ import { countBy, planRoutingPreview, rankTemplates, templateMatchScore } from '
 
 const file = (name: string, size = 1): FileEntry => {
   const ext = name.includes('.') ? name.split('.').pop()! : '';
-  return { path: `/src/${name}`, name, size, extension: ext, category: 'document', modified: 0, created: 0, is_temp: false };
+  return {
+    path: `/src/${name}`,
+    name,
+    size,
+    extension: ext,
+    category: 'document',
+    modified: 0,
+    created: 0,
+    is_temp: false,
+  };
 };
 const folder = (name: string, extensions: string[], subfolders: TemplateFolderNode[] = []): TemplateFolderNode => ({
   id: name,
@@ -38,15 +47,33 @@ describe('templateMatchScore', () => {
     [pdfs, [file('a.pdf'), ...Array.from({ length: 7 }, (_, i) => file(`x${i}.txt`))], 13], // 12.5 goes up
     [pdfs, [file('a.pdf'), file('b.pdf'), ...Array.from({ length: 6 }, (_, i) => file(`x${i}.txt`))], 25],
     // 57.5 exactly: halves go up, although 23 / 40 * 100 is 57.49999… in floating point.
-    [pdfs, [...Array.from({ length: 23 }, (_, i) => file(`p${i}.pdf`)), ...Array.from({ length: 17 }, (_, i) => file(`t${i}.txt`))], 58],
-    [pdfs, [...Array.from({ length: 2 }, (_, i) => file(`p${i}.pdf`)), ...Array.from({ length: 1 }, (_, i) => file(`t${i}.txt`))], 67],
+    [
+      pdfs,
+      [
+        ...Array.from({ length: 23 }, (_, i) => file(`p${i}.pdf`)),
+        ...Array.from({ length: 17 }, (_, i) => file(`t${i}.txt`)),
+      ],
+      58,
+    ],
+    [
+      pdfs,
+      [
+        ...Array.from({ length: 2 }, (_, i) => file(`p${i}.pdf`)),
+        ...Array.from({ length: 1 }, (_, i) => file(`t${i}.txt`)),
+      ],
+      67,
+    ],
   ])('template %# scores %j', (t, files, score) => {
     expect(templateMatchScore(t, files)).toBe(score);
   });
 
   it('ranks the best first and keeps store order among equals', () => {
     const other = template('other', [folder('Docs', ['pdf'])]);
-    expect(rankTemplates([pdfs, other, both], threePdfOneMp3).map((r) => r.template.id)).toEqual(['both', 'pdf', 'other']);
+    expect(rankTemplates([pdfs, other, both], threePdfOneMp3).map((r) => r.template.id)).toEqual([
+      'both',
+      'pdf',
+      'other',
+    ]);
   });
 });
 
@@ -65,7 +92,15 @@ describe('planRoutingPreview', () => {
 
   it('groups by folder, most files first, ties in order of first file; the rest unmatched', () => {
     const t = template('t', [folder('Docs', ['pdf']), folder('Music', ['mp3']), folder('Text', ['txt'])]);
-    const files = [file('1.mp3', 5), file('a.pdf', 1), file('2.mp3', 7), file('b.pdf', 2), file('c.txt'), file('x.zip'), file('README')];
+    const files = [
+      file('1.mp3', 5),
+      file('a.pdf', 1),
+      file('2.mp3', 7),
+      file('b.pdf', 2),
+      file('c.txt'),
+      file('x.zip'),
+      file('README'),
+    ];
     const plan = planRoutingPreview(files, t);
     expect(plan.groups.map((g) => [g.folderName, g.files.length, g.totalSize])).toEqual([
       ['Music', 2, 12],
@@ -78,6 +113,11 @@ describe('planRoutingPreview', () => {
 
 describe('countBy', () => {
   it('counts most frequent first, ties in order of first appearance', () => {
-    expect(countBy(['b', 'a', 'a', 'c', 'b', 'd'], (x) => x)).toEqual([['b', 2], ['a', 2], ['c', 1], ['d', 1]]);
+    expect(countBy(['b', 'a', 'a', 'c', 'b', 'd'], (x) => x)).toEqual([
+      ['b', 2],
+      ['a', 2],
+      ['c', 1],
+      ['d', 1],
+    ]);
   });
 });

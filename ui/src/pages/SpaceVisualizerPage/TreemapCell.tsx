@@ -64,7 +64,17 @@ export default function TreemapCell({
         onFocus: () => onFocusBox(box),
       })}
     >
-      <rect x={x} y={y} width={width} height={height} rx={3} ry={3} fill={fill} stroke={CHART_TONES.gap} strokeWidth={2} />
+      <rect
+        x={x}
+        y={y}
+        width={width}
+        height={height}
+        rx={3}
+        ry={3}
+        fill={fill}
+        stroke={CHART_TONES.gap}
+        strokeWidth={2}
+      />
       {width > 40 && height > 22 && (
         <text
           x={x + 6}

@@ -14,19 +14,20 @@ const EDGE_SLACK = 1;
 /** How far `b` lies beyond `a` in the direction of `key`, or null when it does not lie that way. */
 function ahead(a: BoxRect, b: BoxRect, key: ArrowKey): number | null {
   const gap =
-    key === 'ArrowRight' ? b.left - a.right
-    : key === 'ArrowLeft' ? a.left - b.right
-    : key === 'ArrowDown' ? b.top - a.bottom
-    : a.top - b.bottom;
+    key === 'ArrowRight'
+      ? b.left - a.right
+      : key === 'ArrowLeft'
+        ? a.left - b.right
+        : key === 'ArrowDown'
+          ? b.top - a.bottom
+          : a.top - b.bottom;
   return gap >= -EDGE_SLACK ? Math.max(gap, 0) : null;
 }
 
 /** How far apart the two boxes are across the direction of `key` (0 when they face each other). */
 function aside(a: BoxRect, b: BoxRect, key: ArrowKey): number {
   const across = key === 'ArrowLeft' || key === 'ArrowRight';
-  const [aStart, aEnd, bStart, bEnd] = across
-    ? [a.top, a.bottom, b.top, b.bottom]
-    : [a.left, a.right, b.left, b.right];
+  const [aStart, aEnd, bStart, bEnd] = across ? [a.top, a.bottom, b.top, b.bottom] : [a.left, a.right, b.left, b.right];
   return Math.max(0, bStart - aEnd, aStart - bEnd);
 }
 

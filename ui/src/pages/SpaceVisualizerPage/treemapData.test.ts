@@ -92,7 +92,13 @@ describe('buildFolderTree', () => {
     // A backslash is part of a name.
     ['/data', '/data/a\\b/c\\d/f', 'data', '/data/a\\b', '/data/a\\b/c\\d'],
     ['/data/x\\y', '/data/x\\y/sub/in/f', 'x\\y', '/data/x\\y/sub', '/data/x\\y/sub/in'],
-    ['/media/me/Photos/', '/media/me/Photos/2020/Trip/f', '/media/me/Photos/', '/media/me/Photos/2020', '/media/me/Photos/2020/Trip'],
+    [
+      '/media/me/Photos/',
+      '/media/me/Photos/2020/Trip/f',
+      '/media/me/Photos/',
+      '/media/me/Photos/2020',
+      '/media/me/Photos/2020/Trip',
+    ],
   ])('names the root %s and joins paths below it without a doubled separator', (root, path, name, p1, p2) => {
     const tree = buildFolderTree(files([path, MB]), root);
     expect(tree.name).toBe(name);
@@ -151,7 +157,8 @@ describe('buildFolderTree against the plain rule', () => {
       const seps = parts.map(() => (next(4) === 0 ? '\\' : '/'));
       const folder = parts.map((p, k) => seps[k] + p).join('') + seps[0];
       // Runs of files in one folder, as a scan lists them; some names begin like the root's last piece.
-      for (let r = 1 + next(4); r > 0; r--) list.push([folder + pieces[next(pieces.length)] + r, (1 + next(1000)) * MB]);
+      for (let r = 1 + next(4); r > 0; r--)
+        list.push([folder + pieces[next(pieces.length)] + r, (1 + next(1000)) * MB]);
     }
     const entries = files(...list);
     expect(shape(buildFolderTree(entries, root))).toBe(referenceTree(entries, root));

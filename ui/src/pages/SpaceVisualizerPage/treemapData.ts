@@ -25,9 +25,21 @@ export type TreemapItem = TreemapLeaf & {
 export const FILES_IN_ROOT = '(files in root)';
 
 export const TREEMAP_PALETTE = [
-  '#42a5f5', '#ab47bc', '#26c6da', '#ef5350', '#ffa726',
-  '#66bb6a', '#ec407a', '#5c6bc0', '#26a69a', '#d4e157',
-  '#8d6e63', '#78909c', '#ff7043', '#29b6f6', '#9ccc65',
+  '#42a5f5',
+  '#ab47bc',
+  '#26c6da',
+  '#ef5350',
+  '#ffa726',
+  '#66bb6a',
+  '#ec407a',
+  '#5c6bc0',
+  '#26a69a',
+  '#d4e157',
+  '#8d6e63',
+  '#78909c',
+  '#ff7043',
+  '#29b6f6',
+  '#9ccc65',
 ];
 
 const SLASH = 47; // "/"; a backslash is part of a name

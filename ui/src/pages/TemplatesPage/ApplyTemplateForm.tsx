@@ -86,7 +86,12 @@ export default function ApplyTemplateForm({
             value={base}
             onChange={(e) => onBaseChange(e.target.value)}
           />
-          <Button variant="outlined" startIcon={<FolderOpen />} onClick={() => browse(onBaseChange)} sx={{ flexShrink: 0 }}>
+          <Button
+            variant="outlined"
+            startIcon={<FolderOpen />}
+            onClick={() => browse(onBaseChange)}
+            sx={{ flexShrink: 0 }}
+          >
             Browse
           </Button>
         </Box>
@@ -99,7 +104,12 @@ export default function ApplyTemplateForm({
             value={source}
             onChange={(e) => setSource(e.target.value)}
           />
-          <Button variant="outlined" startIcon={<FolderOpen />} onClick={() => browse(setSource)} sx={{ flexShrink: 0 }}>
+          <Button
+            variant="outlined"
+            startIcon={<FolderOpen />}
+            onClick={() => browse(setSource)}
+            sx={{ flexShrink: 0 }}
+          >
             Browse
           </Button>
         </Box>

@@ -65,7 +65,11 @@ function formFromFolder(folder: TemplateFolderNode): FolderForm {
 }
 
 /** The saved folder: the form's fields on top of the edited folder (or a new id). */
-export function folderFromForm(form: FolderForm, source: IconSource, editing: TemplateFolderNode | null): TemplateFolderNode {
+export function folderFromForm(
+  form: FolderForm,
+  source: IconSource,
+  editing: TemplateFolderNode | null,
+): TemplateFolderNode {
   const folder: TemplateFolderNode = {
     id: editing?.id ?? `f_${Date.now()}`,
     name: form.name.trim(),
@@ -145,7 +149,9 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
           sx={{ mt: 1 }}
         />
 
-        <Box sx={{ display: 'flex', alignItems: 'center', gap: 2, p: 1.5, borderRadius: '12px', bgcolor: 'action.hover' }}>
+        <Box
+          sx={{ display: 'flex', alignItems: 'center', gap: 2, p: 1.5, borderRadius: '12px', bgcolor: 'action.hover' }}
+        >
           <Box sx={{ width: 72, height: 72, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
             {iconOnly ? (
               source === 'custom' && previewUrl ? (
@@ -183,9 +189,7 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
           ))}
         </ToggleButtonGroup>
 
-        {iconOnly && (
-          <IconSourceToggle value={source} onChange={setSource} />
-        )}
+        {iconOnly && <IconSourceToggle value={source} onChange={setSource} />}
 
         {showEmojiPicker && (
           <EmojiPicker
@@ -251,7 +255,9 @@ export default function FolderDialog({ open, editing, onCancel, onSave }: Folder
                 />
               ))
             ) : (
-              <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>No extensions — create only, no routing</Typography>
+              <Typography sx={{ fontSize: 12, color: 'text.secondary' }}>
+                No extensions — create only, no routing
+              </Typography>
             )}
           </Box>
           <Box sx={{ display: 'flex', gap: 1, mb: 1 }}>

@@ -2,8 +2,18 @@
 import type { TemplateFolderNode } from '../../types/templates';
 
 export const FOLDER_COLORS = [
-  '#5c6bc0', '#42a5f5', '#ab47bc', '#26c6da', '#66bb6a', '#ef5350',
-  '#ffa726', '#ec407a', '#26a69a', '#1e88e5', '#78909c', '#ffca28',
+  '#5c6bc0',
+  '#42a5f5',
+  '#ab47bc',
+  '#26c6da',
+  '#66bb6a',
+  '#ef5350',
+  '#ffa726',
+  '#ec407a',
+  '#26a69a',
+  '#1e88e5',
+  '#78909c',
+  '#ffca28',
 ];
 
 export const EXTENSION_PRESETS: { label: string; extensions: string[] }[] = [
