@@ -114,12 +114,14 @@ class AccessibilityCase(AppTestCase):
     def tab_to(self, matches, what, limit=120, backwards=False):
         """Presses Tab (Shift+Tab when `backwards`) until the focused element
         satisfies `matches`; the focus then rests there."""
+        seen = []
         for _ in range(limit):
             self.press(*(("Shift", "Tab") if backwards else ("Tab",)))
             el = self.active()
             if el and matches(el):
                 return el
-        self.fail(f"Tab never reached {what}")
+            seen.append(el["name"] if el else None)
+        self.fail(f"Tab never reached {what}; the focus went through {seen[:40]}")
 
     def tab_to_name(self, name, exact=True, **kw):
         return self.tab_to(lambda el: el["name"] == name if exact else name in el["name"], repr(name), **kw)
@@ -189,6 +191,15 @@ class AxeTest(AccessibilityCase):
             {"src": os.path.join(self.root, "notes.txt"), "dst": os.path.join(self.root, "notes (renamed).txt")}]})
         self.assertNotIn("error", renamed, renamed)
         self.inject_axe()
+        # The undo toast, checked once while it is shown, then closed: it hides
+        # itself after a few seconds, and a page checked during its fade-out
+        # would read its half-transparent words as faint.
+        self.go_to("/")
+        self.app.wait_for("return document.querySelector('.MuiSnackbar-root [role=alert]');", 30)
+        self.check_page(f"{self.theme()} / (undo toast)", found)
+        close = self.app.wait_for("return document.querySelector('.MuiSnackbar-root button[aria-label=\"Close\"]');")
+        self.app.click(next(iter(close.values())))
+        self.app.wait_for("return !document.querySelector('.MuiSnackbar-root');", 30)
         for _ in range(2):
             self.sweep(found)
             self.go_to("/")  # the theme switch is in the drawer, which Profiles does not show
@@ -213,7 +224,7 @@ class AxeTest(AccessibilityCase):
                    for where, violations in found.items() for v in violations
                    if v["impact"] in ("serious", "critical")]
         self.assertEqual(serious, [], "\n" + "\n".join(serious))
-        self.assertGreaterEqual(len(found), 2 * len(ROUTES) + 1)
+        self.assertGreaterEqual(len(found), 2 * len(ROUTES) + 2)
 
 
 def accessible_nodes(root, wanted_roles, depth=0, found=None):
@@ -332,6 +343,10 @@ class KeyboardJourneyTest(AccessibilityCase):
 
         self.go_by_navigation("Duplicates", "/duplicates")
         self.wait_for_main_text("2 groups")
+        # On a busy machine the button is still disabled (so not a Tab stop) while the page settles.
+        self.app.wait_for(
+            "return [...document.querySelectorAll('main button')].some("
+            "b => b.textContent.startsWith('Keep best') && !b.disabled);", 30)
         self.tab_to(lambda el: el["name"].startswith("Keep best, delete rest"), "Keep best")
         self.press("Enter")
         self.wait_for_text("Delete 2 duplicate files? They'll be moved to Trash (recoverable).")
