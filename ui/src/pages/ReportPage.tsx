@@ -35,6 +35,7 @@ export default function ReportPage() {
   const [timeline, setTimeline] = useState<TimelineEntry[]>([]);
   // The charts come a frame after the rest of the page, each in a task of its own.
   const chartsShown = useDeferredMount();
+  const timelineShown = useDeferredMount(chartsShown);
 
   useEffect(() => {
     if (!scanResult) return;
@@ -100,7 +101,7 @@ export default function ReportPage() {
         )}
       </Section>
 
-      {chartsShown && months.length > 0 && (
+      {timelineShown && months.length > 0 && (
         <Section title="Storage Timeline — Files by Month">
           <TimelineChart months={months} />
         </Section>
