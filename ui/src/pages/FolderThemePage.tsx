@@ -27,27 +27,11 @@ import { DEFAULT_EMOJI_COLLECTION, type FluentIcon, type IconSource } from '../i
 import { useObjectUrl } from '../lib/useObjectUrl';
 import ColorSwatches from './FolderThemePage/ColorSwatches';
 import ThemePreview from './FolderThemePage/ThemePreview';
+import CardCaption from './FolderThemePage/CardCaption';
 import { canApply, colorLabel, themePicture, type ThemeChoice, type ThemeStyle } from './FolderThemePage/themeChoice';
 
 const DEFAULT_COLOR = '#1a73e8';
 const DEFAULT_EMOJI = '📁';
-
-function CardCaption({ children }: { children: string }) {
-  return (
-    <Typography
-      sx={{
-        fontSize: 11,
-        fontWeight: 700,
-        letterSpacing: 1,
-        textTransform: 'uppercase',
-        color: 'text.secondary',
-        mb: 1.5,
-      }}
-    >
-      {children}
-    </Typography>
-  );
-}
 
 export default function FolderThemePage() {
   const [folder, setFolder] = useState('');

@@ -3,6 +3,7 @@ import Divider from '@mui/material/Divider';
 import Paper from '@mui/material/Paper';
 import Typography from '@mui/material/Typography';
 import FolderIcon from '../../components/FolderIcon';
+import CardCaption from './CardCaption';
 import { colorLabel, folderDisplayName, type ThemeChoice } from './themeChoice';
 
 const SIZES = [28, 44, 68];
@@ -47,18 +48,7 @@ export default function ThemePreview({
         borderRadius: '16px',
       }}
     >
-      <Typography
-        sx={{
-          fontSize: 11,
-          fontWeight: 700,
-          letterSpacing: 1,
-          textTransform: 'uppercase',
-          color: 'text.secondary',
-          mb: 2,
-        }}
-      >
-        Live Preview
-      </Typography>
+      <CardCaption mb={2}>Live Preview</CardCaption>
       <Box
         sx={{ height: 100, display: 'flex', alignItems: 'center', justifyContent: 'center', mb: 1.5 }}
         data-testid="theme-preview"
