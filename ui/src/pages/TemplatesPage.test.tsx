@@ -46,7 +46,10 @@ describe('Templates page', () => {
   it('fills an empty list with the built-in templates and leaves a filled one alone', async () => {
     renderApp('/templates');
     await screen.findByText('Select a template on the left to view and apply it');
-    expect(useAppStore.getState().templates.map((t) => t.id)).toEqual(DEFAULT_TEMPLATES.map((t) => t.id));
+    // The page fills the list in an effect, which may run after its first words are shown.
+    await waitFor(() =>
+      expect(useAppStore.getState().templates.map((t) => t.id)).toEqual(DEFAULT_TEMPLATES.map((t) => t.id)),
+    );
   });
 
   it('selects the active profile template, shows its tree and counts', async () => {
