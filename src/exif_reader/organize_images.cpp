@@ -93,14 +93,18 @@ OrganizeResult organize_image_files(const std::vector<ImageDateInfo>& images, co
             fail(image.name + ": " + kNoFreeNameText);
             continue;
         }
+        // A move is journaled before it is made.
+        UndoBatchRecorder* const journal = move ? recorder : nullptr;
+        if (journal) journal->intend(UndoEntry{image.path, *destination, std::nullopt});
         const int err = move ? platform::move_no_replace(image.path, *destination)
                              : platform::copy_file_no_replace(image.path, *destination);
         if (err) {
+            if (journal) journal->not_made();
             fail(image.name + ": " + platform::os_error_text(err));
             continue;
         }
+        if (journal) journal->made();
         ++result.moved;
-        if (move && recorder) recorder->add(UndoEntry{image.path, std::move(*destination), std::nullopt});
     }
     return result;
 }

@@ -140,8 +140,16 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             ++result.skipped;
             continue;
         }
+        // Journaled before it is made, with the roots the batch has once it is.
+        CommonParentDir sources_then = sources;
+        if (recorder) {
+            sources_then.add(file.path);
+            recorder->set_roots(sources_then.result(), dest_root);
+            recorder->intend(UndoEntry{file.path, *destination, file.category});
+        }
         if (platform::rename_no_replace(file.path, *destination) != 0) {
             if (int err = platform::copy_file_no_replace(file.path, *destination)) {
+                if (recorder) recorder->not_made();
                 result.errors.push_back(file.name + ": " + platform::os_error_text(err));
                 ++result.skipped;
                 continue;
@@ -149,12 +157,11 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             // A source that cannot be removed stays behind; the copy counts.
             ::unlink(file.path.c_str());
         }
-        ++result.moved;
         if (recorder) {
-            sources.add(file.path);
-            recorder->set_roots(sources.result(), dest_root);
-            recorder->add(UndoEntry{file.path, std::move(*destination), file.category});
+            recorder->made();
+            sources = std::move(sources_then);
         }
+        ++result.moved;
     }
     return result;
 }

@@ -286,13 +286,17 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
                              ++result.skipped;
                              return;
                          }
+                         // A move is journaled before it is made.
+                         UndoBatchRecorder* const journal = move_files ? recorder : nullptr;
+                         if (journal) journal->intend(UndoEntry{path, *destination, std::nullopt});
                          if (std::string error = route_file(path, *destination, move_files); !error.empty()) {
+                             if (journal) journal->not_made();
                              result.route_errors.push_back(name + ": " + error);
                              ++result.skipped;
                              return;
                          }
+                         if (journal) journal->made();
                          own.add(*folder, destination->substr(destination->rfind('/') + 1));
-                         if (move_files && recorder) recorder->add(UndoEntry{path, *destination, std::nullopt});
                      });
     return result;
 }

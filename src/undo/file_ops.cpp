@@ -84,12 +84,14 @@ void rename_one(const std::string& src, const std::string& dst, const std::strin
             ++result.done;
         return;
     }
+    if (recorder) recorder->intend(UndoEntry{src, dst, std::nullopt});
     if (int err = platform::rename_no_replace(src, dst); err != 0) {
+        if (recorder) recorder->not_made();
         result.errors.push_back(label + ": " + platform::os_error_text(err));
         return;
     }
+    if (recorder) recorder->made();
     ++result.done;
-    if (recorder) recorder->add(UndoEntry{src, dst, std::nullopt});
 }
 
 RenameResult rename_paths(const std::vector<RenameEntry>& renames, UndoBatchRecorder* recorder) {

@@ -33,7 +33,7 @@ void make_parent_folder(const std::string& path) {
 }
 
 // The log of `data_dir` with the batches of ended processes folded in. The
-// caller holds UNDO_LOG_LOCK.
+// caller holds the log's guard.
 UndoLogFile read_log(const std::string& data_dir) {
     UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
     fold_ended_batches(data_dir, log);
@@ -41,7 +41,7 @@ UndoLogFile read_log(const std::string& data_dir) {
 }
 
 // Reverts record `i`, then takes it out of the log (the others keep their
-// order), whatever the outcome. The caller holds UNDO_LOG_LOCK.
+// order), whatever the outcome. The caller holds the log's guard.
 UndoResult revert_and_remove(UndoLogFile& log, std::size_t i) {
     UndoResult result = revert_undo_entries(log.op(i).entries);
     log.remove(i);
@@ -63,7 +63,7 @@ std::string undo_result_json(const UndoResult& result) {
 }
 
 std::vector<UndoOp> list_undo_ops(const std::string& data_dir) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     const UndoLogFile log = read_log(data_dir);
     std::vector<UndoOp> ops;
     ops.reserve(log.size());
@@ -72,24 +72,24 @@ std::vector<UndoOp> list_undo_ops(const std::string& data_dir) {
 }
 
 std::string undo_history_json(const std::string& data_dir) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     return read_log(data_dir).list_json();
 }
 
 std::string undo_batches_json(const std::string& data_dir) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     return read_log(data_dir).batches_json();
 }
 
 UndoResult undo_last_op(const std::string& data_dir) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
     if (log.empty()) return UndoResult{0, {"Nothing to undo."}};
     return revert_and_remove(log, log.size() - 1);
 }
 
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
     for (std::size_t i = 0; i < log.size(); ++i)
         if (log.id(i) == id) return revert_and_remove(log, i);
@@ -97,7 +97,7 @@ UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
 }
 
 void clear_undo_log(const std::string& data_dir) {
-    std::lock_guard lock(UNDO_LOG_LOCK);
+    const UndoLogGuard guard(data_dir);
     ::unlink(undo_log_path(data_dir).c_str());
     remove_ended_batches(data_dir);
 }

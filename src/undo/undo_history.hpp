@@ -1,6 +1,7 @@
 #pragma once
-// Listing, reverting and clearing the undo log. Each operation takes
-// UNDO_LOG_LOCK for its whole length, file moves of a revert included.
+// Listing, reverting and clearing the undo log. Each operation holds the
+// log's UndoLogGuard for its whole length, file moves of a revert included,
+// against other threads and other processes alike.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -50,22 +50,29 @@ void set_open_here(const std::string& path, bool open) {
         open_journals.erase(path);
 }
 
-// When process `pid` started, in clock ticks since boot (the 22nd field of
-// /proc/PID/stat); nullopt when that cannot be read. With the pid it names
-// one process, even once the pid is used again.
-std::optional<std::uint64_t> process_start(pid_t pid) {
+struct ProcessStat {
+    std::uint64_t start = 0;  // clock ticks since boot (the 22nd field of /proc/PID/stat)
+    bool ended = false;       // a zombie, or dead: it writes nothing more
+};
+
+// The state of process `pid` and when it started; nullopt when that cannot
+// be read. With the pid, the start names one process, even once the pid is
+// used again.
+std::optional<ProcessStat> process_stat(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), {});
     const auto name_end = stat.rfind(')');  // the name may hold blanks and ")"
     if (name_end == std::string::npos) return std::nullopt;
     std::istringstream fields(stat.substr(name_end + 1));
+    ProcessStat out;
     std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n)
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+        if (n == 3) out.ended = field == "Z" || field == "X" || field == "x";
         if (n == 22) {
-            std::uint64_t start = 0;
-            auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), start);
-            if (ec == std::errc() && end == field.data() + field.size()) return start;
+            auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out.start);
+            if (ec == std::errc() && end == field.data() + field.size()) return out;
         }
+    }
     return std::nullopt;
 }
 
@@ -77,7 +84,7 @@ std::uint64_t own_start() {
     std::lock_guard lock(mutex);
     if (pid != ::getpid()) {
         pid = ::getpid();
-        start = process_start(pid).value_or(0);
+        start = process_stat(pid).value_or(ProcessStat{}).start;
     }
     return start;
 }
@@ -107,9 +114,10 @@ std::vector<Journal> ended_journals(const std::string& data_dir) {
         const std::string path = join_path(data_dir, std::string(name));
         if (is_open_here(path)) continue;
         if (pid != ::getpid()) {
-            // Still running: its batch records itself when it ends.
-            auto now = process_start(pid);
-            bool running = now ? *now == start : !(::kill(pid, 0) != 0 && errno == ESRCH);
+            // Still running: its batch records itself when it ends. A zombie
+            // has ended, though its parent has not yet been told.
+            const auto now = process_stat(pid);
+            const bool running = now ? now->start == start && !now->ended : !(::kill(pid, 0) != 0 && errno == ESRCH);
             if (running) continue;
         }
         struct stat st {};
@@ -129,12 +137,37 @@ std::optional<std::string> optional_text(const Json& v) {
     return std::nullopt;
 }
 
-// The journal's batch as a record of `log`; false when it stays for later
-// (the log could not be written).
-bool fold(const Journal& journal, UndoLogFile& log) {
-    bool complete = true;
-    const LogFolderFile file = LogFolderFile::read(journal.path, complete);
-    const std::string_view text = file.bytes();
+// Adds `line` to another process's journal, after the line its kill cut
+// short, if any. False when it could not be written.
+bool append_to_journal(const std::string& path, std::string_view text, std::string line) {
+    if (!text.empty() && !text.ends_with('\n')) line.insert(line.begin(), '\n');
+    line.push_back('\n');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = platform::write_all(fd, line);
+    ::close(fd);
+    return ok;
+}
+
+std::string recorded_as_line(std::string_view id) {
+    std::string line = "{\"recorded_as\":";
+    append_json_string(line, id);
+    line += "}";
+    return line;
+}
+
+using Roots = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
+// What a journal says of its batch.
+struct JournalBatch {
+    std::string kind, label;
+    Roots roots;
+    std::vector<std::string_view> entries;  // in the log's written form
+    std::optional<std::string> recorded_as;
+};
+
+// Reads the batch of `text`; nullopt when it is no journal that can be read.
+std::optional<JournalBatch> read_journal(std::string_view text) {
     std::vector<std::string_view> lines;
     for (std::size_t start = 0;;) {
         std::size_t end = text.find('\n', start);
@@ -142,83 +175,120 @@ bool fold(const Journal& journal, UndoLogFile& log) {
         lines.emplace_back(text.data() + start, end - start);
         start = end + 1;
     }
-    std::string kind, label;
-    std::optional<std::string> source_root, dest_root, recorded_as;
-    std::vector<std::string_view> entries;
+    JournalBatch batch;
     try {
-        if (lines.empty()) throw JsonError("no batch");
+        if (lines.empty()) return std::nullopt;
         Json head = parse_json_strict(lines[0]);
-        kind = head.at("kind").get<std::string>();
-        label = head.at("label").get<std::string>();
+        batch.kind = head.at("kind").get<std::string>();
+        batch.label = head.at("label").get<std::string>();
     } catch (...) {
-        ::unlink(journal.path.c_str());  // not a journal that can be read: nothing to fold
-        return true;
+        return std::nullopt;
     }
+    // The last move whose outcome no later line tells, and the roots the
+    // batch has once it is made.
+    std::optional<std::string_view> unsettled;
+    std::optional<Roots> proposed;
+    auto settle = [&](bool made) {
+        if (unsettled && made) {
+            batch.entries.push_back(*unsettled);
+            if (proposed) batch.roots = std::move(*proposed);
+        }
+        if (unsettled || !made) proposed.reset();
+        unsettled.reset();
+    };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (read_written_undo_entry(lines[i])) {
-            entries.push_back(lines[i]);
+            settle(true);  // the process went on to the next move: this one was made
+            unsettled = lines[i];
             continue;
         }
         try {
             Json line = parse_json_strict(lines[i]);
             if (line.contains("roots") && line["roots"].is_array() && line["roots"].size() == 2) {
-                source_root = optional_text(line["roots"][0]);
-                dest_root = optional_text(line["roots"][1]);
+                settle(true);
+                proposed.emplace(optional_text(line["roots"][0]), optional_text(line["roots"][1]));
+            } else if (line.contains("not_made")) {
+                settle(false);
             } else if (line.contains("recorded_as") && line["recorded_as"].is_string()) {
-                recorded_as = line["recorded_as"].get<std::string>();
+                settle(true);
+                batch.recorded_as = line["recorded_as"].get<std::string>();
             }
         } catch (...) {
             // A line that does not read names no move.
         }
     }
-    if (entries.empty()) {
-        ::unlink(journal.path.c_str());
+    if (unsettled) {
+        const auto entry = read_written_undo_entry(*unsettled);
+        settle(entry && undo_move_was_made(entry->src, entry->dst));
+    }
+    return batch;
+}
+
+// True when record `i` of `log` is the journal's batch, recorded as `id`
+// before the journal could be removed.
+bool is_recorded_as(const UndoLogFile& log, std::size_t i, const JournalBatch& batch, const std::string& id) {
+    if (log.id(i) != id) return false;
+    const UndoOp op = log.op(i);
+    if (op.kind != batch.kind) return false;
+    if (batch.entries.empty()) return true;
+    const auto first = read_written_undo_entry(batch.entries.front());
+    return first && !op.entries.empty() && op.entries.front() == *first;
+}
+
+// The journal's batch as a record of `log`; false when it stays for later
+// (the log could not be written).
+bool fold(const Journal& journal, UndoLogFile& log) {
+    bool complete = true;
+    const LogFolderFile file = LogFolderFile::read(journal.path, complete);
+    const std::optional<JournalBatch> batch = read_journal(file.bytes());
+    if (!batch || batch->entries.empty()) {
+        ::unlink(journal.path.c_str());  // nothing to fold
         return true;
     }
-    // Written to the log before the process died, journal not yet removed.
-    if (recorded_as) {
-        for (std::size_t i = 0; i < log.size(); ++i) {
-            if (log.id(i) != *recorded_as) continue;
-            UndoOp op = log.op(i);
-            if (op.kind == kind && op.entries.size() == entries.size()) {
+    // Written to the log before the process (or the fold) died, journal
+    // not yet removed.
+    if (batch->recorded_as)
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (is_recorded_as(log, i, *batch, *batch->recorded_as)) {
                 ::unlink(journal.path.c_str());
                 return true;
             }
-        }
-    }
-    // Dated when its last move was recorded.
+    // Dated when its last move was journaled.
     const std::int64_t seconds = std::max<std::int64_t>(journal.modified, 0);
     const std::string id = make_undo_op_id(seconds, [&](std::string_view taken) { return log.has_id(taken); });
     std::string record;
     std::size_t length = 256;
-    for (auto e : entries) length += e.size() + 1;
+    for (auto e : batch->entries) length += e.size() + 1;
     record.reserve(length);
     JsonWriter w(record);
     w.begin_object();
     w.key("id");
     w.value(id);
     w.key("kind");
-    w.value(kind);
+    w.value(batch->kind);
     w.key("label");
-    w.value(undo_label(label, entries.size()));
+    w.value(undo_label(batch->label, batch->entries.size()));
     w.key("timestamp");
     w.value(seconds);
-    if (source_root) {
+    if (batch->roots.first) {
         w.key("source_root");
-        w.value(*source_root);
+        w.value(*batch->roots.first);
     }
-    if (dest_root) {
+    if (batch->roots.second) {
         w.key("dest_root");
-        w.value(*dest_root);
+        w.value(*batch->roots.second);
     }
     w.key("entries");
     record.push_back('[');
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < batch->entries.size(); ++i) {
         if (i) record.push_back(',');
-        record.append(entries[i]);
+        record.append(batch->entries[i]);
     }
     record.push_back(']');
     w.end_object();
+    // Marked first: a fold that dies once the record is written leaves a
+    // journal that the next fold knows for recorded.
+    (void)append_to_journal(journal.path, file.bytes(), recorded_as_line(id));
     if (!log.append(id, std::move(record))) return false;
     ::unlink(journal.path.c_str());
     return true;
@@ -279,10 +349,13 @@ void UndoJournal::set_roots(const std::optional<std::string>& source_root,
     write_line();
 }
 
+void UndoJournal::not_made() {
+    line_ = "{\"not_made\":true}";
+    write_line();
+}
+
 void UndoJournal::recording_as(std::string_view id) {
-    line_ = "{\"recorded_as\":";
-    append_json_string(line_, id);
-    line_ += "}";
+    line_ = recorded_as_line(id);
     write_line();
 }
 
@@ -308,6 +381,14 @@ void fold_ended_batches(const std::string& data_dir, UndoLogFile& log) {
 
 void remove_ended_batches(const std::string& data_dir) {
     for (const auto& journal : ended_journals(data_dir)) ::unlink(journal.path.c_str());
+}
+
+bool undo_move_was_made(const std::string& src, const std::string& dst) {
+    struct stat at_dst {};
+    if (::lstat(dst.c_str(), &at_dst) != 0) return false;
+    struct stat at_src {};
+    if (::lstat(src.c_str(), &at_src) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return at_src.st_dev == at_dst.st_dev && at_src.st_ino == at_dst.st_ino;
 }
 
 }  // namespace larkhold

@@ -1,17 +1,21 @@
 #pragma once
 // The journal of a batch that records as it goes: a hidden file beside the
 // log, ".undo.jsonl.batch-PID-START-N" (the process id, when that process
-// started, and a count), written one line per completed move the moment it
-// is made. A line is one write of a few hundred bytes to the page cache, so
-// a kill loses at most the move in flight, however large the log or slow
-// the disk. Lines, each ending with "\n":
+// started, and a count), written one line per move, before the move is
+// made. A line is one write of a few hundred bytes to the page cache, so a
+// kill at any moment leaves every move that was made on record. Lines, each
+// ending with "\n":
 //   {"kind":"move","label":"Smart move — {} files"}   first: the batch
-//   {"src":"…","dst":"…","category":"…"}              a move, as in the log
-//   {"roots":["…",null]}                              the roots from now on
+//   {"roots":["…",null]}                              the roots once the next move is made
+//   {"src":"…","dst":"…","category":"…"}              a move about to be made, as in the log
+//   {"not_made":true}                                 the move before it failed
 //   {"recorded_as":"20240101T000000-00a3f"}           the record is being written
-// When the batch ends its record is appended to the log and the journal
-// removed; the journal of a process that died first is folded into the log
-// by the next operation on it (any process's).
+// A move is made unless "not_made" follows it; only the last one can be
+// unsettled (its process died before it said), and it counts when the disk
+// shows it made. When the batch ends its record is appended to the log and
+// the journal removed; the journal of a process that died first is folded
+// into the log by the next operation on it (any process's), which marks it
+// "recorded_as" first, so a fold cut short is never recorded twice.
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +38,10 @@ public:
     UndoJournal(const UndoJournal&) = delete;
     UndoJournal& operator=(const UndoJournal&) = delete;
 
+    // The move about to be made.
     void add(const UndoEntry& entry);
+    // The move added last was not made.
+    void not_made();
     void set_roots(const std::optional<std::string>& source_root, const std::optional<std::string>& dest_root);
     // Says which record of the log the batch is about to become, so that a
     // crash between writing it and removing the journal records it once.
@@ -53,11 +60,15 @@ private:
 };
 
 // Folds into `log` every journal in `data_dir` whose process has ended,
-// oldest first, and removes it. Called with UNDO_LOG_LOCK held, before any
+// oldest first, and removes it. Called with the log's UndoLogGuard held, before any
 // operation reads or changes the log.
 void fold_ended_batches(const std::string& data_dir, UndoLogFile& log);
 
 // Removes the journals of ended processes (clearing the log forgets them).
 void remove_ended_batches(const std::string& data_dir);
+
+// True when the disk shows the move from `src` to `dst` made: something at
+// `dst`, and nothing at `src` (or the same item, renamed in letter case only).
+bool undo_move_was_made(const std::string& src, const std::string& dst);
 
 }  // namespace larkhold

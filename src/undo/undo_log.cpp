@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "lib/data_dir.hpp"
 #include "lib/json_write.hpp"
 #include "lib/utf8.hpp"
@@ -207,6 +211,24 @@ bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
     }
 }
 
+UndoLogGuard::UndoLogGuard(const std::string& data_dir) : in_process_(UNDO_LOG_LOCK) {
+    const std::string path = join_path(data_dir, std::string(kUndoLockName));
+    lock_fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_fd_ < 0 && errno != ENOENT) lock_fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock_fd_ < 0) return;  // no data folder yet, or none that can be locked: this process's lock alone
+    while (::flock(lock_fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks: nothing better than this process's lock.
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+        return;
+    }
+}
+
+UndoLogGuard::~UndoLogGuard() {
+    if (lock_fd_ >= 0) ::close(lock_fd_);  // lets go of the flock
+}
+
 namespace {
 
 // Appends a new record to `log` (already read, ended batches folded in),
@@ -228,15 +250,19 @@ void append_new_record(UndoLogFile& log, std::string kind, std::string label, st
     if (log.append(std::move(op.id), std::move(json)) && journal) journal->remove();
 }
 
+void batch_step(std::string_view step) {
+    if (auto& hook = undo_log_test_hooks().batch_step) hook(step);
+}
+
 }  // namespace
 
 void record_undo_op(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
                     std::optional<std::string> source_root, std::optional<std::string> dest_root) {
     if (entries.empty()) return;
     try {
-        std::lock_guard lock(UNDO_LOG_LOCK);
         std::error_code ec;
         fs::create_directories(data_dir, ec);
+        const UndoLogGuard guard(data_dir);
         UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
         fold_ended_batches(data_dir, log);
         append_new_record(log, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
@@ -254,34 +280,67 @@ UndoBatchRecorder::~UndoBatchRecorder() {
 }
 
 void UndoBatchRecorder::set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root) {
-    if (source_root == source_root_ && dest_root == dest_root_) return;
-    source_root_ = std::move(source_root);
-    dest_root_ = std::move(dest_root);
-    if (journal_) journal_->set_roots(source_root_, dest_root_);
+    proposed_.emplace(std::move(source_root), std::move(dest_root));
 }
 
-void UndoBatchRecorder::add(UndoEntry entry) {
+void UndoBatchRecorder::intend(UndoEntry entry) {
+    if (intended_) not_made();  // an earlier move left unsettled did not happen as far as anyone knows
     try {
-        if (entries_.empty()) {
-            journal_ = UndoJournal::create(data_dir_, kind_, label_);
-            if (journal_ && (source_root_ || dest_root_)) journal_->set_roots(source_root_, dest_root_);
+        if (!journal_ && !finished_) journal_ = UndoJournal::create(data_dir_, kind_, label_);
+        if (journal_) {
+            // Roots go first: the journal applies them once this move is made.
+            if (proposed_ && *proposed_ != roots_) journal_->set_roots(proposed_->first, proposed_->second);
+            journal_->add(entry);
         }
-        if (journal_) journal_->add(entry);
     } catch (...) {
         // The move stays in memory and is recorded when the batch ends.
     }
-    entries_.push_back(std::move(entry));
+    intended_ = std::move(entry);
+    batch_step("intended");
+}
+
+void UndoBatchRecorder::made() {
+    if (!intended_) return;
+    batch_step("made");
+    if (proposed_) roots_ = std::move(*proposed_);
+    proposed_.reset();
+    entries_.push_back(std::move(*intended_));
+    intended_.reset();
+}
+
+void UndoBatchRecorder::not_made() {
+    if (!intended_) return;
+    intended_.reset();
+    proposed_.reset();
+    try {
+        if (journal_) journal_->not_made();
+    } catch (...) {
+        // Folding checks the disk for a move left unsettled.
+    }
 }
 
 bool UndoBatchRecorder::finish() {
     finished_ = true;
-    if (entries_.empty()) return false;
+    // A move left unsettled (the work stopped abnormally) counts when the
+    // disk shows it made.
+    if (intended_) {
+        if (undo_move_was_made(intended_->src, intended_->dst))
+            made();
+        else
+            not_made();
+    }
+    if (entries_.empty()) {
+        if (journal_) journal_->remove();
+        journal_.reset();
+        return false;
+    }
     try {
-        std::lock_guard lock(UNDO_LOG_LOCK);
+        const UndoLogGuard guard(data_dir_);
         UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir_));
         fold_ended_batches(data_dir_, log);
         std::string label = undo_label(label_, entries_.size());
-        append_new_record(log, kind_, std::move(label), std::move(entries_), source_root_, dest_root_, journal_.get());
+        append_new_record(log, kind_, std::move(label), std::move(entries_), roots_.first, roots_.second,
+                          journal_.get());
     } catch (...) {
         // Best effort, as every recording.
     }

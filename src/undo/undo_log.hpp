@@ -49,10 +49,31 @@ using PathPairs = std::vector<std::pair<std::string, std::string>>;  // (src, ds
 inline constexpr std::size_t MAX_UNDO_OPS = 100;
 inline constexpr std::string_view kUndoLogName = "undo.jsonl";
 
-// Serialises every read-modify-write of the log in this process. Held by
-// record_undo_op and the undo commands for their whole length; nothing else
-// is locked while it is held.
+// Serialises every read-modify-write of the log in this process. Taken
+// through UndoLogGuard, never alone.
 inline constinit std::mutex UNDO_LOG_LOCK;
+
+// Holds the log of one data folder against every other holder: threads of
+// this process through UNDO_LOG_LOCK, other processes (a second window,
+// larkhold-invoke) through flock on ".undo.jsonl.lock" beside the log,
+// which the kernel lets go when a process dies. Held by record_undo_op, by
+// a batch as it is recorded, and by the undo commands for their whole
+// length (reverts, folds of journals and every rewrite included); nothing
+// else is locked while it is held. Without a data folder there is no log to
+// guard and only the process's lock is taken.
+class UndoLogGuard {
+public:
+    explicit UndoLogGuard(const std::string& data_dir);
+    ~UndoLogGuard();
+    UndoLogGuard(const UndoLogGuard&) = delete;
+    UndoLogGuard& operator=(const UndoLogGuard&) = delete;
+
+private:
+    std::unique_lock<std::mutex> in_process_;
+    int lock_fd_ = -1;
+};
+
+inline constexpr std::string_view kUndoLockName = ".undo.jsonl.lock";
 
 // Appends one batch to the log in `data_dir` (the caller's resolve_data_dir),
 // dropping the oldest records beyond MAX_UNDO_OPS. Does nothing for an empty
@@ -64,10 +85,14 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
 class UndoJournal;
 
 // Records one batch while it runs, so that a crash (or a shutdown that stops
-// waiting for the batch) leaves every completed move revertible. Each move
-// goes to a journal beside the log as it is made, one line each (see
-// undo_journal.hpp); the batch becomes a record of the log when it ends, or,
-// when its process died first, at the next operation on the log.
+// waiting for the batch) leaves every move that was made revertible, and
+// none that was not. Each move goes to a journal beside the log before it is
+// made (see undo_journal.hpp); the batch becomes a record of the log when it
+// ends, or, when its process died first, at the next operation on the log.
+//
+// For each file: intend() before the move, then made() or not_made() once
+// it is known. set_roots() before intend() gives the roots the batch has once
+// that move is made.
 class UndoBatchRecorder {
 public:
     // `label` is the record's label with "{}" where the number of entries
@@ -80,8 +105,12 @@ public:
     UndoBatchRecorder& operator=(const UndoBatchRecorder&) = delete;
 
     void set_roots(std::optional<std::string> source_root, std::optional<std::string> dest_root);
-    // One more file of the batch, moved just now.
-    void add(UndoEntry entry);
+    // The move about to be made, journaled before it is.
+    void intend(UndoEntry entry);
+    // The intended move was made: it is part of the batch.
+    void made();
+    // It was not: the batch forgets it.
+    void not_made();
     // Records the batch with every entry. True when the batch has entries
     // (the caller then sends undo_changed).
     bool finish();
@@ -89,10 +118,14 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    using Roots = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
     std::string data_dir_;
     std::string kind_;
     std::string label_;
-    std::optional<std::string> source_root_, dest_root_;
+    Roots roots_;                    // as of the last move made
+    std::optional<Roots> proposed_;  // once the next move is made
+    std::optional<UndoEntry> intended_;
     std::vector<UndoEntry> entries_;
     std::unique_ptr<UndoJournal> journal_;
     bool finished_ = false;
@@ -118,10 +151,14 @@ std::int64_t undo_clock_seconds();
 struct UndoLogTestHooks {
     std::function<std::int64_t()> clock;     // seconds since 1970, in place of the system clock
     std::function<void()> before_log_write;  // runs before each write of "undo.jsonl" (a slow disk)
+    std::function<void()> after_log_write;   // runs after each change of "undo.jsonl" that took effect
+    // A batch's steps: "intended" once a move is journaled, "made" once it
+    // is done (before anything else is written).
+    std::function<void(std::string_view step)> batch_step;
 };
 UndoLogTestHooks& undo_log_test_hooks();
 
-// ---- The file itself; callers hold UNDO_LOG_LOCK. ----
+// ---- The file itself; callers hold an UndoLogGuard. ----
 
 // The log's path inside a data folder.
 std::string undo_log_path(const std::string& data_dir);

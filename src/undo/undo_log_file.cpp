@@ -138,6 +138,10 @@ private:
     std::size_t i_ = 0;
 };
 
+void after_log_write() {
+    if (auto& hook = undo_log_test_hooks().after_log_write) hook();
+}
+
 }  // namespace
 
 void advise_huge_pages(const void* at, std::size_t size) {
@@ -307,6 +311,7 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
     written_.push_back(std::move(record_json));
     records_.push_back({written_.back(), std::move(id), size_});
     size_ += written_.back().size() + 1;
+    after_log_write();
     return true;
 }
 
@@ -326,6 +331,7 @@ bool UndoLogFile::remove(std::size_t i) {
     if (!ok) return false;
     records_.pop_back();
     size_ = offset;
+    after_log_write();
     return true;
 }
 
@@ -350,6 +356,7 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     records_ = std::move(records);
     size_ = content.size();
     clean_ = true;
+    after_log_write();
     return true;
 }
 

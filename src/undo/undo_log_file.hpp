@@ -9,7 +9,7 @@
 // form. Changes append, cut off the end, or, only where neither does,
 // rewrite the file whole from those texts.
 //
-// Every function here is called with UNDO_LOG_LOCK held.
+// Every function here is called with the log's UndoLogGuard held.
 #include <cstddef>
 #include <deque>
 #include <memory>

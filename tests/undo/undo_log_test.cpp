@@ -49,9 +49,11 @@ UndoOp sample_op(const std::string& label) {
     return op;
 }
 
+// The files of a folder, the log's lock file (which holds nothing) aside.
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != kUndoLockName) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -443,6 +445,12 @@ std::string files_label(std::size_t n) { return "Smart move \u2014 " + std::to_s
 
 UndoEntry entry(int n) { return UndoEntry{"/src/" + std::to_string(n), "/dst/" + std::to_string(n), "image"}; }
 
+// A move the batch made.
+void made(UndoBatchRecorder& recorder, UndoEntry e) {
+    recorder.intend(std::move(e));
+    recorder.made();
+}
+
 std::vector<std::string> journals_in(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& name : names_in(folder))
@@ -465,8 +473,8 @@ TEST(UndoBatchRecorder, JournalsEachMoveAndRecordsTheBatchWhenItEnds) {
     const std::string log = undo_log_path(dir.path());
     UndoBatchRecorder recorder(dir.path(), "move", kMoveLabel);
     recorder.set_roots("/src", "/dst");
-    recorder.add(entry(1));
-    recorder.add(entry(2));
+    made(recorder, entry(1));
+    made(recorder, entry(2));
     const auto journals = journals_in(dir.path());
     ASSERT_EQ(journals.size(), 1u) << "a crash from now on leaves both moves revertible";
     EXPECT_EQ(read_file(journals[0]),
@@ -481,7 +489,7 @@ TEST(UndoBatchRecorder, JournalsEachMoveAndRecordsTheBatchWhenItEnds) {
     // Another batch recorded meanwhile comes first.
     record_undo_op(dir.path(), "rename", "Rename \u2014 1 files", {UndoEntry{"/r", "/s", std::nullopt}});
     recorder.set_roots("/", "/dst");
-    recorder.add(entry(3));
+    made(recorder, entry(3));
     EXPECT_TRUE(recorder.finish());
     auto ops = read_undo_ops(log);
     ASSERT_EQ(ops.size(), 2u);
@@ -497,32 +505,107 @@ TEST(UndoBatchRecorder, JournalsEachMoveAndRecordsTheBatchWhenItEnds) {
 
 TEST(UndoBatchRecorder, TheBatchOfAKilledProcessIsRecordedByTheNextOperation) {
     TempDir dir;
+    auto move = [&](const std::string& name) { return UndoEntry{dir / ("p/" + name), dir / ("q/2019/" + name), {}}; };
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) write_file(move(name).src, name);
+    std::filesystem::create_directories(dir / "q/2019");
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        UndoBatchRecorder recorder(dir.path(), "organize", "Organize images \u2014 {} files");
-        recorder.add(UndoEntry{"/p/1.jpg", "/q/2019/1.jpg", std::nullopt});
-        recorder.add(UndoEntry{"/p/2.jpg", "/q/2019/2.jpg", std::nullopt});
+        UndoBatchRecorder recorder(dir / "data", "organize", "Organize images \u2014 {} files");
+        for (const char* name : {"1.jpg", "2.jpg"}) {
+            recorder.intend(move(name));
+            std::filesystem::rename(move(name).src, move(name).dst);
+            recorder.made();
+        }
+        recorder.intend(move("3.jpg"));  // killed before this move is made
         ::kill(::getpid(), SIGKILL);
     }
     ::waitpid(child, nullptr, 0);
-    const auto journals = journals_in(dir.path());
+    const auto journals = journals_in(dir / "data");
     ASSERT_EQ(journals.size(), 1u);
     // The kill may cut a line short: it names no move.
     { std::ofstream(journals[0], std::ios::app) << "{\"src\":\"/p/3.jpg\",\"dst\":\"/q/20"; }
-    EXPECT_TRUE(read_undo_ops(undo_log_path(dir.path())).empty());
+    EXPECT_TRUE(read_undo_ops(undo_log_path(dir / "data")).empty());
     struct stat st {};
     ASSERT_EQ(::stat(journals[0].c_str(), &st), 0);
 
-    const auto ops = list_undo_ops(dir.path());
+    const auto ops = list_undo_ops(dir / "data");
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].kind, "organize");
     EXPECT_EQ(ops[0].label, "Organize images \u2014 2 files");
     EXPECT_EQ(ops[0].timestamp, st.st_mtim.tv_sec) << "dated when its last move was journaled";
-    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{"/p/1.jpg", "/q/2019/1.jpg", std::nullopt},
-                                                      {"/p/2.jpg", "/q/2019/2.jpg", std::nullopt}}));
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{move("1.jpg"), move("2.jpg")}));
     EXPECT_FALSE(ops[0].source_root.has_value());
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"undo.jsonl"});
+    EXPECT_EQ(names_in(dir / "data"), std::vector<std::string>{"undo.jsonl"});
+}
+
+// A journal's last move has no line after it when its process was killed
+// around it: the disk tells whether it was made.
+TEST(UndoBatchRecorder, TheLastMoveOfAKilledBatchCountsWhenTheDiskShowsItMade) {
+    struct Case {
+        const char* what;
+        bool at_src, at_dst;
+        const char* after;  // journal lines after the last move
+        bool kept;
+    };
+    const Case cases[] = {
+        {"made, killed before anything more was written", false, true, "", true},
+        {"killed before it was made", true, false, "", false},
+        {"copied, killed before the source was removed", true, true, "", false},
+        {"neither file there any more", false, false, "", false},
+        {"reported as not made", false, true, "{\"not_made\":true}\n", false},
+        {"followed by the next move's roots", false, true, "{\"roots\":[\"/x\",null]}\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string first_src = dir / "a/1.txt", first_dst = dir / "b/1.txt";
+        const std::string src = dir / "a/2.txt", dst = dir / "b/2.txt";
+        write_file(first_dst, "1");  // the first move was made
+        if (c.at_src) write_file(src, "2");
+        if (c.at_dst) write_file(dst, "2");
+        const std::string journal = dir / (".undo.jsonl.batch-" + std::to_string(ended_pid()) + "-0-0");
+        auto entry_line = [](const std::string& from, const std::string& to) {
+            std::string line;
+            append_undo_entry_json(line, UndoEntry{from, to, std::nullopt});
+            return line + "\n";
+        };
+        write_file(journal, "{\"kind\":\"rename\",\"label\":\"Rename \u2014 {} files\"}\n" +
+                                entry_line(first_src, first_dst) + entry_line(src, dst) + c.after);
+        const auto ops = list_undo_ops(dir.path());
+        ASSERT_EQ(ops.size(), 1u);
+        std::vector<UndoEntry> expected{{first_src, first_dst, std::nullopt}};
+        if (c.kept) expected.push_back({src, dst, std::nullopt});
+        EXPECT_EQ(ops[0].entries, expected);
+        EXPECT_EQ(ops[0].label, "Rename \u2014 " + std::to_string(expected.size()) + " files");
+    }
+}
+
+// The roots a batch had once each move was made; a move that was not made
+// leaves them as they were.
+TEST(UndoBatchRecorder, RootsFollowTheMovesThatWereMade) {
+    TempDir dir;
+    UndoBatchRecorder recorder(dir.path(), "move", kMoveLabel);
+    recorder.set_roots("/src/a", "/dst");
+    made(recorder, entry(1));
+    recorder.set_roots("/", "/dst");
+    recorder.intend(entry(2));
+    recorder.not_made();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::kill(::getpid(), SIGKILL);  // the journal as a killed process would leave it
+    ::waitpid(child, nullptr, 0);
+    const std::string journal = journals_in(dir.path()).at(0);
+    const std::string killed = dir / (".undo.jsonl.batch-" + std::to_string(child) + "-0-0");
+    std::filesystem::copy_file(journal, killed);
+    EXPECT_TRUE(recorder.finish());
+    auto ops = list_undo_ops(dir.path());
+    ASSERT_EQ(ops.size(), 2u);
+    for (const auto& op : ops) {
+        EXPECT_EQ(op.source_root, "/src/a");
+        EXPECT_EQ(op.dest_root, "/dst");
+        EXPECT_EQ(op.entries, std::vector<UndoEntry>{entry(1)});
+    }
 }
 
 TEST(UndoBatchRecorder, AJournalWhoseRecordWasWrittenIsRecordedOnce) {
@@ -564,10 +647,10 @@ TEST(UndoBatchRecorder, ARunningProcessKeepsItsJournal) {
     if (child == 0) {
         ::close(go[1]);
         UndoBatchRecorder recorder(dir.path(), "move", kMoveLabel);
-        recorder.add(entry(1));
+        made(recorder, entry(1));
         char c;
         (void)!::read(go[0], &c, 1);  // until the parent has looked
-        recorder.add(entry(2));
+        made(recorder, entry(2));
         ::_exit(recorder.finish() ? 0 : 1);
     }
     ::close(go[0]);
@@ -594,8 +677,8 @@ TEST(UndoBatchRecorder, EmptyOrUnfinishedBatches) {
     {
         // A batch whose work ended abnormally still records what it moved.
         UndoBatchRecorder cut_short(dir.path(), "template", "Apply template \u2014 {} files routed");
-        cut_short.add(entry(1));
-        cut_short.add(entry(2));
+        made(cut_short, entry(1));
+        made(cut_short, entry(2));
     }
     auto ops = read_undo_ops(log);
     ASSERT_EQ(ops.size(), 1u);
