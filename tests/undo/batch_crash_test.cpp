@@ -1,13 +1,18 @@
-// kill -9 in the middle of a batch that moves or renames files: no file is
-// lost or left partial under a final name, every completed move but the
-// one in flight is recorded (whatever the log's writes cost: some runs make
-// each of them take 0.4 s, as a busy disk does), and an undo brings them
-// all back. The organisers' batches move between two file systems (two
-// tmpfs mounts), so every move is a copy followed by removing the source.
+// kill -9 in the middle of a batch that moves or renames files, at many
+// moments: once half the files have arrived as seen from outside (some runs
+// make each write of the log take 0.4 s, as a busy disk does), and at chosen
+// steps of the batch itself, just before a move and just after one. No file
+// is lost or left partial under a final name; the record holds exactly the
+// moves that were made: every file found at its destination with its source
+// gone, and nothing else. An undo brings them all back. The organisers'
+// batches move between two file systems (two tmpfs mounts), so every move
+// is a copy followed by removing the source.
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -39,37 +44,73 @@ namespace {
 
 const bool local_vfs_only = setenv("GIO_USE_VFS", "local", 1) == 0;
 
-// How the log's writes behave in the batch's process.
-enum class LogWrites { as_usual, slow };
+// When the batch is killed.
+struct KillAt {
+    const char* name;
+    // Seen from outside: once this share of the files has arrived.
+    double share = 0;
+    bool slow_log_writes = false;
+    // Or at the batch's own step: "intended" (journaled, not yet made) or
+    // "made" (done, nothing else written yet), number `count` (1 the first;
+    // 0 the last of the batch).
+    const char* step = nullptr;
+    std::size_t count = 0;
+};
 
-void slow_down_log_writes() {
-    undo_log_test_hooks().before_log_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
-}
+const KillAt kMoments[] = {
+    {"Halfway", 0.5},
+    {"HalfwaySlowLogWrites", 0.5, true},
+    {"BeforeTheFirstMove", 0, false, "intended", 1},
+    {"AfterTheFirstMove", 0, false, "made", 1},
+    {"BeforeMove700", 0, false, "intended", 700},
+    {"AfterMove700", 0, false, "made", 700},
+    {"AfterTheLastMove", 0, false, "made", 0},
+};
 
-// Runs `batch` in a child process and kills it once `done()` reaches `at`.
-void kill_mid_batch(const std::function<std::size_t()>& done, std::size_t at, LogWrites writes,
+void PrintTo(const KillAt& at, std::ostream* os) { *os << at.name; }
+
+// Runs `batch` of `total` files in a child process and kills it at `at`,
+// `done()` counting from outside what has arrived.
+void kill_mid_batch(const KillAt& at, std::size_t total, const std::function<std::size_t()>& done,
                     const std::function<void()>& batch) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (writes == LogWrites::slow) slow_down_log_writes();
+        if (at.slow_log_writes)
+            undo_log_test_hooks().before_log_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+        if (at.step) {
+            const std::size_t kill_at = at.count ? at.count : total;
+            undo_log_test_hooks().batch_step = [&, n = std::size_t{0}](std::string_view step) mutable {
+                if (step == at.step && ++n == kill_at) ::kill(::getpid(), SIGKILL);
+            };
+        }
         batch();
         ::_exit(0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (done() < at && std::chrono::steady_clock::now() < deadline) {
+    if (!at.step) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (done() < static_cast<std::size_t>(at.share * static_cast<double>(total)) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        ::kill(child, SIGKILL);
     }
-    ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the batch ended before it could be killed";
 }
 
-// The one batch the log holds once the next operation on it has folded in
-// what the killed process journaled.
+// How many moves a kill at one of the batch's steps leaves made.
+std::optional<std::size_t> moves_made(const KillAt& at, std::size_t total) {
+    if (!at.step) return std::nullopt;
+    const std::size_t n = at.count ? at.count : total;
+    return std::string_view(at.step) == "made" ? n : n - 1;
+}
+
+// The batch the log holds once the next operation on it has folded in what
+// the killed process journaled (none when it had made no move).
 std::vector<UndoEntry> recorded_batch(const std::string& data_dir) {
     const auto ops = list_undo_ops(data_dir);
-    EXPECT_EQ(ops.size(), 1u);
+    EXPECT_LE(ops.size(), 1u);
     if (ops.size() != 1) return {};
     EXPECT_NE(ops[0].label.find(" " + std::to_string(ops[0].entries.size()) + " files"), std::string::npos)
         << ops[0].label;
@@ -127,38 +168,46 @@ struct Scene {
         return out;
     }
 
-    void kill_mid_batch(LogWrites writes, const std::function<void()>& batch) const {
-        ::kill_mid_batch([&] { return files_under(dest.path()); }, kFiles / 2, writes, batch);
+    void kill_mid_batch(const KillAt& at, const std::function<void()>& batch) const {
+        ::kill_mid_batch(at, kFiles, [&] { return files_under(dest.path()); }, batch);
     }
 
-    void check_after_kill() const {
+    void check_after_kill(const KillAt& at) const {
         // Conservation: each original content exists, whole, under some name;
         // only the file whose copy was being named at the kill may exist twice.
         const auto by_content = files_by_content();
         std::size_t twice = 0;
+        std::map<std::string, std::string> arrived;  // src -> dst, its source gone
         for (const auto& original : originals) {
             auto it = by_content.find(content_of(original));
             ASSERT_NE(it, by_content.end()) << "lost: " << original;
             EXPECT_LE(it->second.size(), 2u) << original;
             twice += it->second.size() == 2;
+            if (it->second.size() == 1 && it->second[0] != original) arrived[original] = it->second[0];
         }
-        EXPECT_LE(twice, 1u);
+        EXPECT_LE(twice, at.step ? 0u : 1u);
         EXPECT_EQ(by_content.size(), originals.size()) << "a partial or unknown file exists";
 
-        // Every file that arrived is recorded, but for the one in flight.
-        const std::size_t arrived = files_under(dest.path());
+        // The record holds exactly the moves that were made.
         const std::vector<UndoEntry> entries = recorded_batch(data.path());
-        EXPECT_GE(entries.size() + 1, arrived) << "arrived " << arrived << ", recorded " << entries.size();
-        for (const auto& e : entries) EXPECT_EQ(read_file(e.dst), content_of(e.src)) << e.dst;
+        std::map<std::string, std::string> recorded;
+        for (const auto& e : entries) recorded[e.src] = e.dst;
+        EXPECT_EQ(recorded.size(), entries.size()) << "a file recorded twice";
+        EXPECT_EQ(recorded, arrived);
+        if (auto made = moves_made(at, kFiles)) {
+            EXPECT_EQ(entries.size(), *made);
+        }
+
+        if (entries.empty()) return;  // killed before its first move
         const UndoResult undone = undo_last_op(data.path());
         EXPECT_EQ(undone.reverted, entries.size());
         EXPECT_EQ(undone.errors, std::vector<std::string>{});
         for (const auto& e : entries) EXPECT_EQ(read_file(e.src), content_of(e.src)) << e.src;
-        EXPECT_LE(files_under(dest.path()), 1u);
+        EXPECT_LE(files_under(dest.path()), at.step ? 0u : 1u);
     }
 };
 
-class OrganiserCrash : public ::testing::TestWithParam<LogWrites> {};
+class OrganiserCrash : public ::testing::TestWithParam<KillAt> {};
 
 TEST_P(OrganiserCrash, SmartMoveKilledMidBatch) {
     Scene s;
@@ -179,7 +228,7 @@ TEST_P(OrganiserCrash, SmartMoveKilledMidBatch) {
         MoveRule rule{"document", {}, s.dest.path() + "/Sorted", "leaf", std::nullopt};
         smart_move_task(s.data.path(), {rule}, false, cache, app);
     });
-    s.check_after_kill();
+    s.check_after_kill(GetParam());
 }
 
 TEST_P(OrganiserCrash, TemplateRoutingKilledMidBatch) {
@@ -190,7 +239,7 @@ TEST_P(OrganiserCrash, TemplateRoutingKilledMidBatch) {
         HeadlessApp app;
         apply_template_task(s.data.path(), s.dest.path() + "/base", s.dir / "src", {docs}, true, false, app);
     });
-    s.check_after_kill();
+    s.check_after_kill(GetParam());
 }
 
 TEST_P(OrganiserCrash, OrganizeImagesKilledMidBatch) {
@@ -204,7 +253,7 @@ TEST_P(OrganiserCrash, OrganizeImagesKilledMidBatch) {
         HeadlessApp app;
         organize_images_task(s.data.path(), images, OrganizeOptions{s.dest.path() + "/Photos", "move", "YYYY"}, app);
     });
-    s.check_after_kill();
+    s.check_after_kill(GetParam());
 }
 
 // ---- renames: many empty files renamed in one folder ----
@@ -231,9 +280,9 @@ struct RenameScene {
         return n;
     }
 
-    // Runs `command` with `args` in a child, killed a third of the way.
-    void kill_mid_batch(LogWrites writes, const std::string& command, const std::string& args) const {
-        ::kill_mid_batch([&] { return renamed(); }, kRenames / 3, writes,
+    // Runs `command` with `args` in a child, killed at `at`.
+    void kill_mid_batch(const KillAt& at, const std::string& command, const std::string& args) const {
+        ::kill_mid_batch(at, kRenames, [&] { return renamed(); },
                          [&] {
                              Harness h;
                              h.app.set_data_dir(data.path());
@@ -241,21 +290,33 @@ struct RenameScene {
                          });
     }
 
-    void check_after_kill() const {
-        // Each file is there once, under one of its two names.
-        for (int i = 0; i < kRenames; ++i) ASSERT_NE(fs::exists(before(i)), fs::exists(after(i))) << i;
-        const std::size_t done = renamed();
+    void check_after_kill(const KillAt& at) const {
+        // Each file is there once, under one of its two names, and the
+        // record holds exactly the renames that were made.
         const std::vector<UndoEntry> entries = recorded_batch(data.path());
-        EXPECT_GE(entries.size() + 1, done) << "renamed " << done << ", recorded " << entries.size();
-        for (const auto& e : entries) EXPECT_TRUE(fs::exists(e.dst)) << e.dst;
+        std::set<int> recorded;
+        for (const auto& e : entries) {
+            const int i = std::stoi(e.src.substr(e.src.rfind("/f") + 2));
+            EXPECT_EQ(e.src, before(i));
+            EXPECT_EQ(e.dst, after(i));
+            EXPECT_TRUE(recorded.insert(i).second) << "recorded twice: " << e.src;
+        }
+        for (int i = 0; i < kRenames; ++i) {
+            ASSERT_NE(fs::exists(before(i)), fs::exists(after(i))) << i;
+            EXPECT_EQ(fs::exists(after(i)), recorded.contains(i)) << after(i);
+        }
+        if (auto made = moves_made(at, kRenames)) {
+            EXPECT_EQ(entries.size(), *made);
+        }
+        if (entries.empty()) return;  // killed before its first rename
         const UndoResult undone = undo_last_op(data.path());
         EXPECT_EQ(undone.reverted, entries.size());
         EXPECT_EQ(undone.errors, std::vector<std::string>{});
-        EXPECT_LE(renamed(), 1u);
+        EXPECT_EQ(renamed(), 0u);
     }
 };
 
-class RenameCrash : public ::testing::TestWithParam<LogWrites> {};
+class RenameCrash : public ::testing::TestWithParam<KillAt> {};
 
 TEST_P(RenameCrash, RenameFilesKilledMidBatch) {
     RenameScene s;
@@ -263,7 +324,7 @@ TEST_P(RenameCrash, RenameFilesKilledMidBatch) {
     Json renames = Json::array();
     for (int i = 0; i < kRenames; ++i) renames.push_back({{"src", s.before(i)}, {"dst", s.after(i)}});
     s.kill_mid_batch(GetParam(), "rename_files", Json{{"renames", renames}}.dump());
-    s.check_after_kill();
+    s.check_after_kill(GetParam());
 }
 
 TEST_P(RenameCrash, ApplyBatchRenameKilledMidBatch) {
@@ -276,7 +337,7 @@ TEST_P(RenameCrash, ApplyBatchRenameKilledMidBatch) {
             {{"path", s.before(i)}, {"old_name", name}, {"new_name", "r" + name.substr(1)}, {"new_path", s.after(i)}});
     }
     s.kill_mid_batch(GetParam(), "apply_batch_rename", Json{{"previews", previews}}.dump());
-    s.check_after_kill();
+    s.check_after_kill(GetParam());
 }
 
 // A batch killed while its record is being written (the log's writes are
@@ -308,11 +369,8 @@ TEST(BatchCrash, RenamesKilledWhileTheirRecordIsWritten) {
     EXPECT_EQ(recorded_batch(s.data.path()).size(), 100u);
 }
 
-const auto kWrites = ::testing::Values(LogWrites::as_usual, LogWrites::slow);
-std::string writes_name(const ::testing::TestParamInfo<LogWrites>& info) {
-    return info.param == LogWrites::slow ? "SlowLogWrites" : "UsualLogWrites";
-}
-INSTANTIATE_TEST_SUITE_P(LogWrites, OrganiserCrash, kWrites, writes_name);
-INSTANTIATE_TEST_SUITE_P(LogWrites, RenameCrash, kWrites, writes_name);
+std::string moment_name(const ::testing::TestParamInfo<KillAt>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(KilledAt, OrganiserCrash, ::testing::ValuesIn(kMoments), moment_name);
+INSTANTIATE_TEST_SUITE_P(KilledAt, RenameCrash, ::testing::ValuesIn(kMoments), moment_name);
 
 }  // namespace
