@@ -141,10 +141,11 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             continue;
         }
         // Journaled before it is made, with the roots the batch has once it is.
-        CommonParentDir sources_then = sources;
+        std::optional<CommonParentDir> sources_then;
         if (recorder) {
-            sources_then.add(file.path);
-            recorder->set_roots(sources_then.result(), dest_root);
+            sources_then = sources;
+            sources_then->add(file.path);
+            recorder->set_roots(sources_then->result(), dest_root);
             recorder->intend(UndoEntry{file.path, *destination, file.category});
         }
         if (platform::rename_no_replace(file.path, *destination) != 0) {
@@ -159,7 +160,7 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
         }
         if (recorder) {
             recorder->made();
-            sources = std::move(sources_then);
+            sources = std::move(*sources_then);
         }
         ++result.moved;
     }

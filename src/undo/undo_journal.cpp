@@ -225,14 +225,16 @@ std::optional<JournalBatch> read_journal(std::string_view text) {
 }
 
 // True when record `i` of `log` is the journal's batch, recorded as `id`
-// before the journal could be removed.
+// before the journal could be removed: its id, its kind and its first entry
+// (records are in the written form, whose entries are the journal's lines;
+// a batch of a million entries is not taken apart to tell).
 bool is_recorded_as(const UndoLogFile& log, std::size_t i, const JournalBatch& batch, const std::string& id) {
     if (log.id(i) != id) return false;
-    const UndoOp op = log.op(i);
-    if (op.kind != batch.kind) return false;
-    if (batch.entries.empty()) return true;
-    const auto first = read_written_undo_entry(batch.entries.front());
-    return first && !op.entries.empty() && op.entries.front() == *first;
+    std::string kind = ",\"kind\":";
+    append_json_string(kind, batch.kind);
+    const std::string first = ",\"entries\":[" + std::string(batch.entries.front());
+    const std::string_view json = log.json(i);
+    return json.find(kind) != std::string_view::npos && json.find(first) != std::string_view::npos;
 }
 
 // The journal's batch as a record of `log`; false when it stays for later

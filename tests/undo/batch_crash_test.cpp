@@ -77,7 +77,9 @@ void kill_mid_batch(const KillAt& at, std::size_t total, const std::function<std
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (at.slow_log_writes)
-            undo_log_test_hooks().before_log_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+            undo_log_test_hooks().before_log_write = [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            };
         if (at.step) {
             const std::size_t kill_at = at.count ? at.count : total;
             undo_log_test_hooks().batch_step = [&, n = std::size_t{0}](std::string_view step) mutable {
@@ -169,7 +171,8 @@ struct Scene {
     }
 
     void kill_mid_batch(const KillAt& at, const std::function<void()>& batch) const {
-        ::kill_mid_batch(at, kFiles, [&] { return files_under(dest.path()); }, batch);
+        ::kill_mid_batch(
+            at, kFiles, [&] { return files_under(dest.path()); }, batch);
     }
 
     void check_after_kill(const KillAt& at) const {
@@ -282,12 +285,13 @@ struct RenameScene {
 
     // Runs `command` with `args` in a child, killed at `at`.
     void kill_mid_batch(const KillAt& at, const std::string& command, const std::string& args) const {
-        ::kill_mid_batch(at, kRenames, [&] { return renamed(); },
-                         [&] {
-                             Harness h;
-                             h.app.set_data_dir(data.path());
-                             h.invoke(command, args);
-                         });
+        ::kill_mid_batch(
+            at, kRenames, [&] { return renamed(); },
+            [&] {
+                Harness h;
+                h.app.set_data_dir(data.path());
+                h.invoke(command, args);
+            });
     }
 
     void check_after_kill(const KillAt& at) const {
