@@ -473,6 +473,7 @@ TEST(TemplateRouting, AppliedAgainLeavesSortedFilesWhereverThePathsLead) {
         {"base through a link with a trailing slash", "link/", "deep/src"},
         {"base through ..", "deep/side/../src", "deep/src"},
         {"source through ..", "deep/src", "deep/side/../src"},
+        {"source through .. out of the template folder", "deep/src", "deep/src/Pictures/.."},
         {"base through a link, then ..", "link/../src", "deep/src"},  // ".." of the link's target, not "src"
     };
     for (const auto& c : cases) {
