@@ -4,9 +4,10 @@
 //   larkhold-invoke CMD1 'JSON1' [CMD2 'JSON2' ...]
 //
 // Each answer is printed as one JSON line on standard output, a rejection as
-// "error TEXT" (a line feed or carriage return in TEXT written as \n or \r);
-// each event as "event NAME PAYLOAD" on standard error. The exit
-// status is 1 when any command was rejected, 2 on bad usage.
+// "error TEXT" (a line feed or carriage return in TEXT written as \n or \r,
+// a byte that is not valid UTF-8 as \xHH, a backslash as \\); each event as
+// "event NAME PAYLOAD" on standard error. The exit status is 1 when any
+// command was rejected, 2 on bad usage.
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "lib/dispatcher.hpp"
 #include "lib/headless_app.hpp"
+#include "lib/utf8.hpp"
 #include "scanner/records.hpp"
 
 namespace {
@@ -28,7 +30,8 @@ void usage() {
         "usage: larkhold-invoke COMMAND 'JSON-ARGS' [COMMAND 'JSON-ARGS' ...]\n"
         "Runs the commands in order through the dispatcher and prints each answer\n"
         "as one JSON line (or \"error TEXT\", line breaks in TEXT written as \\n\n"
-        "and \\r); events go to standard error.\n",
+        "and \\r, bytes that are not valid UTF-8 as \\xHH, a backslash as \\\\);\n"
+        "events go to standard error.\n",
         stderr);
 }
 
@@ -43,17 +46,29 @@ void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
     std::fputc('\n', f);
 }
 
-// A rejection's text on one line: every answer is one line.
+// A rejection's text as one line of UTF-8, as every answer is: a line feed
+// or carriage return as \n or \r, a byte that is not part of valid UTF-8 (a
+// bad argument's bytes, quoted back) as \xHH, and so a backslash as \\.
 std::string one_line(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out.push_back(c);
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        char32_t cp;
+        if (c == '\n' || c == '\r' || c == '\\') {
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\\\";
+            ++i;
+        } else if (int length = larkhold::decode_utf8_at(text, i, cp)) {
+            out += text.substr(i, static_cast<std::size_t>(length));
+            i += static_cast<std::size_t>(length);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xf]);
+            ++i;
+        }
     }
     return out;
 }

@@ -241,8 +241,6 @@ std::string scan_result_json(const ScanResult& r) {
     return out;
 }
 
-std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files) { return files; }
-
 std::atomic<bool>& scan_cancel_flag() {
     static std::atomic<bool> flag{false};
     return flag;

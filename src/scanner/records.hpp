@@ -109,9 +109,6 @@ std::string scan_result_json(const ScanResult& result);
 // records in another form.
 void write_scan_result_counts(JsonWriter& w, std::uint64_t total_files, const ScanTotals& totals, bool cancelled);
 
-// An independent copy of every record, in order.
-std::vector<FileEntry> clone_file_entries(const std::vector<FileEntry>& files);
-
 // The numbers of one record that some readers need alone.
 struct SizeAndTime {
     std::uint64_t size = 0;
@@ -126,7 +123,13 @@ struct SizeAndTime {
 // A scan may hand over its list still to be assembled (its records sit in
 // the pieces its walkers produced): the first reader assembles it, once,
 // and every later reader gets the same list.
+//
+// A reader that reads more than once (sizes first, then some records) reads
+// one Snapshot: a scan that ends in between installs another list, whose
+// positions mean other records or none.
 class ScanCache {
+    struct Slot;
+
 public:
     using FileList = std::shared_ptr<const std::vector<FileEntry>>;
     using Assembler = std::function<std::vector<FileEntry>()>;
@@ -138,11 +141,48 @@ public:
         EntriesReader entries;  // the records at the given positions
     };
 
-    // The cached list itself. It is never edited (a scan replaces it as a
-    // whole), so holding it is as good as a copy and costs nothing.
-    FileList files() const { return current()->list(); }
+    // The list as it was when taken; later replacements do not reach it.
+    class Snapshot {
+    public:
+        // The list itself. It is never edited (a scan replaces it as a
+        // whole), so holding it is as good as a copy and costs nothing.
+        FileList files() const { return slot_->list(); }
 
-    std::vector<FileEntry> snapshot() const { return clone_file_entries(*files()); }
+        // The size and time of every record, in list order. A list still to
+        // be assembled is not assembled for it: a reader that needs only
+        // these numbers (the timeline) does not make a million records.
+        std::vector<SizeAndTime> sizes_and_times() const {
+            // A copy keeps its pieces while it reads.
+            if (TimesReader times = slot_->readers_now().times) return times();
+            const FileList list = slot_->list();
+            std::vector<SizeAndTime> out;
+            out.reserve(list->size());
+            for (const FileEntry& f : *list) out.push_back({f.size, f.modified});
+            return out;
+        }
+
+        // Copies of the records at `positions` (each below the list's
+        // length), in that order; a list still to be assembled is not
+        // assembled for them (the Dashboard's fifty largest files).
+        std::vector<FileEntry> entries_at(const std::vector<std::size_t>& positions) const {
+            if (EntriesReader entries = slot_->readers_now().entries) return entries(positions);
+            const FileList list = slot_->list();
+            std::vector<FileEntry> out;
+            out.reserve(positions.size());
+            for (std::size_t i : positions) out.push_back((*list)[i]);
+            return out;
+        }
+
+    private:
+        friend class ScanCache;
+        explicit Snapshot(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+        std::shared_ptr<Slot> slot_;
+    };
+
+    Snapshot snapshot() const { return Snapshot(current()); }
+
+    // The cached list itself: a snapshot's, for readers that read once.
+    FileList files() const { return snapshot().files(); }
 
     void replace(std::vector<FileEntry> files) {
         auto slot = std::make_shared<Slot>();
@@ -158,33 +198,6 @@ public:
         slot->assemble = std::move(assemble);
         slot->readers = std::move(readers);
         swap_in(std::move(slot));
-    }
-
-    // The size and time of every record, in list order. A list still to be
-    // assembled is not assembled for it: a reader that needs only these
-    // numbers (the timeline) does not make a million records.
-    std::vector<SizeAndTime> sizes_and_times() const {
-        std::shared_ptr<Slot> slot = current();
-        // A copy keeps its pieces while it reads.
-        if (TimesReader times = slot->readers_now().times) return times();
-        const FileList list = slot->list();
-        std::vector<SizeAndTime> out;
-        out.reserve(list->size());
-        for (const FileEntry& f : *list) out.push_back({f.size, f.modified});
-        return out;
-    }
-
-    // Copies of the records at `positions` (each below the list's length),
-    // in that order; a list still to be assembled is not assembled for them
-    // (the Dashboard's fifty largest files).
-    std::vector<FileEntry> entries_at(const std::vector<std::size_t>& positions) const {
-        std::shared_ptr<Slot> slot = current();
-        if (EntriesReader entries = slot->readers_now().entries) return entries(positions);
-        const FileList list = slot->list();
-        std::vector<FileEntry> out;
-        out.reserve(positions.size());
-        for (std::size_t i : positions) out.push_back((*list)[i]);
-        return out;
     }
 
 private:

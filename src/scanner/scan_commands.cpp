@@ -74,8 +74,9 @@ Answer find_empty_folders(CommandCall& call) {
 Answer find_large_files(CommandCall& call) {
     auto n = call.arg<std::uint64_t>("n");
     // Sizes first, whole records only for the n kept: the cached list is not assembled for fifty files.
-    const ScanCache& cache = call.cache();
-    return Answer::json(file_entries_json(cache.entries_at(largest_files_order(cache.sizes_and_times(), n))));
+    // Both from one snapshot: the positions mean nothing in another scan's list.
+    const ScanCache::Snapshot scan = call.cache().snapshot();
+    return Answer::json(file_entries_json(scan.entries_at(largest_files_order(scan.sizes_and_times(), n))));
 }
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -93,7 +94,7 @@ Answer get_stale_files(CommandCall& call) {
 }
 
 Answer get_storage_timeline(CommandCall& call) {
-    return Answer::json(timeline_json(storage_timeline(call.cache().sizes_and_times())));
+    return Answer::json(timeline_json(storage_timeline(call.cache().snapshot().sizes_and_times())));
 }
 
 }  // namespace

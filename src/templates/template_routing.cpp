@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <unordered_set>
 
@@ -144,12 +145,48 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 
+std::optional<FolderId> folder_id(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+// The folders that hold `folder`, outermost first, found along its real path
+// (links and ".." resolved); empty when it cannot be resolved.
+std::vector<FolderId> folders_above(const std::string& folder) {
+    std::vector<FolderId> above;
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return above;
+    std::vector<std::string> parts = path_components(real);
+    std::free(real);
+    if (!parts.empty()) parts.pop_back();  // the folder itself
+    std::string path;
+    for (const auto& part : parts) {
+        path = join_os_path(path, part);
+        if (auto id = folder_id(path)) above.push_back(*id);
+    }
+    return above;
+}
+
+// True when `folder` is one of `folders` (a file's folders, outermost
+// first): the file lies in it or below it, however either path is spelled.
+bool among_folders(const std::vector<FolderId>& folders, const std::string& folder) {
+    auto id = folder_id(folder);
+    return id && std::find(folders.begin(), folders.end(), *id) != folders.end();
+}
+
+// Every folder that holds the file being visited, outermost first, its own
+// folder last.
+using FolderChain = std::vector<FolderId>;
+using PlainFileVisit = std::function<void(const std::string&, const std::string&, const FolderChain&)>;
+
 // Depth first, in listing order, never through links below `folder` nor
 // into folders on another mount than the walk's start (`start_mount`,
 // nothing for the start itself). Folders that cannot be read are passed
-// over. Each plain file comes with its path, its name and its folder.
-void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> start_mount,
-                      const std::function<void(const std::string&, const std::string&, const FolderId&)>& visit) {
+// over. Each plain file comes with its path, its name and the folders that
+// hold it: `chain` (the folders above `folder` when called) and the walk's.
+void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> start_mount, FolderChain& chain,
+                      const PlainFileVisit& visit) {
     std::vector<std::pair<std::string, unsigned char>> entries;
     FolderId id;
     if (DIR* dir = ::opendir(folder.c_str())) {
@@ -166,14 +203,16 @@ void walk_plain_files(const std::string& folder, std::optional<std::uint64_t> st
         }
         ::closedir(dir);
     }
+    chain.push_back(id);
     for (const auto& [name, d_type] : entries) {
         const std::string path = join_os_path(folder, name);
         switch (entry_kind(path, d_type)) {
-            case EntryKind::plain_file: visit(path, name, id); break;
-            case EntryKind::folder: walk_plain_files(path, start_mount, visit); break;
+            case EntryKind::plain_file: visit(path, name, chain); break;
+            case EntryKind::folder: walk_plain_files(path, start_mount, chain, visit); break;
             case EntryKind::other: break;
         }
     }
+    chain.pop_back();
 }
 
 const std::string* route_for(const RouteTable& table, const std::string& extension) {
@@ -245,9 +284,12 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
         own.add(folder, folder_settings_file_name);
     }
 
-    walk_plain_files(source, std::nullopt,
-                     [&](const std::string& path, const std::string& raw_name, const FolderId& in_folder) {
-                         if (own.contains(in_folder, raw_name)) return;
+    // "Already in place" is judged by folder identity: a base spelled through
+    // a link, "..", or a trailing slash names the same folders as the source.
+    FolderChain chain = folders_above(source);
+    walk_plain_files(source, std::nullopt, chain,
+                     [&](const std::string& path, const std::string& raw_name, const FolderChain& in_folders) {
+                         if (own.contains(in_folders.back(), raw_name)) return;
                          // Theme files of other folders belong to those folders: moving them
                          // (an "ico" route, say) would take their theme away.
                          if (raw_name == folder_icon_file_name || raw_name == folder_settings_file_name) {
@@ -261,7 +303,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
                          }
                          const std::string extension = to_lower_unicode(*raw_extension);
                          const std::string* folder = route_for(table, extension);
-                         if (!folder || path_starts_with(path, *folder)) {
+                         if (!folder || among_folders(in_folders, *folder)) {
                              ++result.skipped;  // no folder for it, or already in place
                              return;
                          }

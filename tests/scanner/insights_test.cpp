@@ -116,3 +116,40 @@ TEST(InsightCommands, ReadTheCacheAndAnswerEmptyBeforeAnyScan) {
               R"([{"path":"/r/new","name":"new","size":9,"extension":"","category":"other","modified":)" +
                   std::to_string(now - 3600) + R"(,"created":0,"is_temp":false}])");
 }
+
+// The cache's readers run outside its lock, so a scan may end (or a failed
+// one install an empty list) between find_large_files ranking the sizes and
+// reading the records it kept. The answer must come from the list it ranked.
+TEST(InsightCommands, LargestFilesRanksAndReadsOneList) {
+    const std::vector<FileEntry> ranked{entry("a", 5), entry("b", 9), entry("c", 7)};
+    struct Case {
+        const char* what;
+        std::vector<FileEntry> installed_meanwhile;
+    };
+    const Case cases[] = {
+        {"another scan's list", {entry("x", 1), entry("y", 2), entry("z", 3)}},
+        {"a failed scan's empty list", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        // The scan's own readers are the seam: reading the sizes is when the
+        // next scan's list arrives.
+        h.cache.replace_later([ranked] { return ranked; }, {[&] {
+                                                                h.cache.replace(c.installed_meanwhile);
+                                                                std::vector<SizeAndTime> sizes;
+                                                                for (const auto& f : ranked)
+                                                                    sizes.push_back({f.size, f.modified});
+                                                                return sizes;
+                                                            },
+                                                            [ranked](const std::vector<std::size_t>& positions) {
+                                                                std::vector<FileEntry> out;
+                                                                for (std::size_t i : positions)
+                                                                    out.push_back(ranked.at(i));
+                                                                return out;
+                                                            }});
+        EXPECT_EQ(names(h.invoke_ok("find_large_files", R"({"n":2})")), (Names{"b", "c"}));
+        // The next call reads the list installed meanwhile.
+        EXPECT_EQ(h.invoke_ok("find_large_files", R"({"n":5})").size(), c.installed_meanwhile.size());
+    }
+}

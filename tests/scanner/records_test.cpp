@@ -126,7 +126,7 @@ TEST(ScanCache, ListHandedOverLaterIsAssembledOnceOnFirstRead) {
     EXPECT_EQ(assembled, 1);
     for (const auto& s : seen) EXPECT_EQ(s, seen[0]);
     EXPECT_EQ(*seen[0], plain_files(3));
-    EXPECT_EQ(cache.snapshot(), plain_files(3));
+    EXPECT_EQ(*cache.snapshot().files(), plain_files(3));
     EXPECT_EQ(assembled, 1);
 }
 
@@ -149,21 +149,21 @@ TEST(ScanCache, SizesTimesAndSomeRecordsAreReadWithoutAssemblingTheList) {
              for (std::size_t i : positions) out.push_back(plain_files(3)[i]);
              return out;
          }});
-    EXPECT_EQ(cache.sizes_and_times(), numbers);
-    EXPECT_EQ(cache.entries_at({2, 0}), (std::vector<FileEntry>{plain_files(3)[2], plain_files(3)[0]}));
+    EXPECT_EQ(cache.snapshot().sizes_and_times(), numbers);
+    EXPECT_EQ(cache.snapshot().entries_at({2, 0}), (std::vector<FileEntry>{plain_files(3)[2], plain_files(3)[0]}));
     EXPECT_EQ(assembled, 0);
     // Once the list exists it answers, and the pieces' readers are let go.
     const std::vector<FileEntry> files = *cache.files();
     std::vector<SizeAndTime> from_list;
     for (const auto& f : files) from_list.push_back({f.size, f.modified});
-    EXPECT_EQ(cache.sizes_and_times(), from_list);
-    EXPECT_EQ(cache.entries_at({1}), (std::vector<FileEntry>{files[1]}));
+    EXPECT_EQ(cache.snapshot().sizes_and_times(), from_list);
+    EXPECT_EQ(cache.snapshot().entries_at({1}), (std::vector<FileEntry>{files[1]}));
     EXPECT_EQ(read, 1);
     EXPECT_EQ(picked, 1);
     // A list handed over whole answers from itself.
     cache.replace(plain_files(2));
-    EXPECT_EQ(cache.sizes_and_times(), (std::vector<SizeAndTime>{{1, 0}, {2, 1'700'000'001}}));
-    EXPECT_EQ(cache.entries_at({}), std::vector<FileEntry>{});
+    EXPECT_EQ(cache.snapshot().sizes_and_times(), (std::vector<SizeAndTime>{{1, 0}, {2, 1'700'000'001}}));
+    EXPECT_EQ(cache.snapshot().entries_at({}), std::vector<FileEntry>{});
 }
 
 TEST(ScanCache, ReplacingALaterListNeverAssemblesIt) {

@@ -168,7 +168,7 @@ TEST(ScanDirectory, InsightsAreTheSameBeforeAndAfterTheCachedListIsAssembled) {
     Harness h;
     h.invoke_ok("scan_directory", scan_args(tmp.path()));
     // Read from the scan's own records: the list is not assembled for these.
-    const std::vector<SizeAndTime> early = h.cache.sizes_and_times();
+    const std::vector<SizeAndTime> early = h.cache.snapshot().sizes_and_times();
     const Json timeline = h.invoke_ok("get_storage_timeline");
     const Json largest = h.invoke_ok("find_large_files", R"({"n":40})");
     const Json all = h.invoke_ok("find_large_files", R"({"n":1000})");

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -435,4 +437,77 @@ TEST(TemplateRouting, FileWhosePathIsNotUnicodeIsReportedAndLeftInPlace) {
     Json undone = h.invoke_ok("undo_last");
     EXPECT_EQ(undone, Json({{"reverted", 1}, {"errors", Json::array()}}));
     EXPECT_EQ(read_file(dir / "src/good.pdf"), "good");
+}
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The undo log's text, or nothing when there is none.
+std::optional<std::string> undo_log_text(const std::string& data_dir) {
+    const std::string path = undo_log_path(data_dir);
+    return exists(path) ? std::optional(read_file(path)) : std::nullopt;
+}
+
+}  // namespace
+
+// Applied again, a template finds every file in its folder already, however
+// the base and the source name the folders: nothing moves or is copied onto
+// itself under a new name, and nothing is recorded.
+TEST(TemplateRouting, AppliedAgainLeavesSortedFilesWhereverThePathsLead) {
+    struct Case {
+        const char* what;
+        const char* base;  // under the test folder, as is the source
+        const char* source;
+    };
+    // deep/src holds the files; link names it; side is a folder beside it.
+    const Case cases[] = {
+        {"base through a link", "link", "deep/src"},
+        {"source through a link", "deep/src", "link"},
+        {"base with a trailing slash", "deep/src/", "deep/src"},
+        {"base through a link with a trailing slash", "link/", "deep/src"},
+        {"base through ..", "deep/side/../src", "deep/src"},
+        {"source through ..", "deep/src", "deep/side/../src"},
+        {"source through .. out of the template folder", "deep/src", "deep/src/Pictures/.."},
+        {"base through a link, then ..", "link/../src", "deep/src"},  // ".." of the link's target, not "src"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string src = dir / "deep/src";
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) write_file(src + "/" + name, name);
+        make_dirs(dir / "deep/side");
+        ASSERT_EQ(::symlink(src.c_str(), (dir / "link").c_str()), 0);
+        Harness h;
+        h.app.set_data_dir(dir / "data");
+        const Json folders = Json::array({folder("Pictures", {"jpg"})});
+
+        Json first =
+            h.invoke_ok("apply_template_with_routing", apply_args(dir / c.base, dir / c.source, folders, true, false));
+        ASSERT_EQ(first["routed"].size(), 3u);
+        const std::vector<std::string> sorted = names_in(src + "/Pictures");
+        EXPECT_EQ(read_file(src + "/Pictures/a.jpg"), "a.jpg");
+        EXPECT_FALSE(exists(src + "/a.jpg"));
+        const std::optional<std::string> log = undo_log_text(dir / "data");
+        h.app.clear_events();
+
+        for (bool move_files : {true, false}) {
+            SCOPED_TRACE(move_files ? "move" : "copy");
+            Json again = h.invoke_ok("apply_template_with_routing",
+                                     apply_args(dir / c.base, dir / c.source, folders, move_files, false));
+            EXPECT_EQ(again["routed"], Json::array());
+            EXPECT_EQ(again["skipped"], 3);
+            EXPECT_EQ(again["route_errors"], Json::array());
+            // The folder is there: created counts a folder already present.
+            EXPECT_EQ(again["folders_created"], first["folders_created"]);
+            EXPECT_EQ(names_in(src + "/Pictures"), sorted);
+            EXPECT_EQ(undo_log_text(dir / "data"), log);
+            EXPECT_TRUE(h.app.events().empty());
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/utf8.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tree_fixture.hpp"
@@ -78,10 +80,73 @@ TEST(InvokeTool, PrintsEachAnswerAsTheDispatcherGivesIt) {
     EXPECT_EQ(run.lines[2], "null");
 }
 
-TEST(InvokeTool, ARejectionStaysOnOneLine) {
-    ToolRun run = run_tool({"no\nsuch\r\ncommand", "{}", "cancel_scan", "{}"});
+// A rejection is one line of UTF-8 whatever bytes it quotes back: line
+// breaks as \n and \r, bytes that are not UTF-8 as \xHH, and a backslash
+// doubled, so that the escapes cannot be mistaken for text.
+TEST(InvokeTool, ARejectionIsOneLineOfUtf8) {
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"line breaks", "no\nsuch\r\ncommand", "error Command no\\nsuch\\r\\ncommand not found"},
+        {"bytes that are not UTF-8", "bad\xff\xfe", "error Command bad\\xFF\\xFE not found"},
+        {"a sequence cut short beside valid ones", "cut\xe2\x82 \xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x81",
+         "error Command cut\\xE2\\x82 \xc3\xa9t\xc3\xa9 \xf0\x9f\x93\x81 not found"},
+        {"an overlong form and a surrogate", "\xc0\xaf\xed\xa0\x80",
+         "error Command \\xC0\\xAF\\xED\\xA0\\x80 not found"},
+        {"backslashes that look like escapes", "a\\nb\\xFF\\", "error Command a\\\\nb\\\\xFF\\\\ not found"},
+    };
+    std::vector<std::string> args, expected;
+    for (const auto& c : cases) {
+        args.insert(args.end(), {c.command, "{}"});
+        expected.push_back(c.line);
+    }
+    args.insert(args.end(), {"cancel_scan", "{}"});
+    expected.push_back("null");
+    ToolRun run = run_tool(args);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"error Command no\\nsuch\\r\\ncommand not found", "null"}));
+    ASSERT_EQ(run.lines.size(), expected.size());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(run.lines[i], expected[i]);
+        EXPECT_TRUE(is_valid_utf8(run.lines[i]));
+    }
+    EXPECT_EQ(run.lines.back(), "null");
+}
+
+// Every line the tool writes, answers and events included, is UTF-8, also
+// where the arguments or the files' names are not.
+TEST(InvokeTool, EveryLineIsUtf8WhateverTheBytes) {
+    TempDir tmp;
+    TreeBuilder t(tmp.path());
+    t.file("ok.jpg", 1).file("bad\xff.jpg", 2).file("folder\xfe/inner\xfd.txt", 3);
+    const std::string opts = R"({"skip_system":false,"skip_hidden":false,"skip_temp":false,"extra_exclude":[]})";
+    const std::string scan = R"({"path":)" + Json(tmp.path()).dump() + R"(,"opts":)" + opts + "}";
+    const Json folders = Json::array({{{"id", "p"},
+                                       {"name", "Pictures"},
+                                       {"emoji", ""},
+                                       {"color", "#1a73e8"},
+                                       {"extensions", {"jpg", "txt"}},
+                                       {"subfolders", Json::array()}}});
+    const std::string route =
+        Json{{"base", tmp / "out"}, {"source", tmp.path()}, {"folders", folders}, {"moveFiles", true}, {"dryRun", true}}
+            .dump();
+    ToolRun run = run_tool({"scan_directory", scan, "list_folder_files", Json{{"folder", tmp.path()}}.dump(),
+                            "apply_template_with_routing", route, "get_folder_stats", "{\"path\":\"\xff\"}"},
+                           /*with_standard_error=*/true);
+    EXPECT_EQ(run.exit_status, 1);
+    std::vector<std::string> answers;
+    for (const std::string& line : run.lines) {
+        EXPECT_TRUE(is_valid_utf8(line)) << line;
+        if (!line.starts_with("event ")) answers.push_back(line);
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    // The bad argument's byte is quoted back escaped.
+    const std::string rejected = "error invalid args `path` for command `get_folder_stats`: ";
+    EXPECT_EQ(answers[3].rfind(rejected, 0), 0u) << answers[3];
+    EXPECT_NE(answers[3].find("\\xFF"), std::string::npos) << answers[3];
 }
 
 // Standard error carries the events, one per line: nothing else may come
