@@ -5,7 +5,7 @@
 //
 // Each answer is printed as one JSON line on standard output, a rejection as
 // "error TEXT" (a line feed or carriage return in TEXT written as \n or \r,
-// a byte that is not valid UTF-8 as \xHH, a backslash as \\); each event as
+// a byte that is not valid UTF-8 as \xHH); each event as
 // "event NAME PAYLOAD" on standard error. The exit status is 1 when any
 // command was rejected, 2 on bad usage.
 #include <malloc.h>
@@ -30,8 +30,8 @@ void usage() {
         "usage: larkhold-invoke COMMAND 'JSON-ARGS' [COMMAND 'JSON-ARGS' ...]\n"
         "Runs the commands in order through the dispatcher and prints each answer\n"
         "as one JSON line (or \"error TEXT\", line breaks in TEXT written as \\n\n"
-        "and \\r, bytes that are not valid UTF-8 as \\xHH, a backslash as \\\\);\n"
-        "events go to standard error.\n",
+        "and \\r, bytes that are not valid UTF-8 as \\xHH); events go to standard\n"
+        "error.\n",
         stderr);
 }
 
@@ -48,7 +48,8 @@ void write_line(std::FILE* f, std::string_view a, std::string_view b = {}) {
 
 // A rejection's text as one line of UTF-8, as every answer is: a line feed
 // or carriage return as \n or \r, a byte that is not part of valid UTF-8 (a
-// bad argument's bytes, quoted back) as \xHH, and so a backslash as \\.
+// bad argument's bytes, quoted back) as \xHH. Everything else, a backslash
+// included, is written as it is: callers read these texts as they were.
 std::string one_line(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -56,8 +57,8 @@ std::string one_line(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         char32_t cp;
-        if (c == '\n' || c == '\r' || c == '\\') {
-            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\\\";
+        if (c == '\n' || c == '\r') {
+            out += c == '\n' ? "\\n" : "\\r";
             ++i;
         } else if (int length = larkhold::decode_utf8_at(text, i, cp)) {
             out += text.substr(i, static_cast<std::size_t>(length));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <dirent.h>
@@ -168,12 +169,25 @@ std::vector<FolderId> folders_above(const std::string& folder) {
     return above;
 }
 
-// True when `folder` is one of `folders` (a file's folders, outermost
-// first): the file lies in it or below it, however either path is spelled.
-bool among_folders(const std::vector<FolderId>& folders, const std::string& folder) {
-    auto id = folder_id(folder);
-    return id && std::find(folders.begin(), folders.end(), *id) != folders.end();
-}
+// The target folders by identity, each looked up once: a walk of a million
+// files asks about the same few folders.
+class TargetFolders {
+public:
+    // True when `folder` is one of `folders` (a file's folders, outermost
+    // first): the file lies in it or below it, however either is spelled.
+    bool hold(const std::vector<FolderId>& folders, const std::string& folder) {
+        auto it = ids_.find(&folder);
+        if (it == ids_.end()) {
+            auto id = folder_id(folder);
+            if (!id) return false;  // not made (yet): nothing lies in it
+            it = ids_.emplace(&folder, *id).first;
+        }
+        return std::find(folders.begin(), folders.end(), it->second) != folders.end();
+    }
+
+private:
+    std::unordered_map<const std::string*, FolderId> ids_;  // by the route table's texts
+};
 
 // Every folder that holds the file being visited, outermost first, its own
 // folder last.
@@ -287,6 +301,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
     // "Already in place" is judged by folder identity: a base spelled through
     // a link, "..", or a trailing slash names the same folders as the source.
     FolderChain chain = folders_above(source);
+    TargetFolders targets;
     walk_plain_files(source, std::nullopt, chain,
                      [&](const std::string& path, const std::string& raw_name, const FolderChain& in_folders) {
                          if (own.contains(in_folders.back(), raw_name)) return;
@@ -303,7 +318,7 @@ TemplateApplyResult apply_template(const std::string& base, const std::string& s
                          }
                          const std::string extension = to_lower_unicode(*raw_extension);
                          const std::string* folder = route_for(table, extension);
-                         if (!folder || among_folders(in_folders, *folder)) {
+                         if (!folder || targets.hold(in_folders, *folder)) {
                              ++result.skipped;  // no folder for it, or already in place
                              return;
                          }
