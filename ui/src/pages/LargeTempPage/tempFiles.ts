@@ -1,4 +1,4 @@
-import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
+import { YIELD_MASK, type SlicedJob } from '../../lib/sliced';
 import { NOTHING_TRASHED } from '../../lib/trashed';
 import type { FileEntry, ScanResult } from '../../types/native';
 
@@ -9,12 +9,10 @@ export interface TempFiles {
 
 const NONE: TempFiles = { files: [], size: 0 };
 
-/** The scan's temporary and junk files still on disk, in scan order, and their summed size. */
-export function tempFiles(scan: ScanResult | null, trashed: ReadonlySet<string> = NOTHING_TRASHED): TempFiles {
-  return runToEnd(tempFilesJob(scan, trashed));
-}
-
-/** `tempFiles` as a job that yields every few thousand files. */
+/**
+ * The scan's temporary and junk files still on disk, in scan order, and
+ * their summed size; a job that yields every few thousand files.
+ */
 export function* tempFilesJob(
   scan: ScanResult | null,
   trashed: ReadonlySet<string> = NOTHING_TRASHED,
