@@ -48,7 +48,7 @@ export default function LargeTempPage() {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
   const trashed = trashedFrom(scanResult);
-  // Found before files went to the trash from another list of this scan.
+  // They may have been found before files went to the trash from another list of this scan.
   const largeFiles = useMemo(() => withoutTrashed(foundLarge, trashed), [foundLarge, trashed]);
   // A walk over the whole scan, in slices: the page draws meanwhile.
   const { value: temp } = useSlicedMemo(() => tempFilesJob(scanResult, trashed), [scanResult, trashed], scanResult);
