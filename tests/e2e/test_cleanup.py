@@ -202,3 +202,13 @@ class CleanupTest(AppTestCase):
         self.assertTrue(os.path.exists(old))
         wait_until(lambda: "tax 2019.pdf" not in self.main_text(), 20, "the row to go")
         self.assertIn("notes 2022.txt", self.main_text())
+
+        # The list is derived from the scan again for another period and on
+        # coming back to the page: the trashed file stays out of it.
+        self.click_text("2 yr")
+        wait_until(lambda: "No files older than 730 days" in self.main_text(), 20, "the 2 year list")
+        self.go_to("/recent")
+        wait_until(lambda: "Recent Files" in self.main_text(), 20, "the Recent Files page")
+        self.go_to("/stale")
+        self.wait_for_text("notes 2022.txt", 20)
+        self.assertNotIn("tax 2019.pdf", self.main_text())

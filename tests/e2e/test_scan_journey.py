@@ -2,11 +2,16 @@
 chooser, watch it scan, read the Dashboard, run Analyze All, cancel a scan,
 undo from the toast and use the keyboard shortcuts."""
 
+import json
 import math
 import os
+import subprocess
 import time
 
 from harness import DEFAULT_SCAN_OPTS, AppTestCase, record_url_handlers, wait_until, write_file
+from webdriver import environment_for
+
+INVOKE = os.path.join(os.environ.get("LARKHOLD_BUILD_DIR", "build"), "tools", "larkhold-invoke")
 
 # Collects the page's window events, to see what the shortcuts send.
 RECORD_EVENTS = """
@@ -120,11 +125,21 @@ class ScanJourneyTest(AppTestCase):
         label = self.app.invoke("list_undo_history")["ok"][0]["label"]
 
         self.wait_for_text(label)
+        # Another process logs a rename of its own meanwhile (its event reaches
+        # only its own windows): the toast's Undo still reverts the toast's batch.
+        other_src = write_file(os.path.join(self.home, "Documents", "other.txt"), "more")
+        other_dst = os.path.join(self.home, "Documents", "renamed.txt")
+        subprocess.run([INVOKE, "rename_files", json.dumps({"renames": [{"src": other_src, "dst": other_dst}]})],
+                       env=environment_for(self.home), check=True, capture_output=True)
+        [other] = [json.loads(line) for line in self.undo_log().splitlines()
+                   if json.loads(line)["entries"][0]["dst"] == other_dst]
+
         self.click_text("Undo")
         self.wait_for_text("Reverted 1 file")
         self.assertTrue(os.path.exists(src))
         self.assertFalse(os.path.exists(dst))
-        self.assertEqual(self.undo_log().strip(), "")
+        self.assertTrue(os.path.exists(other_dst))
+        self.assertEqual([json.loads(line)["id"] for line in self.undo_log().splitlines()], [other["id"]])
         wait_until(lambda: "Reverted 1 file" not in self.alert_texts(), 20, "the result to hide")
 
         # A batch sent to the trash: the toast can only show the trash.

@@ -5,6 +5,7 @@ import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deferred } from '../test/deferred';
 import { renderThemed } from '../test/withTheme';
 import type { UndoBatch, UndoResult } from '../types/native';
+import KeyboardShortcuts from './KeyboardShortcuts';
 import UndoToast from './UndoToast';
 
 const op = (label: string, n = 1): UndoBatch => ({
@@ -42,28 +43,33 @@ describe('undo toast for a logged operation', () => {
     ['three files moved back', { reverted: 3, errors: [] }, 'success', 'Reverted 3 files'],
     ['one file moved back', { reverted: 1, errors: [] }, 'success', 'Reverted 1 file'],
     ['nothing moved back', { reverted: 0, errors: [] }, 'success', 'Reverted 0 files'],
-    ['the log emptied meanwhile', { reverted: 0, errors: ['Nothing to undo.'] }, 'error', 'Nothing to undo.'],
+    [
+      'the batch reverted meanwhile',
+      { reverted: 0, errors: ['Operation id-Renamed 3 files not found.'] },
+      'error',
+      'Operation id-Renamed 3 files not found.',
+    ],
     [
       'a target taken',
       { reverted: 1, errors: ['/a/1: File exists (os error 17)', '/a/2: x'] },
       'error',
       '/a/1: File exists (os error 17)',
     ],
-    ['a rejected call', 'Command undo_last not found', 'error', 'Command undo_last not found'],
+    ['a rejected call', 'Command undo_by_id not found', 'error', 'Command undo_by_id not found'],
   ])('%s', async (_, answer, kind, message) => {
     const user = userEvent.setup();
     await mount();
     await nativeChange([op('Renamed 3 files'), op('Older')]);
     expect(await screen.findByText('Renamed 3 files')).toBeTruthy();
 
-    bridge().handle('undo_last', () => {
+    bridge().handle('undo_by_id', () => {
       if (typeof answer === 'string') throw answer;
       return answer;
     });
     await user.click(screen.getByRole('button', { name: 'Undo' }));
     const alert = await screen.findByText(message);
     expect(alert.closest('.MuiAlert-root')!.className).toContain(kind === 'success' ? 'Success' : 'Error');
-    expect(callsOf(bridge(), 'undo_last')).toHaveLength(1);
+    expect(callsOf(bridge(), 'undo_by_id')).toEqual([{ id: 'id-Renamed 3 files' }]);
     expect(callsOf(bridge(), 'open_recycle_bin')).toHaveLength(0);
     await waitFor(() => expect(screen.queryByText('Renamed 3 files')).toBeNull());
   });
@@ -103,14 +109,47 @@ describe('undo toast for a logged operation', () => {
   it('cannot start a second undo while one is running', async () => {
     const user = userEvent.setup();
     const answer = deferred<UndoResult>();
-    bridge().handle('undo_last', () => answer.promise);
+    bridge().handle('undo_by_id', () => answer.promise);
     await mount();
     await nativeChange([op('Renamed 2 files')]);
     await user.click(await screen.findByRole('button', { name: 'Undo' }));
     expect(screen.getByRole('button', { name: 'Undo' })).toHaveProperty('disabled', true);
     await act(async () => answer.resolve({ reverted: 2, errors: [] }));
     expect(await screen.findByText('Reverted 2 files')).toBeTruthy();
-    expect(callsOf(bridge(), 'undo_last')).toHaveLength(1);
+    expect(callsOf(bridge(), 'undo_by_id')).toHaveLength(1);
+  });
+
+  it('reverts the batch it names, not one logged after it was shown', async () => {
+    // A log the fake answers from: a batch of another window (or a journal
+    // folded in) lands on top without this page hearing `undo_changed`.
+    const log = [op('Renamed 2 files', 2)];
+    const revert = (batch: UndoBatch | undefined): UndoResult => {
+      if (!batch) return { reverted: 0, errors: ['Nothing to undo.'] };
+      log.splice(log.indexOf(batch), 1);
+      return { reverted: batch.entry_count, errors: [] };
+    };
+    bridge().handle('list_undo_batches', () => [...log]);
+    bridge().handle('undo_last', () => revert(log[0]));
+    bridge().handle('undo_by_id', ({ id }) => revert(log.find((b) => b.id === id)));
+    const user = userEvent.setup();
+    renderThemed(
+      <>
+        <UndoToast />
+        <KeyboardShortcuts />
+      </>,
+    );
+    await waitFor(() => expect(bridge().listenerCount('undo_changed')).toBe(1));
+    await act(async () => bridge().emit('undo_changed', null));
+    expect(await screen.findByText('Renamed 2 files')).toBeTruthy();
+    log.unshift(op('Moved 5 files', 5));
+
+    // Ctrl+Z only takes back trash batches of the page: it reverts nothing logged.
+    await user.keyboard('{Control>}z{/Control}');
+    expect(log.map((b) => b.label)).toEqual(['Moved 5 files', 'Renamed 2 files']);
+
+    await user.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(await screen.findByText('Reverted 2 files')).toBeTruthy();
+    expect(log.map((b) => b.label)).toEqual(['Moved 5 files']);
   });
 });
 
@@ -125,7 +164,7 @@ describe('undo toast for a batch sent to the trash', () => {
     const message = await screen.findByText('Open Trash to restore deleted files.');
     expect(message.closest('.MuiAlert-root')!.className).toContain('Success');
     expect(callsOf(bridge(), 'open_recycle_bin')).toHaveLength(1);
-    expect(callsOf(bridge(), 'undo_last')).toHaveLength(0);
+    expect(callsOf(bridge(), 'undo_by_id')).toHaveLength(0);
   });
 
   it('says so when the trash cannot be opened', async () => {

@@ -13,7 +13,7 @@ import type { UndoBatch, UndoResult } from '../types/native';
 
 interface Toast {
   label: string;
-  /** The logged operation "Undo" reverts; absent for a batch sent to the trash. */
+  /** The logged batch "Undo" reverts, by its id; absent for a batch sent to the trash. */
   nativeOp?: UndoBatch;
 }
 
@@ -37,7 +37,7 @@ export function trashFailure(error: unknown): UndoOutcome {
   };
 }
 
-/** Offers to undo the newest logged operation or the newest batch sent to the trash. */
+/** Offers to undo the newest logged batch it heard of, or the newest batch sent to the trash. */
 export default function UndoToast() {
   const [toast, setToast] = useState<Toast | null>(null);
   const [busy, setBusy] = useState(false);
@@ -81,7 +81,8 @@ export default function UndoToast() {
     let outcome: UndoOutcome;
     if (toast.nativeOp) {
       try {
-        outcome = undoOutcome(await invoke('undo_last'));
+        // By id: the newest batch by now may be another window's, or one folded in since.
+        outcome = undoOutcome(await invoke('undo_by_id', { id: toast.nativeOp.id }));
       } catch (err) {
         outcome = { kind: 'error', message: errorText(err) };
       }

@@ -41,15 +41,16 @@ describe('NameText', () => {
   it('boxes each hidden character as a mark of its own and leaves plain names alone', () => {
     const { container } = renderThemed(
       <p>
-        <NameText text={'a\u202eb  c'} />|<NameText text="plain.txt" />
+        <NameText text={'a\u202eb  c\u00a0d'} />|<NameText text="plain.txt" />
       </p>,
     );
-    expect(container.textContent).toBe('a⟨U+202E⟩b␣␣c|plain.txt');
+    expect(container.textContent).toBe('a⟨U+202E⟩b␣␣c⟨U+00A0⟩d|plain.txt');
     const marks = [...container.querySelectorAll('.lh-mark')];
     expect(marks.map((m) => [m.textContent, m.getAttribute('title')])).toEqual([
       ['⟨U+202E⟩', 'Character U+202E'],
       ['␣', 'Character U+0020'],
       ['␣', 'Character U+0020'],
+      ['⟨U+00A0⟩', 'Character U+00A0'],
     ]);
   });
 });

@@ -1,6 +1,8 @@
 import { useCallback, useMemo } from 'react';
 import type { FileTableSelection } from '../components/FileTable';
 import { pickedPathsJob, type FileSort } from '../lib/fileList';
+import { noteTrashed } from '../lib/trashed';
+import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
 import { useDeletion, type Deletion } from './useDeletion';
 import { useFileView } from './useFileView';
@@ -15,7 +17,10 @@ export interface FileListOptions {
   filter: string;
   /** The undo toast's noun for deleted files ("stale file"). */
   undoNoun: string;
-  /** Takes the files that went to the trash out of the page's list. */
+  /**
+   * Takes the files that went to the trash out of the page's list. They are
+   * noted beside the scan first, so lists derived from it later leave them out.
+   */
   onDeleted: (gone: ReadonlySet<string>) => void;
 }
 
@@ -43,7 +48,8 @@ export interface FileList {
  * trash: the buttons, the frame's shortcuts (Ctrl+A, Delete, Escape) and the
  * table all act on the same shown files and selection. Nothing is deleted
  * while nothing is selected or a deletion runs; files that went leave the
- * list and the selection, files that failed stay in both.
+ * list and the selection, files that failed stay in both. Files that went
+ * stay out of every list of the same scan (see lib/trashed).
  */
 export function useFileList({ files, sort, filter, undoNoun, onDeleted }: FileListOptions): FileList {
   const { shown, busy } = useFileView(files, sort, filter);
@@ -66,6 +72,7 @@ export function useFileList({ files, sort, filter, undoNoun, onDeleted }: FileLi
     if (paths.length === 0) return;
     const gone = await deletion.run(paths);
     if (!gone || gone.size === 0) return;
+    noteTrashed(useAppStore.getState().scanResult, gone);
     onDeleted(gone);
     selection.drop(gone);
   };

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge';
 import { filesByAgeJob, nowSeconds, type AgeCommand } from '../lib/filesByAge';
 import { runInSlices } from '../lib/sliced';
+import { trashedFrom, withoutTrashed } from '../lib/trashed';
 import type { FileEntry, ScanResult } from '../types/native';
 
 export interface FilesByAge {
@@ -19,9 +20,10 @@ const NONE: FileEntry[] = [];
  * opens and again when the period or the scan changes. They are picked from
  * the scan's own records in the page, in slices, exactly as the command
  * would answer them (see lib/filesByAge); only a list the page cannot judge
- * exactly is asked of the command. A rejected call keeps the last list; a
- * result overtaken by a newer request is dropped. Leaving the page lets go
- * of the list: it lives in this page's state only.
+ * exactly is asked of the command. Either way the files sent to the trash
+ * from a list of this scan are left out. A rejected call keeps the last
+ * list; a result overtaken by a newer request is dropped. Leaving the page
+ * lets go of the list: it lives in this page's state only.
  */
 export function useFilesByAge(command: AgeCommand, days: number, scan: ScanResult | null): FilesByAge {
   const [files, setFiles] = useState<FileEntry[]>(NONE);
@@ -36,11 +38,12 @@ export function useFilesByAge(command: AgeCommand, days: number, scan: ScanResul
       if (list) setFiles(list);
       setLoading(false);
     };
-    const cancel = runInSlices(filesByAgeJob(scan.files, command, days, nowSeconds()), (list) => {
+    const trashed = trashedFrom(scan);
+    const cancel = runInSlices(filesByAgeJob(scan.files, command, days, nowSeconds(), trashed), (list) => {
       if (list) done(list);
       else
         invoke(command, { days })
-          .then(done)
+          .then((answer) => done(withoutTrashed(answer, trashed)))
           .catch(() => done(null));
     });
     return () => {

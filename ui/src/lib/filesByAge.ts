@@ -4,9 +4,10 @@
 // same rule over the same list gives what `get_recent_files` and
 // `get_stale_files` answer, in the same order, while the page keeps no
 // second copy of several hundred thousand records: the result holds the
-// scan's own objects.
+// scan's own objects. Files the page sent to the trash are left out.
 import type { FileEntry } from '../types/native';
 import { YIELD_MASK, type SlicedJob } from './sliced';
+import { NOTHING_TRASHED } from './trashed';
 
 export type AgeCommand = 'get_recent_files' | 'get_stale_files';
 
@@ -20,15 +21,17 @@ export function nowSeconds(): number {
 /**
  * The files the command would answer for `days` at `now`: recent keeps
  * `modified` ≥ cutoff, newest first; stale keeps 0 < `modified` < cutoff,
- * oldest first; equal times keep scan order. Null when the list holds a
- * time the page cannot compare exactly (beyond 2^53) or `days` is out of
- * the range the page offers: the caller then asks the command.
+ * oldest first; equal times keep scan order; the paths in `trashed` are
+ * left out. Null when the list holds a time the page cannot compare exactly
+ * (beyond 2^53) or `days` is out of the range the page offers: the caller
+ * then asks the command.
  */
 export function* filesByAgeJob(
   files: readonly FileEntry[],
   command: AgeCommand,
   days: number,
   now: number,
+  trashed: ReadonlySet<string> = NOTHING_TRASHED,
 ): SlicedJob<FileEntry[] | null> {
   const cutoff = now - days * SECONDS_PER_DAY;
   if (!Number.isSafeInteger(days) || !Number.isSafeInteger(cutoff)) return null;
@@ -41,10 +44,11 @@ export function* filesByAgeJob(
   let count = 0;
   // Times in [0, 2^32) sort by two 16-bit digit passes; anything else by comparison.
   let small = true;
+  const skipTrashed = trashed.size > 0;
   for (let i = 0; i < n; i++) {
     const m = files[i].modified;
     if (!Number.isSafeInteger(m)) return null;
-    if (recent ? m >= cutoff : m > 0 && m < cutoff) {
+    if ((recent ? m >= cutoff : m > 0 && m < cutoff) && !(skipTrashed && trashed.has(files[i].path))) {
       kept[count] = i;
       times[count++] = m;
       if (m >>> 0 !== m) small = false;

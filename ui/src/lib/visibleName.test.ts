@@ -21,7 +21,17 @@ describe('visible names', () => {
     ['a b', 'a b'],
     [' lead', '␣lead'],
     ['trail.txt ', 'trail.txt␣'],
-    ['a\u00a0 b', 'a␣␣b'],
+    // Any other blank passes for a plain space wherever it is: marked by its code.
+    ['a\u00a0b.txt', 'a⟨U+00A0⟩b.txt'],
+    ['a\u00a0 b', 'a⟨U+00A0⟩ b'],
+    ['\u3000lead', '⟨U+3000⟩lead'],
+    // Look-alike blanks of other classes: the braille blank, the Hangul fillers, the Mongolian vowel separator.
+    ['a\u2800b', 'a⟨U+2800⟩b'],
+    ['a\u3164b', 'a⟨U+3164⟩b'],
+    ['a\uffa0b', 'a⟨U+FFA0⟩b'],
+    ['a\u115f\u1160b', 'a⟨U+115F⟩⟨U+1160⟩b'],
+    ['a\u180eb', 'a⟨U+180E⟩b'],
+    ['\u{1f468}\u200d\u2800', '\u{1f468}⟨U+200D⟩⟨U+2800⟩'],
     // A joiner or selector between letters of ASCII names is hidden; in an emoji it is drawn.
     ['ab\u200dc', 'ab⟨U+200D⟩c'],
     ['\u{1f468}\u200d\u{1f469}\u200d\u{1f467}.png', '\u{1f468}\u200d\u{1f469}\u200d\u{1f467}.png'],
@@ -40,8 +50,27 @@ describe('visible names', () => {
     expect(visibleName(name)).toBe(shown);
   });
 
+  // Every space separator but the plain space.
+  const UNICODE_SPACES = [0xa0, 0x1680, ...Array.from({ length: 11 }, (_, i) => 0x2000 + i), 0x202f, 0x205f, 0x3000];
+
+  const hex = (cp: number) => cp.toString(16).toUpperCase().padStart(4, '0');
+  it.each(UNICODE_SPACES.map((cp) => [hex(cp), cp]))('marks U+%s between words by its code', (code, cp) => {
+    expect(visibleName(`a${String.fromCodePoint(cp)}b.txt`)).toBe(`a⟨U+${code}⟩b.txt`);
+  });
+
   it('tells names apart that only hidden characters tell apart', () => {
-    const names = ['a.txt', 'a\u200b.txt', 'a\u200c.txt', 'a.txt\n', 'a  .txt', 'a .txt'];
+    const names = [
+      'a.txt',
+      'a\u200b.txt',
+      'a\u200c.txt',
+      'a.txt\n',
+      'a  .txt',
+      'a .txt',
+      'a b.txt',
+      'a  b.txt',
+      'a\u00a0 b.txt',
+      ...UNICODE_SPACES.map((cp) => `a${String.fromCodePoint(cp)}b.txt`),
+    ];
     expect(new Set(names.map(visibleName)).size).toBe(names.length);
   });
 

@@ -1,26 +1,29 @@
 // Names as they are, not as they look. A name can hold characters that are
 // never drawn (zero-width ones, a newline), that reorder the text around them
 // (a right-to-left override makes "invoice‮gpj.exe" read "invoiceexe.jpg"),
-// or blanks that HTML folds into one. Such characters are shown as marks, so
-// two names that differ are seen to differ and the file acted on is the one
-// the user read.
+// blanks that HTML folds into one, or blanks that pass for a plain space.
+// Such characters are shown as marks, so two names that differ are seen to
+// differ and the file acted on is the one the user read.
 
 /** A piece of a name: plain text, or one hidden character (or blank) shown as a mark. */
 export type NamePiece = { text: string; mark: false } | { text: string; mark: true; codePoint: number };
 
 // Invisible or reordering: controls, format characters (bidi controls,
-// zero-width ones, tags), what Unicode says to ignore by default, and the
-// line and paragraph separators.
-const HIDDEN = /^[\p{Cc}\p{Cf}\p{DI}\p{Zl}\p{Zp}]$/u;
-const BLANK = /^\p{Zs}$/u;
-const SUSPECT = /[\p{Cc}\p{Cf}\p{DI}\p{Zl}\p{Zp}]|^\p{Zs}|\p{Zs}$|\p{Zs}\p{Zs}/u;
+// zero-width ones, tags), what Unicode says to ignore by default (the Hangul
+// fillers among them), and the line and paragraph separators. Blanks other
+// than the plain space (no-break, ideographic, the typographic widths…) and
+// the braille blank look like a plain space: they are marked wherever they
+// are. Plain spaces are marked only where HTML would fold or drop them.
+const HIDDEN = /^(?! )[\p{Cc}\p{Cf}\p{DI}\p{Zl}\p{Zp}\p{Zs}\u2800]$/u;
+const SUSPECT = /(?! )[\p{Cc}\p{Cf}\p{DI}\p{Zl}\p{Zp}\p{Zs}\u2800]|^ | $| {2}/u;
+const SPACE = 0x20;
 
 // Joiners and selectors that are part of what is drawn: emoji sequences
 // (👨‍👩‍👧, ❤️, flags) and the joining of scripts that use them (Persian, Indic).
 const ZWNJ_ZWJ = /^[\u200c\u200d]$/u;
 const SELECTOR = /^[\ufe00-\ufe0f\u{e0100}-\u{e01ef}]$/u;
 const TAG = /^[\u{e0020}-\u{e007f}]$/u;
-const DRAWN = /^[^\p{ASCII}\p{Z}\p{C}]$/u;
+const DRAWN = /^[^\p{ASCII}\p{Z}\p{C}\u2800]$/u;
 const KEYCAP_BASE = /^[#*0-9]$/u;
 
 function drawnInPlace(cp: string, before: string | undefined, after: string | undefined): boolean {
@@ -31,9 +34,9 @@ function drawnInPlace(cp: string, before: string | undefined, after: string | un
   return false;
 }
 
-/** How a hidden character or a blank is written: "⟨U+202E⟩", "␣". */
+/** How a hidden character or a plain space is written: "⟨U+202E⟩", "␣". */
 export function markText(codePoint: number): string {
-  if (BLANK.test(String.fromCodePoint(codePoint))) return '␣';
+  if (codePoint === SPACE) return '␣';
   return `⟨U+${codePoint.toString(16).toUpperCase().padStart(4, '0')}⟩`;
 }
 
@@ -46,11 +49,11 @@ export function namePieces(name: string): NamePiece[] {
   cps.forEach((cp, i) => {
     const before = cps[i - 1];
     const after = cps[i + 1];
-    const blank = BLANK.test(cp);
-    // A blank is marked where HTML would fold or drop it: in a run, or at either end.
-    const marked = blank
-      ? i === 0 || i === cps.length - 1 || BLANK.test(before ?? '') || BLANK.test(after ?? '')
-      : HIDDEN.test(cp) && !drawnInPlace(cp, before, after);
+    // A plain space is marked where HTML would fold or drop it: in a run, or at either end.
+    const marked =
+      cp === ' '
+        ? i === 0 || i === cps.length - 1 || before === ' ' || after === ' '
+        : HIDDEN.test(cp) && !drawnInPlace(cp, before, after);
     if (!marked) {
       plain += cp;
       return;

@@ -96,7 +96,8 @@ export default function HistoryPage() {
     const kept = new Set<UndoOp>(filtered);
     return items.filter((_, i) => kept.has(ops[i]));
   }, [items, ops, filtered]);
-  // Two batches recorded in the same second share an id; the key tells them apart.
+  // Ids are unique in the log as it is recorded now; the count keeps the keys
+  // apart should a log written by hand or by an older build repeat one.
   const keys = useMemo(() => {
     const seen = new Map<string, number>();
     return (items ?? []).map((item) => {

@@ -26,10 +26,10 @@ const temp = [
   fileEntry('/home/me/build.log', { size: 2 * KB, is_temp: true }),
   fileEntry('/home/me/Thumbs.db', { size: 1 * KB, is_temp: true }),
 ];
-const scan = scanResult({ files: [...large, ...temp] });
 
 async function open(state = {}) {
-  renderApp('/large-files', { scanResult: scan, largeFiles: large, ...state });
+  // A scan of its own for each test: what went to the trash is kept beside the scan.
+  renderApp('/large-files', { scanResult: scanResult({ files: [...large, ...temp] }), largeFiles: large, ...state });
   // The page's chunk loads on first use, slowly on a busy machine.
   await screen.findByRole('heading', { name: 'File Cleaner' });
 }

@@ -22,7 +22,8 @@ import { formatBytes } from '../lib/format';
 import { markScan, useAppStore } from '../store/useAppStore';
 import { useSlicedMemo } from '../hooks/useSlicedMemo';
 import type { FileEntry } from '../types/native';
-import { noteTrashed, tempFilesJob, trashedFrom } from './LargeTempPage/tempFiles';
+import { trashedFrom, withoutTrashed } from '../lib/trashed';
+import { tempFilesJob } from './LargeTempPage/tempFiles';
 
 const NO_FILES: FileEntry[] = [];
 
@@ -36,7 +37,7 @@ const COLUMNS = [
 ];
 
 export default function LargeTempPage() {
-  const largeFiles = useAppStore((s) => s.largeFiles);
+  const foundLarge = useAppStore((s) => s.largeFiles);
   const scanResult = useAppStore((s) => s.scanResult);
   const setLargeFiles = useAppStore((s) => s.setLargeFiles);
 
@@ -47,6 +48,8 @@ export default function LargeTempPage() {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
   const trashed = trashedFrom(scanResult);
+  // They may have been found before files went to the trash from another list of this scan.
+  const largeFiles = useMemo(() => withoutTrashed(foundLarge, trashed), [foundLarge, trashed]);
   // A walk over the whole scan, in slices: the page draws meanwhile.
   const { value: temp } = useSlicedMemo(() => tempFilesJob(scanResult, trashed), [scanResult, trashed], scanResult);
   // Until the walk ends, the scan's own totals (exact while nothing went to the trash).
@@ -60,7 +63,6 @@ export default function LargeTempPage() {
     undoNoun: 'file',
     // A file can be on both tabs (a big log): it leaves both.
     onDeleted: (gone) => {
-      noteTrashed(scanResult, gone);
       redraw();
       setLargeFiles(useAppStore.getState().largeFiles.filter((f) => !gone.has(f.path)));
     },

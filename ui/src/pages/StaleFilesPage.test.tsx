@@ -11,8 +11,8 @@ import type { FileEntry } from '../types/native';
 import { daysSince } from './StaleFilesPage';
 
 const bridge = installFakeBridge();
-// The route loads the page's code on first showing; load it before any test is timed.
-beforeAll(() => import('./StaleFilesPage'));
+// The routes load their pages' code on first showing; load it before any test is timed.
+beforeAll(() => Promise.all([import('./StaleFilesPage'), import('./RecentFilesPage'), import('./LargeTempPage')]));
 beforeEach(() => localStorage.clear());
 
 const KB = 1024;
@@ -165,6 +165,31 @@ describe('Stale Files', () => {
     expect(await screen.findByText('No files older than 730 days')).toBeTruthy();
   });
 
+  it('keeps a trashed file out of the list until the next scan', async () => {
+    const user = userEvent.setup();
+    bridge().handle('delete_files', () => deleteResult(1));
+    await openStale();
+    await select(user, 'tape.wav');
+    await user.click(screen.getByRole('button', { name: 'Delete 1 · 10 KB' }));
+    await screen.findByText('Deleted 1 files.');
+    expect(names()).toEqual(['report.pdf', 'photo.jpg']);
+
+    // Another period, and the page opened again: both derive the list from the scan anew.
+    await user.click(screen.getByRole('button', { name: '2 yr' }));
+    await waitFor(() => expect(names()).toEqual(['report.pdf']));
+    await user.click(screen.getByRole('button', { name: 'Recent Files' }));
+    await screen.findByRole('heading', { name: 'Recent Files' });
+    await user.click(screen.getByRole('button', { name: 'Stale Files' }));
+    await screen.findByRole('heading', { name: 'Stale Files' });
+    await waitFor(() => expect(names()).toEqual(['report.pdf', 'photo.jpg']));
+    expect(screen.getByText('2 files')).toBeTruthy();
+
+    // A new scan is what is on disk now: its files are all listed.
+    const files = useAppStore.getState().scanResult!.files;
+    act(() => useAppStore.getState().setScanResult(scanResult({ files: [...files] })));
+    await waitFor(() => expect(names()).toEqual(['report.pdf', 'tape.wav', 'photo.jpg']));
+  });
+
   it('shows the age in whole days in the date tooltip', async () => {
     const user = userEvent.setup();
     await openStale([fileEntry('/home/me/x.txt', { modified: daysAgo(200 + 5 / 24) })]);
@@ -188,5 +213,33 @@ describe('Stale Files', () => {
   it('needs a scan', async () => {
     renderApp('/stale');
     expect(await screen.findByText('Run a scan first to detect stale files.', {})).toBeTruthy();
+  });
+});
+
+describe('a file sent to the trash from one list', () => {
+  it('is in no other list of the same scan', async () => {
+    const user = userEvent.setup();
+    bridge().handle('delete_files', ({ paths }) => deleteResult(paths.length));
+    const oldMovie = fileEntry('/home/me/old/movie.mkv', { size: 900 * KB, modified: daysAgo(900), category: 'video' });
+    const newMovie = fileEntry('/home/me/new/movie.mkv', { size: 800 * KB, modified: daysAgo(2), category: 'video' });
+    const note = fileEntry('/home/me/new/note.txt', { size: KB, modified: daysAgo(1) });
+    renderApp('/stale', {
+      scanResult: scanResult({ files: [oldMovie, newMovie, note] }),
+      largeFiles: [oldMovie, newMovie],
+    });
+    await screen.findByRole('heading', { name: 'Stale Files' });
+    await user.click(await screen.findByRole('checkbox', { name: 'Select movie.mkv' }));
+    await user.click(screen.getByRole('button', { name: /^Delete 1/ }));
+    await screen.findByText('Deleted 1 files.');
+
+    // The large files were found before: the one gone is not among them.
+    await user.click(screen.getByRole('button', { name: 'Large & Temp' }));
+    await waitFor(() => expect(tableColumn('Large files', 6)).toEqual(['/home/me/new/movie.mkv']));
+    await user.click(screen.getByRole('checkbox', { name: 'Select movie.mkv' }));
+    await user.click(screen.getByRole('button', { name: /^Delete selected/ }));
+    await screen.findByText('Deleted 1 files.');
+
+    await user.click(screen.getByRole('button', { name: 'Recent Files' }));
+    await waitFor(() => expect(tableColumn('Recent files', 0)).toEqual(['note.txt']));
   });
 });

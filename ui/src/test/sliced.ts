@@ -13,11 +13,15 @@ export function stepped<T>(job: SlicedJob<T>): { value: T; pauses: number } {
   }
 }
 
-/** A summary worked out a step per slice pauses, and ends with the one-go result. */
-export function expectSlicedLikeOneGo<T>(job: SlicedJob<T>, oneGo: T): void {
+/**
+ * A job run a step per slice pauses, and ends with `expected`, which the
+ * caller works out the plain way: never by running the same job (as its
+ * one-go wrapper does), which would agree with itself whatever it computes.
+ */
+export function expectSlicedToEqual<T>(job: SlicedJob<T>, expected: T): void {
   const { value, pauses } = stepped(job);
   expect(pauses).toBeGreaterThan(0);
-  expect(value).toEqual(oneGo);
+  expect(value).toEqual(expected);
 }
 
 // Ten thousand files in runs of one folder, as a scan lists them, with some

@@ -7,6 +7,7 @@ import {
   filesByCategory,
   filesByCategoryJob,
   PREVIEW_FILES,
+  RENAME_CATEGORIES,
   recordRenames,
   renamesToApply,
   resultText,
@@ -15,7 +16,7 @@ import {
   withRenames,
   type RuleSwitch,
 } from './renameRules';
-import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
+import { expectSlicedToEqual, SCANNED_FILES } from '../../test/sliced';
 
 describe('rule switches', () => {
   const on = { ...DEFAULT_RENAME_RULE, sequential: true, add_date_prefix: true, lowercase: true };
@@ -107,7 +108,13 @@ describe('selection and apply', () => {
 });
 
 describe('files by category worked out in slices', () => {
-  it('equal the one-go result', () => {
-    expectSlicedLikeOneGo(filesByCategoryJob(SCANNED_FILES), filesByCategory(SCANNED_FILES));
+  it('count each category and keep its first files in scan order', () => {
+    const plain = Object.fromEntries(
+      RENAME_CATEGORIES.map((category) => {
+        const files = SCANNED_FILES.filter((f) => f.category === category);
+        return [category, { count: files.length, first: files.slice(0, PREVIEW_FILES) }];
+      }),
+    );
+    expectSlicedToEqual(filesByCategoryJob(SCANNED_FILES), plain);
   });
 });

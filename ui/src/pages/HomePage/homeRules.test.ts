@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import { DEFAULT_SCAN_OPTIONS } from '../../store/useAppStore';
 import type { DriveInfo, ScanOptions } from '../../types/native';
 import { scanResult } from '../../test/renderApp';
-import { SCAN_STEPS, addExclusion, homeStep, removeExclusion, toggleOption, usedPercent } from './homeRules';
+import {
+  SCAN_OPTION_CHIPS,
+  SCAN_STEPS,
+  addExclusion,
+  homeStep,
+  removeExclusion,
+  toggleOption,
+  usedPercent,
+} from './homeRules';
 import { ringColor } from './UsageRing';
 
 const drive = (over: Partial<DriveInfo> = {}): DriveInfo => ({
@@ -79,5 +87,28 @@ describe('drive usage', () => {
     [90.1, 'error'],
   ])('a ring at %d % is %s', (percent, colour) => {
     expect(ringColor(percent)).toBe(colour);
+  });
+});
+
+describe('the Skip Temp tooltip', () => {
+  it('names every folder the scanner leaves out for it, and no path of another system', () => {
+    const tooltip = SCAN_OPTION_CHIPS.find((c) => c.key === 'skip_temp')!.tooltip;
+    const words = new Set(tooltip.toLowerCase().split(/[\s,()/]+/));
+    // The scanner's temporary and cache folder names.
+    const skipped = [
+      'tmp',
+      'temp',
+      'cache',
+      'caches',
+      'thumbnails',
+      'node_modules',
+      '.gradle',
+      '.npm',
+      '.cargo',
+      '__pycache__',
+      '.git',
+    ];
+    expect(skipped.filter((name) => !words.has(name))).toEqual([]);
+    expect(tooltip).not.toMatch(/appdata|\\/i);
   });
 });

@@ -12,9 +12,11 @@ export const SYSTEM_FOLDER_HINTS = [
   '$Recycle.Bin',
 ];
 
+// Folders of these names are left out wherever they are, in any case.
 export const TEMP_FOLDER_HINTS = [
-  'Temp / Tmp folders',
-  'AppData/Local/Temp',
+  'Temp / Tmp folders (/tmp, /var/tmp)',
+  'cache / caches',
+  'thumbnails',
   'node_modules',
   '.gradle / .npm / .cargo caches',
   '__pycache__',

@@ -1,4 +1,5 @@
-import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
+import { YIELD_MASK, type SlicedJob } from '../../lib/sliced';
+import { NOTHING_TRASHED } from '../../lib/trashed';
 import type { FileEntry, ScanResult } from '../../types/native';
 
 export interface TempFiles {
@@ -7,28 +8,11 @@ export interface TempFiles {
 }
 
 const NONE: TempFiles = { files: [], size: 0 };
-const NOTHING_TRASHED: ReadonlySet<string> = new Set();
 
-// The scan result is a snapshot that a deletion does not change: the paths
-// this page sent to the trash are kept beside it, for as long as it lives.
-// Each note makes a new set, so a page can tell by identity that it changed.
-const trashedByScan = new WeakMap<ScanResult, ReadonlySet<string>>();
-
-/** The paths of `scan` that went to the trash from this page. */
-export function trashedFrom(scan: ScanResult | null): ReadonlySet<string> {
-  return (scan && trashedByScan.get(scan)) ?? NOTHING_TRASHED;
-}
-
-export function noteTrashed(scan: ScanResult | null, gone: ReadonlySet<string>): void {
-  if (scan) trashedByScan.set(scan, new Set([...trashedFrom(scan), ...gone]));
-}
-
-/** The scan's temporary and junk files still on disk, in scan order, and their summed size. */
-export function tempFiles(scan: ScanResult | null, trashed: ReadonlySet<string> = NOTHING_TRASHED): TempFiles {
-  return runToEnd(tempFilesJob(scan, trashed));
-}
-
-/** `tempFiles` as a job that yields every few thousand files. */
+/**
+ * The scan's temporary and junk files still on disk, in scan order, and
+ * their summed size; a job that yields every few thousand files.
+ */
 export function* tempFilesJob(
   scan: ScanResult | null,
   trashed: ReadonlySet<string> = NOTHING_TRASHED,

@@ -4,7 +4,7 @@ import { averageSize, extensionStats, extensionStatsJob, NO_EXTENSION, topExtens
 import { DATE_LOCALE, DATE_OPTIONS } from '../../lib/format';
 import { buildReportCsvBlob, csvField, dayCachedFormatDate, reportCsv } from './reportCsv';
 import { fileEntry } from '../../test/files';
-import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
+import { expectSlicedToEqual, SCANNED_FILES } from '../../test/sliced';
 
 function file(over: Partial<FileEntry>): FileEntry {
   return fileEntry('/home/me/a.txt', { size: 1, category: 'document', ...over });
@@ -168,7 +168,15 @@ describe('day-cached dates', () => {
 });
 
 describe('extension statistics worked out in slices', () => {
-  it('equal the one-go result', () => {
-    expectSlicedLikeOneGo(extensionStatsJob(SCANNED_FILES), extensionStats(SCANNED_FILES));
+  it('count and sum each extension, in the order extensions are first seen', () => {
+    const keyOf = (f: FileEntry) => f.extension || NO_EXTENSION;
+    const keys = [...new Set(SCANNED_FILES.map(keyOf))];
+    const plain = new Map(
+      keys.map((extension) => {
+        const files = SCANNED_FILES.filter((f) => keyOf(f) === extension);
+        return [extension, { extension, count: files.length, size: files.reduce((sum, f) => sum + f.size, 0) }];
+      }),
+    );
+    expectSlicedToEqual(extensionStatsJob(SCANNED_FILES), plain);
   });
 });

@@ -11,7 +11,8 @@ import {
   treemapItems,
   type FolderNode,
 } from './treemapData';
-import { expectSlicedLikeOneGo, SCANNED_FILES } from '../../test/sliced';
+import { joinPath } from '../../lib/posixPath';
+import { expectSlicedToEqual, SCANNED_FILES } from '../../test/sliced';
 
 const MB = 1024 * 1024;
 
@@ -108,8 +109,8 @@ describe('buildFolderTree', () => {
 });
 
 // The steps of the rule, one by one, without any shortcut.
-function referenceTree(list: FileEntry[], root: string): string {
-  const top: FolderNode = { name: root.split('/').at(-1) || root, path: root, size: 0, children: [] };
+function referenceTree(list: FileEntry[], root: string): FolderNode {
+  const top = { name: root.split('/').at(-1) || root, path: root, size: 0, children: [] as FolderNode[] };
   for (const f of list) {
     let rel = f.path;
     if (rel.startsWith(root)) {
@@ -121,22 +122,22 @@ function referenceTree(list: FileEntry[], root: string): string {
       top.size += f.size;
       continue;
     }
-    let l1 = top.children!.find((c) => c.name === pieces[0]);
-    if (!l1) top.children!.push((l1 = { name: pieces[0], path: '', size: 0, children: [] }));
+    let l1 = top.children.find((c) => c.name === pieces[0]);
+    if (!l1) top.children.push((l1 = { name: pieces[0], path: joinPath(root, pieces[0]), size: 0, children: [] }));
     l1.size += f.size;
     if (pieces.length > 2) {
       let l2 = l1.children!.find((c) => c.name === pieces[1]);
-      if (!l2) l1.children!.push((l2 = { name: pieces[1], path: '', size: 0, children: [] }));
+      if (!l2) l1.children!.push((l2 = { name: pieces[1], path: joinPath(l1.path, pieces[1]), size: 0, children: [] }));
       l2.size += f.size;
     }
   }
-  if (top.size > 0 && top.children!.length > 0) {
-    top.children!.push({ name: FILES_IN_ROOT, path: root, size: top.size });
+  if (top.size > 0 && top.children.length > 0) {
+    top.children.push({ name: FILES_IN_ROOT, path: root, size: top.size });
     top.size = 0;
   }
-  top.children!.sort((a, b) => b.size - a.size);
-  top.size += top.children!.reduce((n, c) => n + c.size, 0);
-  return shape(top);
+  top.children.sort((a, b) => b.size - a.size);
+  top.size += top.children.reduce((n, c) => n + c.size, 0);
+  return top;
 }
 
 describe('buildFolderTree against the plain rule', () => {
@@ -161,7 +162,7 @@ describe('buildFolderTree against the plain rule', () => {
         list.push([folder + pieces[next(pieces.length)] + r, (1 + next(1000)) * MB]);
     }
     const entries = files(...list);
-    expect(shape(buildFolderTree(entries, root))).toBe(referenceTree(entries, root));
+    expect(buildFolderTree(entries, root)).toEqual(referenceTree(entries, root));
   });
 });
 
@@ -232,7 +233,7 @@ describe('cell texts', () => {
 });
 
 describe('folder tree worked out in slices', () => {
-  it('equals the one-go result', () => {
-    expectSlicedLikeOneGo(folderTreeJob(SCANNED_FILES, '/r'), buildFolderTree(SCANNED_FILES, '/r'));
+  it('follows the plain rule', () => {
+    expectSlicedToEqual(folderTreeJob(SCANNED_FILES, '/r'), referenceTree(SCANNED_FILES, '/r'));
   });
 });
