@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { invoke } from '../bridge';
 import { deletedPaths, movedToTrashSummary } from '../lib/deletion';
+import { noteTrashed } from '../lib/trashed';
 import { useAppStore } from '../store/useAppStore';
 import type { DeleteResult } from '../types/native';
 
@@ -46,7 +47,10 @@ export function useDeletion({ command, undoNoun }: DeletionOptions): Deletion {
             items: paths.map((from) => ({ from, to: 'trash' as const })),
           });
         }
-        return deletedPaths(paths, answer);
+        const gone = deletedPaths(paths, answer);
+        // Files trashed from any page stay out of every file list of this scan.
+        if (command === 'delete_files') noteTrashed(useAppStore.getState().scanResult, gone);
+        return gone;
       } catch {
         return null;
       } finally {

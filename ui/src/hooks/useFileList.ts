@@ -1,8 +1,6 @@
 import { useCallback, useMemo } from 'react';
 import type { FileTableSelection } from '../components/FileTable';
 import { pickedPathsJob, type FileSort } from '../lib/fileList';
-import { noteTrashed } from '../lib/trashed';
-import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
 import { useDeletion, type Deletion } from './useDeletion';
 import { useFileView } from './useFileView';
@@ -18,8 +16,9 @@ export interface FileListOptions {
   /** The undo toast's noun for deleted files ("stale file"). */
   undoNoun: string;
   /**
-   * Takes the files that went to the trash out of the page's list. They are
-   * noted beside the scan first, so lists derived from it later leave them out.
+   * Takes the files that went to the trash out of the page's list. The
+   * deletion has noted them beside the scan, so lists derived from it later
+   * leave them out too.
    */
   onDeleted: (gone: ReadonlySet<string>) => void;
 }
@@ -72,7 +71,6 @@ export function useFileList({ files, sort, filter, undoNoun, onDeleted }: FileLi
     if (paths.length === 0) return;
     const gone = await deletion.run(paths);
     if (!gone || gone.size === 0) return;
-    noteTrashed(useAppStore.getState().scanResult, gone);
     onDeleted(gone);
     selection.drop(gone);
   };

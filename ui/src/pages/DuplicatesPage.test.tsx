@@ -7,6 +7,7 @@ import { renderApp, scanResult } from '../test/renderApp';
 import { deferred } from '../test/deferred';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { deleteResult, fileEntry } from '../test/files';
+import { trashedFrom } from '../lib/trashed';
 import type { DuplicateGroup, FileEntry } from '../types/native';
 
 const bridge = installFakeBridge();
@@ -73,6 +74,12 @@ describe('Duplicates', () => {
       { paths: ['/home/me/Downloads/a.jpg', '/home/me/docs/2024/r.pdf', '/home/me/docs/copy/r.pdf'] },
     ]);
     expect(useAppStore.getState().undoStack[0].summary).toBe('Moved 3 duplicates to Trash');
+    // Gone from the scan's file lists (Large & Temp, Stale, Recent) too.
+    expect([...trashedFrom(useAppStore.getState().scanResult)].sort()).toEqual([
+      '/home/me/Downloads/a.jpg',
+      '/home/me/docs/2024/r.pdf',
+      '/home/me/docs/copy/r.pdf',
+    ]);
     expect(useAppStore.getState().duplicates).toEqual([]);
     expect(screen.getByText('No duplicate analysis yet')).toBeTruthy();
   });

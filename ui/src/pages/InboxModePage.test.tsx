@@ -2,7 +2,9 @@ import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
-import { renderApp } from '../test/renderApp';
+import { renderApp, scanResult } from '../test/renderApp';
+import { trashedFrom } from '../lib/trashed';
+import { useAppStore } from '../store/useAppStore';
 import { deleteResult, fileEntry } from '../test/files';
 import type { FileEntry } from '../types/native';
 
@@ -103,6 +105,17 @@ describe('Inbox Mode page', () => {
 
     await user.click(screen.getByRole('button', { name: 'Start over' }));
     expect(screen.getByText('a.png', { selector: 'p' })).toBeTruthy();
+  });
+
+  it("keeps a file it trashed out of the scan's file lists", async () => {
+    const user = userEvent.setup();
+    bridge().handle('delete_files', () => deleteResult(1));
+    renderApp('/inbox', { scanResult: scanResult({ files: listing }) });
+    await user.click(await screen.findByRole('button', { name: 'Downloads' }));
+    await screen.findByText('a.png', { selector: 'p' });
+    await user.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(await screen.findByText('Deleted: a.png')).toBeTruthy();
+    expect([...trashedFrom(useAppStore.getState().scanResult)]).toEqual(['/home/me/Downloads/a.png']);
   });
 
   it('writes its counts as plain numbers', async () => {

@@ -11,7 +11,9 @@ import FolderIcon from '@mui/icons-material/Folder';
 import { invoke } from '../bridge';
 import PageHeader from '../components/PageHeader';
 import { chooseFolder } from '../lib/chooseFolder';
+import { noteTrashed } from '../lib/trashed';
 import { visibleName } from '../lib/visibleName';
+import { useAppStore } from '../store/useAppStore';
 import type { FileEntry } from '../types/native';
 import FileCard from './InboxModePage/FileCard';
 import { MoveDialog, RenameDialog } from './InboxModePage/InboxDialogs';
@@ -154,7 +156,11 @@ export default function InboxModePage() {
     act(async () => {
       const result = await invoke('delete_files', { paths: [file.path] });
       if (!mounted.current) return;
-      if (result.deleted > 0) handled(file.path, `Deleted: ${visibleName(file.name)}`);
+      if (result.deleted > 0) {
+        // Gone from the scan's file lists too, until the next scan.
+        noteTrashed(useAppStore.getState().scanResult, new Set([file.path]));
+        handled(file.path, `Deleted: ${visibleName(file.name)}`);
+      }
       // The file is still there: it stays current, with the reason.
       else setMessage({ text: `Error: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
