@@ -231,23 +231,32 @@ UndoLogGuard::~UndoLogGuard() {
 
 namespace {
 
-// Appends a new record to `log` (already read, ended batches folded in),
-// with an id no record of it has and the current time.
-void append_new_record(UndoLogFile& log, std::string kind, std::string label, std::vector<UndoEntry> entries,
+// Appends a new record to the log of `data_dir`, with an id no record of
+// it has and the current time, once the batches of ended processes are
+// folded in. Best effort: a failure loses the record (a batch's journal,
+// if any, then stays for the next operation to fold).
+void append_new_record(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
                        std::optional<std::string> source_root, std::optional<std::string> dest_root,
                        UndoJournal* journal) {
-    UndoOp op;
-    op.timestamp = undo_clock_seconds();
-    op.id = make_undo_op_id(op.timestamp, [&](std::string_view id) { return log.has_id(id); });
-    op.kind = std::move(kind);
-    op.label = std::move(label);
-    op.source_root = std::move(source_root);
-    op.dest_root = std::move(dest_root);
-    op.entries = std::move(entries);
-    if (!op_is_valid_utf8(op)) return;  // cannot be written as JSON text
-    if (journal) journal->recording_as(op.id);
-    std::string json = undo_op_json(op);
-    if (log.append(std::move(op.id), std::move(json)) && journal) journal->remove();
+    try {
+        const UndoLogGuard guard(data_dir);
+        UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
+        fold_ended_batches(data_dir, log);
+        UndoOp op;
+        op.timestamp = undo_clock_seconds();
+        op.id = make_undo_op_id(op.timestamp, [&](std::string_view id) { return log.has_id(id); });
+        op.kind = std::move(kind);
+        op.label = std::move(label);
+        op.source_root = std::move(source_root);
+        op.dest_root = std::move(dest_root);
+        op.entries = std::move(entries);
+        if (!op_is_valid_utf8(op)) return;  // cannot be written as JSON text
+        if (journal) journal->recording_as(op.id);
+        std::string json = undo_op_json(op);
+        if (log.append(std::move(op.id), std::move(json)) && journal) journal->remove();
+    } catch (...) {
+        // Recording is best effort: the caller's work is done either way.
+    }
 }
 
 void batch_step(std::string_view step) {
@@ -259,17 +268,10 @@ void batch_step(std::string_view step) {
 void record_undo_op(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
                     std::optional<std::string> source_root, std::optional<std::string> dest_root) {
     if (entries.empty()) return;
-    try {
-        std::error_code ec;
-        fs::create_directories(data_dir, ec);
-        const UndoLogGuard guard(data_dir);
-        UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
-        fold_ended_batches(data_dir, log);
-        append_new_record(log, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
-                          std::move(dest_root), nullptr);
-    } catch (...) {
-        // Recording is best effort: the caller's work is done either way.
-    }
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    append_new_record(data_dir, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
+                      std::move(dest_root), nullptr);
 }
 
 UndoBatchRecorder::UndoBatchRecorder(std::string data_dir, std::string kind, std::string label)
@@ -334,16 +336,9 @@ bool UndoBatchRecorder::finish() {
         journal_.reset();
         return false;
     }
-    try {
-        const UndoLogGuard guard(data_dir_);
-        UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir_));
-        fold_ended_batches(data_dir_, log);
-        std::string label = undo_label(label_, entries_.size());
-        append_new_record(log, kind_, std::move(label), std::move(entries_), roots_.first, roots_.second,
-                          journal_.get());
-    } catch (...) {
-        // Best effort, as every recording.
-    }
+    std::string label = undo_label(label_, entries_.size());
+    append_new_record(data_dir_, kind_, std::move(label), std::move(entries_), roots_.first, roots_.second,
+                      journal_.get());
     // A journal still there (the log could not be written) is folded by the
     // next operation on the log.
     journal_.reset();
