@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { decomposeColor, getContrastRatio } from '@mui/material/styles';
 import { DARK_PALETTE, LIGHT_PALETTE } from './palette';
 import { over, readableShade, textOnTint } from './contrast';
+import { buildTheme } from './theme';
 
 /** Hue in degrees, from the colour's RGB channels. */
 function hue(color: string): number {
@@ -59,3 +60,24 @@ describe('textOnTint', () => {
     expect(textOnTint('#ffa726', 'dark', 0.2)).not.toBe(light);
   });
 });
+
+describe('tinted chips', () => {
+  it.each(['light', 'dark'] as const)('%s: a clickable chip keeps its words readable when hovered', (mode) => {
+    const theme = buildTheme(mode);
+    const overrides = theme.components?.MuiChip?.styleOverrides as Record<string, Record<string, unknown>>;
+    const paper = theme.palette.background.paper;
+    for (const slot of ['colorPrimary', 'colorSuccess', 'colorWarning', 'colorError']) {
+      const chip = overrides[slot];
+      const hovered = chip['&.MuiChip-clickable:hover, &.MuiChip-clickable.Mui-focusVisible'] as
+        { backgroundColor: string } | undefined;
+      expect(hovered, slot).toBeDefined();
+      const { values } = decomposeColor(hovered!.backgroundColor);
+      const background = over(rgbHex(values), values[3] ?? 1, paper);
+      expect(getContrastRatio(chip.color as string, background), slot).toBeGreaterThanOrEqual(4.5);
+    }
+  });
+});
+
+function rgbHex([r, g, b]: number[]): string {
+  return '#' + [r, g, b].map((v) => Math.round(v).toString(16).padStart(2, '0')).join('');
+}

@@ -30,10 +30,15 @@ export function buildTheme(mode: ThemeMode): Theme {
   // Light-mode tint strength per colour; dark mode uses one value for all.
   const tint = (light: number) => (dark ? 0.18 : light);
   // Tinted in the colour, written in its text shade.
+  // A clickable one deepens its tint when hovered or focused: MUI's own hover
+  // fills it with the colour's dark shade, under which its words vanish.
   const chipTint = (color: { main: string; text: string }, light: number) => ({
     backgroundColor: alpha(color.main, tint(light)),
     color: color.text,
     border: `1px solid ${alpha(color.main, 0.25)}`,
+    '&.MuiChip-clickable:hover, &.MuiChip-clickable.Mui-focusVisible': {
+      backgroundColor: alpha(color.main, dark ? 0.22 : Math.min(light * 1.8, 0.18)),
+    },
   });
   const alertTint = (color: { main: string; text: string }, light: number) => ({
     backgroundColor: alpha(color.main, dark ? 0.12 : light),
