@@ -115,7 +115,7 @@ OrganizeResult organize_images_task(const std::string& data_dir, const std::vect
     // Recorded as the images move, so a crash mid-batch leaves them revertible.
     UndoBatchRecorder recorder(data_dir, "organize", "Organize images — {} files");
     OrganizeResult result = organize_image_files(images, opts, &recorder);
-    if (recorder.finish()) emit_undo_changed(app);
+    if (recorder.finish(&result.errors)) emit_undo_changed(app);
     return result;
 }
 

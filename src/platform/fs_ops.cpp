@@ -141,26 +141,41 @@ int write_whole_file(const std::string& path, std::string_view data) {
     return err;
 }
 
-void remove_stale_temporaries(const std::string& path) {
+namespace {
+
+// Removes the temporaries ".NAME.tmp-PID-N" of `path` for which
+// `stale(PID)` holds.
+template <class Stale>
+void remove_temporaries_if(const std::string& path, Stale stale) {
     const auto slash = path.rfind('/');
     const std::string folder = folder_of(path);
     const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    std::vector<std::string> stale;
+    std::vector<std::string> found;
     while (const dirent* e = ::readdir(dir)) {
         std::string_view name(e->d_name);
         if (!name.starts_with(prefix)) continue;
-        // ".NAME.tmp-PID-N": stale when process PID is gone, or is this
-        // one (the caller is not writing `path` now).
         const std::string_view rest = name.substr(prefix.size());
         pid_t pid = 0;
         auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
         if (ec != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-') continue;
-        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) stale.emplace_back(name);
+        if (stale(pid)) found.emplace_back(name);
     }
     ::closedir(dir);
-    for (const auto& name : stale) ::unlink((folder + "/" + name).c_str());
+    for (const auto& name : found) ::unlink((folder + "/" + name).c_str());
+}
+
+}  // namespace
+
+void remove_stale_temporaries(const std::string& path) {
+    // Stale when process PID is gone, or is this one (the caller is not
+    // writing `path` now).
+    remove_temporaries_if(path, [](pid_t pid) { return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH); });
+}
+
+void remove_all_temporaries(const std::string& path) {
+    remove_temporaries_if(path, [](pid_t) { return true; });
 }
 
 void sync_folder_of(const std::string& path) { sync_folder(folder_of(path)); }

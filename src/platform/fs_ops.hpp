@@ -50,8 +50,13 @@ int write_whole_file(const std::string& path, std::string_view data);
 void sync_folder_of(const std::string& path);
 
 // Removes the temporary files that replace_file_contents left beside `path`
-// when its process died. The caller makes sure this process is not
-// replacing `path` at the same time.
+// when its process died (one of this process, or of a process id that no
+// process has here). The caller makes sure this process is not replacing
+// `path` at the same time.
 void remove_stale_temporaries(const std::string& path);
+
+// Removes every temporary file of replace_file_contents beside `path`: the
+// caller holds a lock that every writer of `path` takes, so all are stale.
+void remove_all_temporaries(const std::string& path);
 
 }  // namespace larkhold::platform

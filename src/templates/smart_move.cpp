@@ -174,7 +174,7 @@ SmartMoveResult smart_move_task(const std::string& data_dir, const std::vector<M
     // Recorded as the files move, so a crash mid-batch leaves them revertible.
     UndoBatchRecorder recorder(data_dir, "move", "Smart move — {} files");
     SmartMoveResult result = apply_move_rules(*cached, rules, false, &recorder);
-    if (recorder.finish()) emit_undo_changed(app);
+    if (recorder.finish(&result.errors)) emit_undo_changed(app);
     return result;
 }
 

@@ -365,7 +365,7 @@ TemplateApplyResult apply_template_task(const std::string& data_dir, const std::
     // Recorded as the files move, so a crash mid-batch leaves them revertible.
     UndoBatchRecorder recorder(data_dir, "template", "Apply template — {} files routed");
     TemplateApplyResult result = apply_template(base, source, folders, true, false, &recorder);
-    if (recorder.finish()) emit_undo_changed(app);
+    if (recorder.finish(&result.route_errors)) emit_undo_changed(app);
     return result;
 }
 

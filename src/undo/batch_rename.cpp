@@ -155,7 +155,7 @@ RenameResult apply_batch_rename(AppHandle& app, const std::vector<RenamePreviewI
         }
         rename_one(p.path, p.new_path, p.old_name, result, &recorder);
     }
-    finish_renames(app, recorder);
+    finish_renames(app, recorder, result);
     return result;
 }
 

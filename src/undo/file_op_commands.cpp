@@ -20,7 +20,7 @@ void add_file_op_commands(CommandList& list) {
                         auto renames = call.arg<std::vector<RenameEntry>>("renames");
                         UndoBatchRecorder recorder = rename_recorder(call.app(), "Rename");
                         RenameResult result = rename_paths(renames, &recorder);
-                        finish_renames(call.app(), recorder);
+                        finish_renames(call.app(), recorder, result);
                         return Answer::json(rename_result_json(result));
                     }});
     list.push_back({"preview_batch_rename", RunKind::Sync, [](CommandCall& call) {

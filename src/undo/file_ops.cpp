@@ -104,8 +104,8 @@ UndoBatchRecorder rename_recorder(AppHandle& app, const std::string& what) {
     return UndoBatchRecorder(resolve_data_dir(app), "rename", what + " \u2014 {} files");
 }
 
-void finish_renames(AppHandle& app, UndoBatchRecorder& recorder) {
-    if (recorder.finish()) emit_undo_changed(app);
+void finish_renames(AppHandle& app, UndoBatchRecorder& recorder, RenameResult& result) {
+    if (recorder.finish(&result.errors)) emit_undo_changed(app);
 }
 
 }  // namespace larkhold

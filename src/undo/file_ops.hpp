@@ -51,7 +51,8 @@ RenameResult rename_paths(const std::vector<RenameEntry>& renames, UndoBatchReco
 // The recorder of a batch of renames: one "rename" batch labelled
 // "{what} — {n} files", recorded as the renames are made.
 UndoBatchRecorder rename_recorder(AppHandle& app, const std::string& what);
-// Ends the batch and tells the page when it recorded a rename.
-void finish_renames(AppHandle& app, UndoBatchRecorder& recorder);
+// Ends the batch and tells the page when it recorded a rename; renames that
+// could not be recorded are reported first in the result's errors.
+void finish_renames(AppHandle& app, UndoBatchRecorder& recorder, RenameResult& result);
 
 }  // namespace larkhold

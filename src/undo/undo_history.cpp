@@ -36,16 +36,28 @@ void make_parent_folder(const std::string& path) {
 // caller holds the log's guard.
 UndoLogFile read_log(const std::string& data_dir) {
     UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
-    fold_ended_batches(data_dir, log);
+    fold_ended_journals(data_dir, log);
     return log;
 }
 
 // Reverts record `i`, then takes it out of the log (the others keep their
-// order), whatever the outcome. The caller holds the log's guard.
-UndoResult revert_and_remove(UndoLogFile& log, std::size_t i) {
-    UndoResult result = revert_undo_entries(log.op(i).entries);
-    log.remove(i);
+// order), whatever the outcome. The caller holds the log's guard. The
+// revert is journaled as it goes: when it is killed, the next operation on
+// the log leaves in the record only the entries it had not come to.
+UndoResult revert_and_remove(const std::string& data_dir, UndoLogFile& log, std::size_t i) {
+    const UndoOp op = log.op(i);
+    const auto journal = RevertJournal::create(data_dir, op.id, op.entries.size());
+    UndoResult result = revert_undo_entries(op.entries, journal.get());
+    if (log.remove(i)) {
+        if (journal) journal->remove();
+    } else if (journal) {
+        journal->all_handled();  // the next fold takes the record out
+    }
     return result;
+}
+
+void revert_step(std::string_view step) {
+    if (auto& hook = undo_log_test_hooks().revert_step) hook(step);
 }
 
 }  // namespace
@@ -85,27 +97,27 @@ UndoResult undo_last_op(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
     if (log.empty()) return UndoResult{0, {"Nothing to undo."}};
-    return revert_and_remove(log, log.size() - 1);
+    return revert_and_remove(data_dir, log, log.size() - 1);
 }
 
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
     const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
     for (std::size_t i = 0; i < log.size(); ++i)
-        if (log.id(i) == id) return revert_and_remove(log, i);
+        if (log.id(i) == id) return revert_and_remove(data_dir, log, i);
     return UndoResult{0, {"Operation " + id + " not found."}};
 }
 
 void clear_undo_log(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
     ::unlink(undo_log_path(data_dir).c_str());
-    remove_ended_batches(data_dir);
+    remove_ended_journals(data_dir);
 }
 
-UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
+UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJournal* journal) {
     UndoResult result;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const UndoEntry& e = *it;
+    for (std::size_t index = entries.size(); index-- > 0;) {
+        const UndoEntry& e = entries[index];
         // A record edited by hand could name a path the system would cut short.
         auto problem = path_text_problem(e.src);
         if (!problem) problem = path_text_problem(e.dst);
@@ -113,8 +125,13 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
             result.errors.push_back(revert_error(e, *problem));
             continue;
         }
+        // What stands at dst is journaled before it moves, so that a fold
+        // after a kill can tell whether it is back.
+        const std::optional<MovedItem> item = moved_item_at(e.dst);
+        if (journal) journal->back(index, item);
+        revert_step("reverting");
         struct stat st {};
-        if (::stat(e.dst.c_str(), &st) != 0) {
+        if (!item || (item->type == S_IFLNK && ::stat(e.dst.c_str(), &st) != 0)) {
             result.errors.push_back("missing: " + e.dst);
             continue;
         }
@@ -125,6 +142,7 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
             err = platform::rename_no_replace(e.dst, e.src);
         }
         if (err == 0) {
+            revert_step("reverted");
             ++result.reverted;
             continue;
         }
@@ -139,6 +157,7 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries) {
             result.errors.push_back(revert_error(e, errno));  // the file now exists in both places
             continue;
         }
+        revert_step("reverted");
         ++result.reverted;
     }
     return result;

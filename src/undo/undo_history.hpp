@@ -34,8 +34,11 @@ UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id);
 // failures are ignored.
 void clear_undo_log(const std::string& data_dir);
 
+class RevertJournal;
+
 // Moves each entry's file from `dst` back to `src`, last entry first, never
-// replacing anything; across file systems by copy and delete.
-UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries);
+// replacing anything; across file systems by copy and delete. Each entry
+// goes to `journal`, if given, before it is touched.
+UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJournal* journal = nullptr);
 
 }  // namespace larkhold

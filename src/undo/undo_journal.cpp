@@ -4,17 +4,15 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <set>
-#include <sstream>
+#include <chrono>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,111 +23,51 @@
 
 namespace larkhold {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr std::string_view kPrefix = ".undo.jsonl.batch-";
+constexpr std::string_view kBatchPrefix = ".undo.jsonl.batch-";
+constexpr std::string_view kRevertPrefix = ".undo.jsonl.revert-";
 
-// The journals this process is writing. One that bears this process's id
-// but is not here was left by an earlier process of the same id, or by a
-// batch whose record could not be written: it is folded like any other.
-std::mutex open_journals_mutex;
-std::set<std::string> open_journals;
+constexpr std::string_view kMadeLine = "{\"made\":true}";
+constexpr std::string_view kNotMadeLine = "{\"not_made\":true}";
+constexpr std::string_view kItemKey = "{\"item\":";
 
-bool is_open_here(const std::string& path) {
-    std::lock_guard lock(open_journals_mutex);
-    return open_journals.contains(path);
-}
-
-void set_open_here(const std::string& path, bool open) {
-    std::lock_guard lock(open_journals_mutex);
-    if (open)
-        open_journals.insert(path);
-    else
-        open_journals.erase(path);
-}
-
-struct ProcessStat {
-    std::uint64_t start = 0;  // clock ticks since boot (the 22nd field of /proc/PID/stat)
-    bool ended = false;       // a zombie, or dead: it writes nothing more
-};
-
-// The state of process `pid` and when it started; nullopt when that cannot
-// be read. With the pid, the start names one process, even once the pid is
-// used again.
-std::optional<ProcessStat> process_stat(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    const auto name_end = stat.rfind(')');  // the name may hold blanks and ")"
-    if (name_end == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(name_end + 1));
-    ProcessStat out;
-    std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n) {
-        if (n == 3) out.ended = field == "Z" || field == "X" || field == "x";
-        if (n == 22) {
-            auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out.start);
-            if (ec == std::errc() && end == field.data() + field.size()) return out;
-        }
+// 16 hex digits no other journal name is likely to have; the file is
+// created exclusively all the same.
+std::string random_name_part() {
+    std::uint64_t n = 0;
+    if (::getrandom(&n, sizeof n, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof n)) {
+        static std::atomic<std::uint64_t> count{0};
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        n = (static_cast<std::uint64_t>(::getpid()) << 40) ^ static_cast<std::uint64_t>(now) ^
+            (count++ * 0x9E3779B97F4A7C15ull);
     }
-    return std::nullopt;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(n));
+    return text;
 }
 
-std::uint64_t own_start() {
-    // Cached per process id: a forked child has its own.
-    static std::mutex mutex;
-    static pid_t pid = 0;
-    static std::uint64_t start = 0;
-    std::lock_guard lock(mutex);
-    if (pid != ::getpid()) {
-        pid = ::getpid();
-        start = process_stat(pid).value_or(ProcessStat{}).start;
-    }
-    return start;
+std::string json_line(std::string_view key, std::string_view text) {
+    std::string line = "{";
+    append_json_string(line, key);
+    line += ":";
+    append_json_string(line, text);
+    line += "}";
+    return line;
 }
 
-struct Journal {
-    std::string path;
-    std::int64_t modified = 0;  // seconds
-    std::int64_t modified_ns = 0;
-};
+std::string recorded_as_line(std::string_view id) { return json_line("recorded_as", id); }
 
-// The journals in `data_dir` whose process has ended, oldest first.
-std::vector<Journal> ended_journals(const std::string& data_dir) {
-    std::vector<Journal> out;
-    DIR* dir = ::opendir(data_dir.c_str());
-    if (!dir) return out;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string_view name(e->d_name);
-        if (!name.starts_with(kPrefix)) continue;
-        // PID-START-N
-        std::string_view rest = name.substr(kPrefix.size());
-        pid_t pid = 0;
-        std::uint64_t start = 0;
-        auto [p1, e1] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-        if (e1 != std::errc() || p1 == rest.data() + rest.size() || *p1 != '-') continue;
-        auto [p2, e2] = std::from_chars(p1 + 1, rest.data() + rest.size(), start);
-        if (e2 != std::errc() || p2 == rest.data() + rest.size() || *p2 != '-') continue;
-        const std::string path = join_path(data_dir, std::string(name));
-        if (is_open_here(path)) continue;
-        if (pid != ::getpid()) {
-            // Still running: its batch records itself when it ends. A zombie
-            // has ended, though its parent has not yet been told.
-            const auto now = process_stat(pid);
-            const bool running = now ? now->start == start && !now->ended : !(::kill(pid, 0) != 0 && errno == ESRCH);
-            if (running) continue;
-        }
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
-        out.push_back(
-            {path, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
+// The whole lines of a journal; a last line its writer's kill cut short
+// names nothing.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) return lines;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end(), [](const Journal& a, const Journal& b) {
-        return std::tie(a.modified, a.modified_ns, a.path) < std::tie(b.modified, b.modified_ns, b.path);
-    });
-    return out;
 }
 
 std::optional<std::string> optional_text(const Json& v) {
@@ -137,56 +75,131 @@ std::optional<std::string> optional_text(const Json& v) {
     return std::nullopt;
 }
 
-// Adds `line` to another process's journal, after the line its kill cut
-// short, if any. False when it could not be written.
-bool append_to_journal(const std::string& path, std::string_view text, std::string line) {
-    if (!text.empty() && !text.ends_with('\n')) line.insert(line.begin(), '\n');
-    line.push_back('\n');
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = platform::write_all(fd, line);
-    ::close(fd);
-    return ok;
+std::optional<Json> json_of(std::string_view line) {
+    try {
+        return parse_json_strict(line);
+    } catch (...) {
+        return std::nullopt;  // a line that does not read names nothing
+    }
 }
 
-std::string recorded_as_line(std::string_view id) {
-    std::string line = "{\"recorded_as\":";
-    append_json_string(line, id);
-    line += "}";
-    return line;
+// `{"item":[…]}`
+std::optional<MovedItem> item_of_line(std::string_view line) {
+    if (!line.starts_with(kItemKey) || !line.ends_with('}')) return std::nullopt;
+    return read_moved_item(line.substr(kItemKey.size(), line.size() - kItemKey.size() - 1));
 }
+
+// ---- journals whose writer has ended ----
+
+// A journal opened and locked by this process: its writer is gone.
+class EndedJournal {
+public:
+    EndedJournal(int fd, std::string path, bool revert, struct timespec modified)
+        : fd_(fd), path_(std::move(path)), revert_(revert), modified_(modified) {}
+    ~EndedJournal() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EndedJournal(EndedJournal&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)),
+          path_(std::move(other.path_)),
+          revert_(other.revert_),
+          modified_(other.modified_) {}
+    EndedJournal& operator=(EndedJournal&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        std::swap(path_, other.path_);
+        std::swap(revert_, other.revert_);
+        std::swap(modified_, other.modified_);
+        return *this;
+    }
+
+    bool revert() const { return revert_; }
+    const struct timespec& modified() const { return modified_; }
+    const std::string& path() const { return path_; }
+
+    std::string_view read() {
+        bool complete = true;
+        file_ = LogFolderFile::read_fd(fd_, complete);
+        return file_.bytes();
+    }
+    // Adds `lines` after what was read (after a line cut short, if any).
+    // False when they could not be written whole.
+    bool add(std::string lines) {
+        const std::string_view text = file_.bytes();
+        if (!text.empty() && !text.ends_with('\n')) lines.insert(lines.begin(), '\n');
+        return ::lseek(fd_, 0, SEEK_END) >= 0 && platform::write_all(fd_, lines);
+    }
+    void remove() { ::unlink(path_.c_str()); }
+
+private:
+    int fd_;
+    std::string path_;
+    bool revert_;
+    struct timespec modified_;
+    LogFolderFile file_;
+};
+
+// The journals in `data_dir` whose writer has ended, oldest first, each
+// held by this process's lock on it.
+std::vector<EndedJournal> ended_journals(const std::string& data_dir) {
+    std::vector<EndedJournal> out;
+    DIR* dir = ::opendir(data_dir.c_str());
+    if (!dir) return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        const bool batch = name.starts_with(kBatchPrefix), revert = name.starts_with(kRevertPrefix);
+        if (!batch && !revert) continue;
+        std::string path = join_path(data_dir, std::string(name));
+        // Never through a link, and never a FIFO's open that waits.
+        int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A lock that cannot be taken is held by a running writer (or, on a
+        // file system without locks, tells nothing): the journal stays.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        out.emplace_back(fd, std::move(path), revert, st.st_mtim);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const EndedJournal& a, const EndedJournal& b) {
+        return std::tie(a.modified().tv_sec, a.modified().tv_nsec, a.path()) <
+               std::tie(b.modified().tv_sec, b.modified().tv_nsec, b.path());
+    });
+    return out;
+}
+
+// ---- batches ----
 
 using Roots = std::pair<std::optional<std::string>, std::optional<std::string>>;
 
-// What a journal says of its batch.
+// What a batch journal says of its batch.
 struct JournalBatch {
     std::string kind, label;
     Roots roots;
     std::vector<std::string_view> entries;  // in the log's written form
     std::optional<std::string> recorded_as;
+    // The verdict on a last move that no line settled, when there was one.
+    std::optional<bool> judged_made;
 };
 
-// Reads the batch of `text`; nullopt when it is no journal that can be read.
-std::optional<JournalBatch> read_journal(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0;;) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) break;  // a line the kill cut short, if any
-        lines.emplace_back(text.data() + start, end - start);
-        start = end + 1;
-    }
+// Reads the batch of `text`, judging an unsettled last move on the disk;
+// nullopt when it is no journal that can be read.
+std::optional<JournalBatch> read_batch_journal(std::string_view text) {
+    const std::vector<std::string_view> lines = lines_of(text);
+    if (lines.empty()) return std::nullopt;
     JournalBatch batch;
-    try {
-        if (lines.empty()) return std::nullopt;
-        Json head = parse_json_strict(lines[0]);
-        batch.kind = head.at("kind").get<std::string>();
-        batch.label = head.at("label").get<std::string>();
-    } catch (...) {
+    const auto head = json_of(lines[0]);
+    if (!head || !head->is_object() || !head->contains("kind") || !(*head)["kind"].is_string() ||
+        !head->contains("label") || !(*head)["label"].is_string())
         return std::nullopt;
-    }
-    // The last move whose outcome no later line tells, and the roots the
-    // batch has once it is made.
-    std::optional<std::string_view> unsettled;
+    batch.kind = (*head)["kind"].get<std::string>();
+    batch.label = (*head)["label"].get<std::string>();
+
+    // The last move whose outcome no later line tells, what stood at its
+    // source, and the roots the batch has once it is made.
+    std::optional<std::string_view> unsettled, unsettled_item, next_item;
     std::optional<Roots> proposed;
     auto settle = [&](bool made) {
         if (unsettled && made) {
@@ -195,31 +208,36 @@ std::optional<JournalBatch> read_journal(std::string_view text) {
         }
         if (unsettled || !made) proposed.reset();
         unsettled.reset();
+        unsettled_item.reset();
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (read_written_undo_entry(lines[i])) {
-            settle(true);  // the process went on to the next move: this one was made
-            unsettled = lines[i];
-            continue;
-        }
-        try {
-            Json line = parse_json_strict(lines[i]);
-            if (line.contains("roots") && line["roots"].is_array() && line["roots"].size() == 2) {
+        const std::string_view line = lines[i];
+        if (line.starts_with("{\"src\":")) {
+            if (!read_written_undo_entry(line)) continue;
+            settle(true);  // its writer went on to the next move: this one was made
+            unsettled = line;
+            unsettled_item = std::exchange(next_item, std::nullopt);
+        } else if (line.starts_with(kItemKey)) {
+            settle(true);
+            next_item = line;
+        } else if (line == kMadeLine) {
+            settle(true);
+        } else if (line == kNotMadeLine) {
+            settle(false);
+        } else if (const auto json = json_of(line); json && json->is_object()) {
+            if (json->contains("roots") && (*json)["roots"].is_array() && (*json)["roots"].size() == 2) {
                 settle(true);
-                proposed.emplace(optional_text(line["roots"][0]), optional_text(line["roots"][1]));
-            } else if (line.contains("not_made")) {
-                settle(false);
-            } else if (line.contains("recorded_as") && line["recorded_as"].is_string()) {
-                settle(true);
-                batch.recorded_as = line["recorded_as"].get<std::string>();
+                proposed.emplace(optional_text((*json)["roots"][0]), optional_text((*json)["roots"][1]));
+            } else if (json->contains("recorded_as") && (*json)["recorded_as"].is_string()) {
+                batch.recorded_as = (*json)["recorded_as"].get<std::string>();  // settles nothing
             }
-        } catch (...) {
-            // A line that does not read names no move.
         }
     }
     if (unsettled) {
         const auto entry = read_written_undo_entry(*unsettled);
-        settle(entry && undo_move_was_made(entry->src, entry->dst));
+        const auto item = unsettled_item ? item_of_line(*unsettled_item) : std::nullopt;
+        batch.judged_made = entry && move_was_made(entry->src, entry->dst, item);
+        settle(*batch.judged_made);
     }
     return batch;
 }
@@ -237,102 +255,244 @@ bool is_recorded_as(const UndoLogFile& log, std::size_t i, const JournalBatch& b
     return json.find(kind) != std::string_view::npos && json.find(first) != std::string_view::npos;
 }
 
-// The journal's batch as a record of `log`; false when it stays for later
-// (the log could not be written).
-bool fold(const Journal& journal, UndoLogFile& log) {
-    bool complete = true;
-    const LogFolderFile file = LogFolderFile::read(journal.path, complete);
-    const std::optional<JournalBatch> batch = read_journal(file.bytes());
-    if (!batch || batch->entries.empty()) {
-        ::unlink(journal.path.c_str());  // nothing to fold
-        return true;
-    }
-    // Written to the log before the process (or the fold) died, journal
-    // not yet removed.
-    if (batch->recorded_as)
-        for (std::size_t i = 0; i < log.size(); ++i)
-            if (is_recorded_as(log, i, *batch, *batch->recorded_as)) {
-                ::unlink(journal.path.c_str());
-                return true;
-            }
-    // Dated when its last move was journaled.
-    const std::int64_t seconds = std::max<std::int64_t>(journal.modified, 0);
-    const std::string id = make_undo_op_id(seconds, [&](std::string_view taken) { return log.has_id(taken); });
+std::string batch_record_json(const JournalBatch& batch, const std::string& id, std::int64_t seconds) {
     std::string record;
     std::size_t length = 256;
-    for (auto e : batch->entries) length += e.size() + 1;
+    for (auto e : batch.entries) length += e.size() + 1;
     record.reserve(length);
     JsonWriter w(record);
     w.begin_object();
     w.key("id");
     w.value(id);
     w.key("kind");
-    w.value(batch->kind);
+    w.value(batch.kind);
     w.key("label");
-    w.value(undo_label(batch->label, batch->entries.size()));
+    w.value(undo_label(batch.label, batch.entries.size()));
     w.key("timestamp");
     w.value(seconds);
-    if (batch->roots.first) {
+    if (batch.roots.first) {
         w.key("source_root");
-        w.value(*batch->roots.first);
+        w.value(*batch.roots.first);
     }
-    if (batch->roots.second) {
+    if (batch.roots.second) {
         w.key("dest_root");
-        w.value(*batch->roots.second);
+        w.value(*batch.roots.second);
     }
     w.key("entries");
     record.push_back('[');
-    for (std::size_t i = 0; i < batch->entries.size(); ++i) {
+    for (std::size_t i = 0; i < batch.entries.size(); ++i) {
         if (i) record.push_back(',');
-        record.append(batch->entries[i]);
+        record.append(batch.entries[i]);
     }
     record.push_back(']');
     w.end_object();
-    // Marked first: a fold that dies once the record is written leaves a
-    // journal that the next fold knows for recorded.
-    (void)append_to_journal(journal.path, file.bytes(), recorded_as_line(id));
-    if (!log.append(id, std::move(record))) return false;
-    ::unlink(journal.path.c_str());
+    return record;
+}
+
+// The batch journal as a record of `log`; false when it stays for later.
+bool fold_batch(EndedJournal& journal, UndoLogFile& log) {
+    const std::optional<JournalBatch> batch = read_batch_journal(journal.read());
+    if (!batch || batch->entries.empty()) {
+        journal.remove();  // nothing to record
+        return true;
+    }
+    // Written to the log before its writer (or a fold) died, journal not
+    // yet removed.
+    if (batch->recorded_as)
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (is_recorded_as(log, i, *batch, *batch->recorded_as)) {
+                journal.remove();
+                return true;
+            }
+    // Dated when its last move was journaled.
+    const std::int64_t seconds = std::max<std::int64_t>(journal.modified().tv_sec, 0);
+    const std::string id = make_undo_op_id(seconds, [&](std::string_view taken) { return log.has_id(taken); });
+    // The verdict, then the mark, before the record: a fold that dies (or
+    // cannot write the log) leaves a journal that the next fold reads the
+    // same way, and knows for recorded once the record is there.
+    std::string lines;
+    if (batch->judged_made) lines += std::string(*batch->judged_made ? kMadeLine : kNotMadeLine) + "\n";
+    lines += recorded_as_line(id) + "\n";
+    if (!journal.add(std::move(lines))) return false;
+    if (!log.append(id, batch_record_json(*batch, id, seconds))) return false;
+    journal.remove();
     return true;
+}
+
+// ---- reverts ----
+
+// A revert journal's record, how far the revert got, and whether that is
+// its writer's own word or the fold's.
+struct JournalRevert {
+    std::string id;
+    std::size_t entries = 0;
+    std::optional<std::size_t> left;  // a verdict line
+    std::optional<std::size_t> last_back;
+    std::optional<MovedItem> last_item;  // what stood at that entry's dst
+};
+
+std::optional<std::size_t> size_value(const Json& json, std::string_view key) {
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::size_t>();
+}
+
+std::optional<JournalRevert> read_revert_journal(std::string_view text) {
+    const std::vector<std::string_view> lines = lines_of(text);
+    if (lines.empty()) return std::nullopt;
+    const auto head = json_of(lines[0]);
+    if (!head || !head->is_object() || !head->contains("revert") || !(*head)["revert"].is_string())
+        return std::nullopt;
+    JournalRevert revert;
+    revert.id = (*head)["revert"].get<std::string>();
+    const auto entries = size_value(*head, "entries");
+    if (!entries) return std::nullopt;
+    revert.entries = *entries;
+    // Lines only grow, each saying more than the one before: the last that
+    // reads says it all (a revert of a million entries leaves as many).
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        const auto json = json_of(lines[i]);
+        if (!json || !json->is_object()) continue;
+        if (const auto left = size_value(*json, "left")) {
+            revert.left = std::min(*left, revert.entries);
+            break;
+        }
+        if (const auto back = size_value(*json, "back"); back && *back < revert.entries) {
+            revert.last_back = back;
+            if (const auto it = json->find("item"); it != json->end()) revert.last_item = read_moved_item(it->dump());
+            break;
+        }
+    }
+    return revert;
+}
+
+// The record's entries still to undo after the revert its journal tells of.
+std::size_t entries_left(const JournalRevert& revert, const UndoOp& op) {
+    if (revert.left) return *revert.left;
+    if (!revert.last_back) return revert.entries;
+    // Entries after the last one it began are back (or failed, and were
+    // reported); that one is back when the disk shows it.
+    const UndoEntry& e = op.entries[*revert.last_back];
+    return *revert.last_back + (move_was_made(e.dst, e.src, revert.last_item) ? 0 : 1);
+}
+
+// Shortens the reverted record to the entries still to undo, or takes it
+// out; false when the journal stays for later.
+bool fold_revert(EndedJournal& journal, UndoLogFile& log) {
+    const std::optional<JournalRevert> revert = read_revert_journal(journal.read());
+    std::optional<std::size_t> at;
+    if (revert)
+        for (std::size_t i = 0; i < log.size() && !at; ++i)
+            if (log.id(i) == revert->id && written_entry_count(log.json(i)) == revert->entries) at = i;
+    // No such record (any more): the revert was done with it.
+    if (!at) {
+        journal.remove();
+        return true;
+    }
+    UndoOp op = log.op(*at);
+    const std::size_t left = entries_left(*revert, op);
+    if (left >= revert->entries) {
+        journal.remove();  // nothing was moved back
+        return true;
+    }
+    if (!revert->left && !journal.add("{\"left\":" + std::to_string(left) + "}\n")) return false;
+    bool changed = false;
+    if (left == 0) {
+        changed = log.remove(*at);
+    } else {
+        op.entries.resize(left);
+        op.label = relabel(op.label, revert->entries, left);
+        changed = log.replace(*at, undo_op_json(op));
+    }
+    if (!changed) return false;
+    journal.remove();
+    return true;
+}
+
+void fold(std::vector<EndedJournal>& journals, UndoLogFile& log) {
+    for (auto& journal : journals) {
+        try {
+            if (journal.revert())
+                fold_revert(journal, log);
+            else
+                fold_batch(journal, log);
+        } catch (...) {
+            // It stays for the next operation.
+        }
+    }
 }
 
 }  // namespace
 
+// ---- JournalFile ----
+
+std::unique_ptr<JournalFile> JournalFile::create(const std::string& data_dir, std::string_view prefix) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string path = join_path(data_dir, std::string(prefix) + random_name_part());
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        // Without the lock no one could tell that this journal's writer lives.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::unlink(path.c_str());
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<JournalFile>(new JournalFile(fd, std::move(path)));
+    }
+    return nullptr;
+}
+
+JournalFile::~JournalFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void JournalFile::write(std::string_view lines) {
+    if (failed_ || fd_ < 0) return;
+    if (!platform::write_all(fd_, lines)) failed_ = true;
+}
+
+void JournalFile::remove() {
+    if (fd_ < 0) return;
+    // The name goes first: no fold ever finds it unlocked.
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+// ---- UndoJournal ----
+
 std::unique_ptr<UndoJournal> UndoJournal::create(const std::string& data_dir, std::string_view kind,
                                                  std::string_view label) {
-    static std::atomic<std::uint64_t> count{0};
-    std::error_code ec;
-    fs::create_directories(data_dir, ec);
-    const std::string path = join_path(data_dir, std::string(kPrefix) + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(own_start()) + "-" + std::to_string(count++));
-    // Known as open before it exists, so no fold ever takes it for ended.
-    set_open_here(path, true);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        set_open_here(path, false);
-        return nullptr;
-    }
-    std::unique_ptr<UndoJournal> journal(new UndoJournal(fd, path));
-    JsonWriter w(journal->line_);
+    auto file = JournalFile::create(data_dir, kBatchPrefix);
+    if (!file) return nullptr;
+    std::string head;
+    JsonWriter w(head);
     w.begin_object();
     w.key("kind");
     w.value(kind);
     w.key("label");
     w.value(label);
     w.end_object();
-    journal->write_line();
-    return journal;
+    head.push_back('\n');
+    file->write(head);
+    return std::unique_ptr<UndoJournal>(new UndoJournal(std::move(file)));
 }
 
-UndoJournal::~UndoJournal() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) set_open_here(path_, false);
-}
-
-void UndoJournal::add(const UndoEntry& entry) {
+void UndoJournal::add(const UndoEntry& entry, const std::optional<MovedItem>& item) {
     line_.clear();
+    if (item) line_ += std::string(kItemKey) + moved_item_json(*item) + "}\n";
     append_undo_entry_json(line_, entry);
-    write_line();
+    line_.push_back('\n');
+    file_->write(line_);
+    last_unsettled_ = true;
+}
+
+void UndoJournal::not_made() {
+    file_->write(std::string(kNotMadeLine) + "\n");
+    last_unsettled_ = false;
 }
 
 void UndoJournal::set_roots(const std::optional<std::string>& source_root,
@@ -347,50 +507,73 @@ void UndoJournal::set_roots(const std::optional<std::string>& source_root,
         w.value(*dest_root);
     else
         w.null();
-    line_ += "]}";
-    write_line();
-}
-
-void UndoJournal::not_made() {
-    line_ = "{\"not_made\":true}";
-    write_line();
+    line_ += "]}\n";
+    file_->write(line_);
+    last_unsettled_ = false;  // the writer went on: the move before was made
 }
 
 void UndoJournal::recording_as(std::string_view id) {
-    line_ = recorded_as_line(id);
-    write_line();
+    line_.clear();
+    if (last_unsettled_) line_ += std::string(kMadeLine) + "\n";
+    line_ += recorded_as_line(id) + "\n";
+    file_->write(line_);
+    last_unsettled_ = false;
 }
 
-void UndoJournal::remove() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    ::unlink(path_.c_str());
-    set_open_here(path_, false);
-    path_.clear();
+// ---- RevertJournal ----
+
+std::unique_ptr<RevertJournal> RevertJournal::create(const std::string& data_dir, std::string_view id,
+                                                     std::size_t entries) {
+    auto file = JournalFile::create(data_dir, kRevertPrefix);
+    if (!file) return nullptr;
+    std::string head = "{\"revert\":";
+    append_json_string(head, id);
+    head += ",\"entries\":" + std::to_string(entries) + "}\n";
+    file->write(head);
+    return std::unique_ptr<RevertJournal>(new RevertJournal(std::move(file)));
 }
 
-void UndoJournal::write_line() {
-    if (failed_ || fd_ < 0) return;
-    line_.push_back('\n');
-    // After a failed write (a full disk) the journal may end in a cut line:
-    // nothing more is added to it, the batch keeps its moves in memory.
-    if (!platform::write_all(fd_, line_)) failed_ = true;
+void RevertJournal::back(std::size_t index, const std::optional<MovedItem>& item) {
+    line_ = "{\"back\":" + std::to_string(index);
+    if (item) line_ += ",\"item\":" + moved_item_json(*item);
+    line_ += "}\n";
+    file_->write(line_);
 }
 
-void fold_ended_batches(const std::string& data_dir, UndoLogFile& log) {
-    for (const auto& journal : ended_journals(data_dir)) fold(journal, log);
+void RevertJournal::all_handled() { file_->write("{\"left\":0}\n"); }
+
+// ---- folding ----
+
+void fold_ended_journals(const std::string& data_dir, UndoLogFile& log) {
+    auto journals = ended_journals(data_dir);
+    fold(journals, log);
 }
 
-void remove_ended_batches(const std::string& data_dir) {
-    for (const auto& journal : ended_journals(data_dir)) ::unlink(journal.path.c_str());
+void fold_ended_journals(const std::string& data_dir) {
+    auto journals = ended_journals(data_dir);
+    if (journals.empty()) return;
+    UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
+    fold(journals, log);
 }
 
-bool undo_move_was_made(const std::string& src, const std::string& dst) {
-    struct stat at_dst {};
-    if (::lstat(dst.c_str(), &at_dst) != 0) return false;
-    struct stat at_src {};
-    if (::lstat(src.c_str(), &at_src) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return at_src.st_dev == at_dst.st_dev && at_src.st_ino == at_dst.st_ino;
+void remove_ended_journals(const std::string& data_dir) {
+    for (auto& journal : ended_journals(data_dir)) journal.remove();
+}
+
+std::string relabel(std::string_view label, std::size_t from, std::size_t to) {
+    const std::string old_number = std::to_string(from);
+    for (std::size_t i = 0; i < label.size();) {
+        if (label[i] < '0' || label[i] > '9') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < label.size() && label[end] >= '0' && label[end] <= '9') ++end;
+        if (label.substr(i, end - i) == old_number)
+            return std::string(label.substr(0, i)) + std::to_string(to) + std::string(label.substr(end));
+        i = end;
+    }
+    return std::string(label);
 }
 
 }  // namespace larkhold

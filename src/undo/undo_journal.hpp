@@ -1,74 +1,145 @@
 #pragma once
-// The journal of a batch that records as it goes: a hidden file beside the
-// log, ".undo.jsonl.batch-PID-START-N" (the process id, when that process
-// started, and a count), written one line per move, before the move is
-// made. A line is one write of a few hundred bytes to the page cache, so a
-// kill at any moment leaves every move that was made on record. Lines, each
-// ending with "\n":
+// Journals beside the log: hidden files that a running operation writes one
+// line per step, each line before its step is taken, so that a kill at any
+// moment leaves the log's next reader enough to record exactly what was
+// done. A line is one write of a few hundred bytes to the page cache.
+//
+//   ".undo.jsonl.batch-XXXXXXXXXXXXXXXX"   a batch of renames or moves that
+//                                          becomes a record when it ends
+//   ".undo.jsonl.revert-XXXXXXXXXXXXXXXX"  an undo under way
+//
+// Whether a journal's writer still runs is told by the journal itself: the
+// writer holds a flock on it from its creation (made under the log's guard,
+// so no fold ever sees it unlocked) to its removal, and the kernel lets go
+// of that lock only once the writer's last thread is gone, in whatever PID
+// namespace it ran. A journal whose lock can be taken has no writer: the
+// next operation on the log folds it in, oldest first. On a file system
+// that refuses the lock no journal is kept, since no one could tell.
+//
+// Batch journal lines, each ending with "\n":
 //   {"kind":"move","label":"Smart move — {} files"}   first: the batch
 //   {"roots":["…",null]}                              the roots once the next move is made
+//   {"item":[dev,ino,type,size,s,ns]}                 what stands at the next move's source
 //   {"src":"…","dst":"…","category":"…"}              a move about to be made, as in the log
-//   {"not_made":true}                                 the move before it failed
-//   {"recorded_as":"20240101T000000-00a3f"}           the record is being written
-// A move is made unless "not_made" follows it; only the last one can be
-// unsettled (its process died before it said), and it counts when the disk
-// shows it made. When the batch ends its record is appended to the log and
-// the journal removed; the journal of a process that died first is folded
-// into the log by the next operation on it (any process's), which marks it
-// "recorded_as" first, so a fold cut short is never recorded twice.
+//   {"not_made":true}                                 the move before it was not made
+//   {"made":true}                                     it was
+//   {"recorded_as":"20240101T000000-00a3f"}           the batch is being recorded under this id
+// A move followed by another move (or roots or item line) was made: its
+// writer went on. Only the last can be unsettled, when its writer died
+// before it said; the fold asks the disk (move_was_made) and writes its
+// verdict down before its "recorded_as" mark, so a fold cut short is
+// neither recorded twice nor judged again later. A mark never settles a move.
+//
+// Revert journal lines:
+//   {"revert":"ID","entries":N}   first: the record being reverted, and its size
+//   {"back":J,"item":[…]}         entry J (from 0) is about to be moved back; item: what stands at its dst
+//   {"left":K}                    the verdict: entries 0 … K-1 are still to undo
+// A revert goes from the last entry to the first, so a revert that died
+// leaves the record's first entries to undo: the fold shortens the record
+// to them (or takes it out), and the next undo reports only real problems.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "undo/moved_item.hpp"
 #include "undo/undo_log.hpp"
 
 namespace larkhold {
 
 class UndoLogFile;
 
-class UndoJournal {
+// One journal file, held by its writer's lock until removed.
+class JournalFile {
 public:
-    // A new journal in `data_dir` (created with its parents); null when the
-    // file cannot be made (the batch is then recorded only when it ends).
-    static std::unique_ptr<UndoJournal> create(const std::string& data_dir, std::string_view kind,
-                                               std::string_view label);
-    // Closes the file and leaves it for the next operation on the log.
-    ~UndoJournal();
-    UndoJournal(const UndoJournal&) = delete;
-    UndoJournal& operator=(const UndoJournal&) = delete;
+    // A new locked journal "PREFIX<16 random hex digits>" in `data_dir`;
+    // null when it cannot be made or locked. The caller holds the guard.
+    static std::unique_ptr<JournalFile> create(const std::string& data_dir, std::string_view prefix);
+    // Closes the file (the lock goes with it) and leaves it for a fold.
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
 
-    // The move about to be made.
-    void add(const UndoEntry& entry);
-    // The move added last was not made.
-    void not_made();
-    void set_roots(const std::optional<std::string>& source_root, const std::optional<std::string>& dest_root);
-    // Says which record of the log the batch is about to become, so that a
-    // crash between writing it and removing the journal records it once.
-    void recording_as(std::string_view id);
-    // Removes the journal: its batch is in the log.
+    // Writes `lines` (each ending with "\n") in one write. After a failed
+    // write (a full disk) the journal may end in a cut line: nothing more
+    // is written to it.
+    void write(std::string_view lines);
+    // True while every write went through.
+    bool whole() const { return !failed_; }
+    // Removes the journal: what it says is in the log.
     void remove();
 
 private:
-    UndoJournal(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    void write_line();
+    JournalFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
     int fd_;
     std::string path_;
-    std::string line_;
     bool failed_ = false;
 };
 
-// Folds into `log` every journal in `data_dir` whose process has ended,
-// oldest first, and removes it. Called with the log's UndoLogGuard held, before any
-// operation reads or changes the log.
-void fold_ended_batches(const std::string& data_dir, UndoLogFile& log);
+// The journal of a batch that records as it goes.
+class UndoJournal {
+public:
+    // Null when no journal can be kept. The caller holds the guard.
+    static std::unique_ptr<UndoJournal> create(const std::string& data_dir, std::string_view kind,
+                                               std::string_view label);
 
-// Removes the journals of ended processes (clearing the log forgets them).
-void remove_ended_batches(const std::string& data_dir);
+    // The move about to be made, with what stands at its source.
+    void add(const UndoEntry& entry, const std::optional<MovedItem>& item);
+    // The move added last was not made.
+    void not_made();
+    void set_roots(const std::optional<std::string>& source_root, const std::optional<std::string>& dest_root);
+    // Says which record of the log the batch is about to become (every move
+    // settled, the last as made unless not_made said otherwise), so that a
+    // crash between writing it and removing the journal records it once.
+    void recording_as(std::string_view id);
+    bool whole() const { return file_->whole(); }
+    // Removes the journal: its batch is in the log.
+    void remove() { file_->remove(); }
 
-// True when the disk shows the move from `src` to `dst` made: something at
-// `dst`, and nothing at `src` (or the same item, renamed in letter case only).
-bool undo_move_was_made(const std::string& src, const std::string& dst);
+private:
+    explicit UndoJournal(std::unique_ptr<JournalFile> file) : file_(std::move(file)) {}
+
+    std::unique_ptr<JournalFile> file_;
+    bool last_unsettled_ = false;  // a move written with nothing after it
+    std::string line_;
+};
+
+// The journal of a revert, for record `id` of `entries` entries.
+class RevertJournal {
+public:
+    // Null when no journal can be kept. The caller holds the guard.
+    static std::unique_ptr<RevertJournal> create(const std::string& data_dir, std::string_view id,
+                                                 std::size_t entries);
+
+    // Entry `index` is about to be moved back; `item` stands at its dst.
+    void back(std::size_t index, const std::optional<MovedItem>& item);
+    // Every entry was handled (the record could not be taken out: the next
+    // fold does it).
+    void all_handled();
+    void remove() { file_->remove(); }
+
+private:
+    explicit RevertJournal(std::unique_ptr<JournalFile> file) : file_(std::move(file)) {}
+
+    std::unique_ptr<JournalFile> file_;
+    std::string line_;
+};
+
+// Folds into `log` every journal in `data_dir` whose writer has ended,
+// oldest first, and removes it. Called with the log's guard held, before
+// any operation reads or changes the log.
+void fold_ended_journals(const std::string& data_dir, UndoLogFile& log);
+// The same, reading the log only when there is a journal to fold.
+void fold_ended_journals(const std::string& data_dir);
+
+// Removes the journals whose writer has ended (clearing the log forgets them).
+void remove_ended_journals(const std::string& data_dir);
+
+// The label with the number of entries `from` in it changed to `to`
+// ("Rename — 20000 files" to "Rename — 281 files"); unchanged when it holds
+// no such number.
+std::string relabel(std::string_view label, std::size_t from, std::size_t to);
 
 }  // namespace larkhold

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/data_dir.hpp"
@@ -211,18 +212,47 @@ bool write_undo_log(const std::string& path, const std::vector<UndoOp>& ops) {
     }
 }
 
-UndoLogGuard::UndoLogGuard(const std::string& data_dir) : in_process_(UNDO_LOG_LOCK) {
-    const std::string path = join_path(data_dir, std::string(kUndoLockName));
-    lock_fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd_ < 0 && errno != ENOENT) lock_fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lock_fd_ < 0) return;  // no data folder yet, or none that can be locked: this process's lock alone
-    while (::flock(lock_fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        // A file system without locks: nothing better than this process's lock.
-        ::close(lock_fd_);
-        lock_fd_ = -1;
-        return;
+namespace {
+
+// Waits for the exclusive flock on `fd`; false when the file system refuses it.
+bool lock_exclusively(int fd) {
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// The lock file that stands in where folders cannot be locked: a regular
+// file, never reached through a link. -1 when there is none to lock.
+int open_lock_file(int folder) {
+    const std::string name(kUndoLockName);
+    int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+UndoLogGuard::UndoLogGuard(const std::string& data_dir) : in_process_(UNDO_LOG_LOCK) {
+    const int folder = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;  // no data folder yet: no log to guard
+    if (!undo_log_test_hooks().folder_locks_refused && lock_exclusively(folder)) {
+        lock_fd_ = folder;
+    } else {
+        const int file = open_lock_file(folder);
+        ::close(folder);
+        if (file >= 0 && lock_exclusively(file))
+            lock_fd_ = file;
+        else if (file >= 0)
+            ::close(file);
+    }
+    // Without a lock that holds other processes off, only this process's
+    // lock applies, and only temporaries of ended processes are known stale.
+    if (lock_fd_ >= 0) platform::remove_all_temporaries(undo_log_path(data_dir));
 }
 
 UndoLogGuard::~UndoLogGuard() {
@@ -233,15 +263,15 @@ namespace {
 
 // Appends a new record to the log of `data_dir`, with an id no record of
 // it has and the current time, once the batches of ended processes are
-// folded in. Best effort: a failure loses the record (a batch's journal,
-// if any, then stays for the next operation to fold).
-void append_new_record(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
-                       std::optional<std::string> source_root, std::optional<std::string> dest_root,
-                       UndoJournal* journal) {
+// folded in. 0, or the errno of why it could not (a batch's journal, if
+// any, then stays for the next operation to fold).
+int append_new_record(const std::string& data_dir, std::string kind, std::string label, std::vector<UndoEntry> entries,
+                      std::optional<std::string> source_root, std::optional<std::string> dest_root,
+                      UndoJournal* journal) {
     try {
         const UndoLogGuard guard(data_dir);
         UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
-        fold_ended_batches(data_dir, log);
+        fold_ended_journals(data_dir, log);
         UndoOp op;
         op.timestamp = undo_clock_seconds();
         op.id = make_undo_op_id(op.timestamp, [&](std::string_view id) { return log.has_id(id); });
@@ -250,12 +280,16 @@ void append_new_record(const std::string& data_dir, std::string kind, std::strin
         op.source_root = std::move(source_root);
         op.dest_root = std::move(dest_root);
         op.entries = std::move(entries);
-        if (!op_is_valid_utf8(op)) return;  // cannot be written as JSON text
+        if (!op_is_valid_utf8(op)) return EILSEQ;  // cannot be written as JSON text
         if (journal) journal->recording_as(op.id);
         std::string json = undo_op_json(op);
-        if (log.append(std::move(op.id), std::move(json)) && journal) journal->remove();
+        if (!log.append(std::move(op.id), std::move(json))) return log.error() ? log.error() : EIO;
+        if (journal) journal->remove();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
     } catch (...) {
-        // Recording is best effort: the caller's work is done either way.
+        return EIO;  // the caller's work is done either way
     }
 }
 
@@ -270,8 +304,8 @@ void record_undo_op(const std::string& data_dir, std::string kind, std::string l
     if (entries.empty()) return;
     std::error_code ec;
     fs::create_directories(data_dir, ec);
-    append_new_record(data_dir, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
-                      std::move(dest_root), nullptr);
+    (void)append_new_record(data_dir, std::move(kind), std::move(label), std::move(entries), std::move(source_root),
+                            std::move(dest_root), nullptr);
 }
 
 UndoBatchRecorder::UndoBatchRecorder(std::string data_dir, std::string kind, std::string label)
@@ -285,14 +319,28 @@ void UndoBatchRecorder::set_roots(std::optional<std::string> source_root, std::o
     proposed_.emplace(std::move(source_root), std::move(dest_root));
 }
 
+void UndoBatchRecorder::open_journal() {
+    journal_tried_ = true;
+    std::error_code ec;
+    fs::create_directories(data_dir_, ec);
+    const UndoLogGuard guard(data_dir_);
+    // A batch that died before this one begins is recorded first, its last
+    // move judged on the disk as it left it, before this batch moves
+    // anything it might have meant to move.
+    fold_ended_journals(data_dir_);
+    // Made under the guard: no fold sees the journal before it is locked.
+    journal_ = UndoJournal::create(data_dir_, kind_, label_);
+}
+
 void UndoBatchRecorder::intend(UndoEntry entry) {
     if (intended_) not_made();  // an earlier move left unsettled did not happen as far as anyone knows
+    intended_item_ = moved_item_at(entry.src);
     try {
-        if (!journal_ && !finished_) journal_ = UndoJournal::create(data_dir_, kind_, label_);
+        if (!journal_tried_ && !finished_) open_journal();
         if (journal_) {
             // Roots go first: the journal applies them once this move is made.
             if (proposed_ && *proposed_ != roots_) journal_->set_roots(proposed_->first, proposed_->second);
-            journal_->add(entry);
+            journal_->add(entry, intended_item_);
         }
     } catch (...) {
         // The move stays in memory and is recorded when the batch ends.
@@ -321,12 +369,12 @@ void UndoBatchRecorder::not_made() {
     }
 }
 
-bool UndoBatchRecorder::finish() {
+bool UndoBatchRecorder::finish(std::vector<std::string>* errors) {
     finished_ = true;
     // A move left unsettled (the work stopped abnormally) counts when the
     // disk shows it made.
     if (intended_) {
-        if (undo_move_was_made(intended_->src, intended_->dst))
+        if (move_was_made(intended_->src, intended_->dst, intended_item_))
             made();
         else
             not_made();
@@ -336,11 +384,17 @@ bool UndoBatchRecorder::finish() {
         journal_.reset();
         return false;
     }
-    std::string label = undo_label(label_, entries_.size());
-    append_new_record(data_dir_, kind_, std::move(label), std::move(entries_), roots_.first, roots_.second,
-                      journal_.get());
-    // A journal still there (the log could not be written) is folded by the
-    // next operation on the log.
+    const std::size_t count = entries_.size();
+    std::string label = undo_label(label_, count);
+    const int err = append_new_record(data_dir_, kind_, std::move(label), std::move(entries_), roots_.first,
+                                      roots_.second, journal_.get());
+    // A journal that holds every move stays for the next operation on the
+    // log to fold; without one, the moves are lost to undo.
+    if (err != 0 && (!journal_ || !journal_->whole()) && errors) {
+        const char* what = kind_ == "rename" ? "renames" : "moves";
+        errors->insert(errors->begin(), undo_log_path(data_dir_) + ": the " + what +
+                                            " were made but cannot be undone: " + platform::os_error_text(err));
+    }
     journal_.reset();
     entries_.clear();
     return true;

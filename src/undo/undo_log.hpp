@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lib/json_read.hpp"
+#include "undo/moved_item.hpp"
 
 namespace larkhold {
 
@@ -55,18 +56,27 @@ inline constinit std::mutex UNDO_LOG_LOCK;
 
 // Holds the log of one data folder against every other holder: threads of
 // this process through UNDO_LOG_LOCK, other processes (a second window,
-// larkhold-invoke) through flock on ".undo.jsonl.lock" beside the log,
-// which the kernel lets go when a process dies. Held by record_undo_op, by
-// a batch as it is recorded, and by the undo commands for their whole
-// length (reverts, folds of journals and every rewrite included); nothing
-// else is locked while it is held. Without a data folder there is no log to
-// guard and only the process's lock is taken.
+// larkhold-invoke) through flock on the data folder itself, which the kernel
+// lets go when a process dies and which no file deleted, replaced or planted
+// in the folder can take away. Where the file system refuses locks on
+// folders, a lock file beside the log, ".undo.jsonl.lock", stands in
+// (opened without following links). Held by record_undo_op, by a batch as
+// it opens its journal and as it is recorded, and by the undo commands for
+// their whole length (reverts, folds of journals and every rewrite
+// included); nothing else is locked while it is held. Without a data folder
+// there is no log to guard and only the process's lock is taken.
+//
+// Whoever takes it removes the temporary copies of the log that a rewrite
+// killed before its end left: every writer of the log holds the guard.
 class UndoLogGuard {
 public:
     explicit UndoLogGuard(const std::string& data_dir);
     ~UndoLogGuard();
     UndoLogGuard(const UndoLogGuard&) = delete;
     UndoLogGuard& operator=(const UndoLogGuard&) = delete;
+
+    // True when other processes are held off too, not only this process's threads.
+    bool excludes_other_processes() const { return lock_fd_ >= 0; }
 
 private:
     std::unique_lock<std::mutex> in_process_;
@@ -89,6 +99,8 @@ class UndoJournal;
 // none that was not. Each move goes to a journal beside the log before it is
 // made (see undo_journal.hpp); the batch becomes a record of the log when it
 // ends, or, when its process died first, at the next operation on the log.
+// Before its first move the batch folds the journals of batches that died,
+// so that their last moves are judged on the disk as those batches left it.
 //
 // For each file: intend() before the move, then made() or not_made() once
 // it is known. set_roots() before intend() gives the roots the batch has once
@@ -112,13 +124,17 @@ public:
     // It was not: the batch forgets it.
     void not_made();
     // Records the batch with every entry. True when the batch has entries
-    // (the caller then sends undo_changed).
-    bool finish();
+    // (the caller then sends undo_changed). When some of its moves could be
+    // kept neither in the log nor in its journal, they cannot be undone: a
+    // text saying so goes first in `errors`, if given.
+    bool finish(std::vector<std::string>* errors = nullptr);
 
     std::size_t size() const { return entries_.size(); }
 
 private:
     using Roots = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
+    void open_journal();
 
     std::string data_dir_;
     std::string kind_;
@@ -126,8 +142,10 @@ private:
     Roots roots_;                    // as of the last move made
     std::optional<Roots> proposed_;  // once the next move is made
     std::optional<UndoEntry> intended_;
+    std::optional<MovedItem> intended_item_;  // what stood at its source
     std::vector<UndoEntry> entries_;
     std::unique_ptr<UndoJournal> journal_;
+    bool journal_tried_ = false;
     bool finished_ = false;
 };
 
@@ -155,6 +173,11 @@ struct UndoLogTestHooks {
     // A batch's steps: "intended" once a move is journaled, "made" once it
     // is done (before anything else is written).
     std::function<void(std::string_view step)> batch_step;
+    // A revert's steps: "reverting" once an entry is journaled, "reverted"
+    // once it is moved back (before anything else is written).
+    std::function<void(std::string_view step)> revert_step;
+    // Folders refuse flock, as on some network file systems.
+    bool folder_locks_refused = false;
 };
 UndoLogTestHooks& undo_log_test_hooks();
 

@@ -152,10 +152,17 @@ void advise_huge_pages(const void* at, std::size_t size) {
 }
 
 LogFolderFile LogFolderFile::read(const std::string& path, bool& complete) {
+    complete = true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    LogFolderFile file = read_fd(fd, complete);
+    ::close(fd);
+    return file;
+}
+
+LogFolderFile LogFolderFile::read_fd(int fd, bool& complete) {
     LogFolderFile file;
     complete = true;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return file;
     struct stat st {};
     // One byte more than the file holds, so that the read that finds its
     // end needs no more room.
@@ -177,7 +184,6 @@ LogFolderFile LogFolderFile::read(const std::string& path, bool& complete) {
         }
         file.size_ += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     return file;
 }
 
@@ -260,24 +266,28 @@ std::string UndoLogFile::list_json() const {
     return out;
 }
 
+// In the written form the entries come last and a quote inside a string is
+// escaped: the first ',"entries":[' ends the batch's own fields, and each
+// '{"src":' after it begins an entry.
+constexpr std::string_view kEntriesKey = ",\"entries\":[";
+constexpr std::string_view kEntryStart = "{\"src\":";
+
+std::size_t written_entry_count(std::string_view json) {
+    std::size_t count = 0;
+    for (std::size_t at = json.find(kEntryStart, json.find(kEntriesKey)); at != std::string_view::npos;
+         at = json.find(kEntryStart, at + 1))
+        ++count;
+    return count;
+}
+
 std::string UndoLogFile::batches_json() const {
-    static constexpr std::string_view kEntries = ",\"entries\":[";
-    static constexpr std::string_view kEntry = "{\"src\":";
     std::string out = "[";
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
-        // Every record is in the written form, where the entries come last
-        // and a quote inside a string is escaped: the first ',"entries":['
-        // ends the batch's own fields, and each '{"src":' after it begins
-        // an entry.
         const std::string_view json = it->json;
-        const std::size_t entries = json.find(kEntries);
-        std::size_t count = 0;
-        for (std::size_t at = json.find(kEntry, entries); at != std::string_view::npos; at = json.find(kEntry, at + 1))
-            ++count;
         if (it != records_.rbegin()) out.push_back(',');
-        out.append(json.substr(0, entries));
+        out.append(json.substr(0, json.find(kEntriesKey)));
         out.append(",\"entry_count\":");
-        out.append(std::to_string(count));
+        out.append(std::to_string(written_entry_count(json)));
         out.push_back('}');
     }
     out.push_back(']');
@@ -297,11 +307,15 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
     int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     record_json.push_back('\n');
     // One write: a crash leaves the line whole, or cut short where the
     // reader skips it and the next change writes the file anew.
     bool ok = platform::write_all(fd, record_json) && ::fdatasync(fd) == 0;
+    if (!ok) error_ = errno;
     ::close(fd);
     if (!ok) {
         clean_ = false;
@@ -325,14 +339,25 @@ bool UndoLogFile::remove(std::size_t i) {
     if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
     const std::size_t offset = records_[i].offset;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     bool ok = ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fdatasync(fd) == 0;
+    if (!ok) error_ = errno;
     ::close(fd);
     if (!ok) return false;
     records_.pop_back();
     size_ = offset;
     after_log_write();
     return true;
+}
+
+bool UndoLogFile::replace(std::size_t i, std::string record_json) {
+    std::vector<Record> records = records_;
+    written_.push_back(std::move(record_json));
+    records[i].json = written_.back();
+    return rewrite(std::move(records));
 }
 
 bool UndoLogFile::rewrite(std::vector<Record> records) {
@@ -352,7 +377,10 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     // A reader, a crash or a full disk sees either the old log whole or the
     // new one.
     platform::remove_stale_temporaries(path_);
-    if (platform::replace_file_contents(path_, content, 0600) != 0) return false;
+    if (int err = platform::replace_file_contents(path_, content, 0600); err != 0) {
+        error_ = err;
+        return false;
+    }
     records_ = std::move(records);
     size_ = content.size();
     clean_ = true;

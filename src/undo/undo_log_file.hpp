@@ -30,6 +30,8 @@ namespace larkhold {
 class LogFolderFile {
 public:
     static LogFolderFile read(const std::string& path, bool& complete);
+    // The same from an open file, from where its offset stands.
+    static LogFolderFile read_fd(int fd, bool& complete);
     std::string_view bytes() const { return {data_.get(), size_}; }
 
 private:
@@ -64,6 +66,11 @@ public:
     bool append(std::string id, std::string record_json);
     // Takes record `i` out. False when the file was not changed.
     bool remove(std::size_t i);
+    // Puts `record_json` (the same rules as append) in the place of record
+    // `i`. False when the file was not changed.
+    bool replace(std::size_t i, std::string record_json);
+    // The errno of the last change that failed.
+    int error() const { return error_; }
 
 private:
     struct Record {
@@ -83,7 +90,12 @@ private:
     // be appended to and cut short without a rewrite.
     bool clean_ = true;
     std::size_t size_ = 0;  // of the file, while clean
+    int error_ = 0;
 };
+
+// The number of entries of a record in the written form, counted without
+// reading it apart.
+std::size_t written_entry_count(std::string_view record_json);
 
 // Reads one line in the form the log is written in (keys in field order,
 // nothing left out or added, strings escaped as the writer escapes them).

@@ -620,7 +620,8 @@ TEST(UndoBatchRecorder, AJournalWhoseRecordWasWrittenIsRecordedOnce) {
     write_undo_log(log, {written});
     const std::string journal_head = "{\"kind\":\"move\",\"label\":\"Smart move \u2014 {} files\"}\n" +
                                      std::string("{\"src\":\"/src/1\",\"dst\":\"/dst/1\",\"category\":\"image\"}\n") +
-                                     "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n";
+                                     "{\"src\":\"/src/2\",\"dst\":\"/dst/2\",\"category\":\"image\"}\n" +
+                                     "{\"made\":true}\n";
     const std::string journal = dir / (".undo.jsonl.batch-" + std::to_string(ended_pid()) + "-0-0");
 
     // Killed between writing its record and removing the journal.
