@@ -11,12 +11,9 @@ namespace larkhold {
 namespace {
 
 MovedItem item_of(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint32_t>(st.st_mode & S_IFMT),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return {static_cast<std::uint64_t>(st.st_dev),           static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint32_t>(st.st_mode & S_IFMT), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),    static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 bool is_item(const struct stat& st, const MovedItem& item) {

@@ -341,8 +341,7 @@ std::optional<JournalRevert> read_revert_journal(std::string_view text) {
     const std::vector<std::string_view> lines = lines_of(text);
     if (lines.empty()) return std::nullopt;
     const auto head = json_of(lines[0]);
-    if (!head || !head->is_object() || !head->contains("revert") || !(*head)["revert"].is_string())
-        return std::nullopt;
+    if (!head || !head->is_object() || !head->contains("revert") || !(*head)["revert"].is_string()) return std::nullopt;
     JournalRevert revert;
     revert.id = (*head)["revert"].get<std::string>();
     const auto entries = size_value(*head, "entries");

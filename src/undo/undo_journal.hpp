@@ -110,8 +110,7 @@ private:
 class RevertJournal {
 public:
     // Null when no journal can be kept. The caller holds the guard.
-    static std::unique_ptr<RevertJournal> create(const std::string& data_dir, std::string_view id,
-                                                 std::size_t entries);
+    static std::unique_ptr<RevertJournal> create(const std::string& data_dir, std::string_view id, std::size_t entries);
 
     // Entry `index` is about to be moved back; `item` stands at its dst.
     void back(std::size_t index, const std::optional<MovedItem>& item);
