@@ -2,6 +2,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -555,6 +556,11 @@ TEST(UndoBatchRecorder, TheLastMoveOfAKilledBatchCountsWhenTheDiskShowsItMade) {
         {"neither file there any more", false, false, "", false},
         {"reported as not made", false, true, "{\"not_made\":true}\n", false},
         {"followed by the next move's roots", false, true, "{\"roots\":[\"/x\",null]}\n", true},
+        {"said made by a fold that then died", true, false, "{\"made\":true}\n", true},
+        {"marked as being recorded, nothing said of it", true, false, "{\"recorded_as\":\"20240101T000000-00001\"}\n",
+         false},
+        {"judged not made, then marked", false, true,
+         "{\"not_made\":true}\n{\"recorded_as\":\"20240101T000000-00001\"}\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -578,6 +584,39 @@ TEST(UndoBatchRecorder, TheLastMoveOfAKilledBatchCountsWhenTheDiskShowsItMade) {
         if (c.kept) expected.push_back({src, dst, std::nullopt});
         EXPECT_EQ(ops[0].entries, expected);
         EXPECT_EQ(ops[0].label, "Rename \u2014 " + std::to_string(expected.size()) + " files");
+    }
+}
+
+// A batch whose work stopped between a move and saying how it went: the
+// move counts when the disk shows the file that left the source at the
+// destination.
+TEST(UndoBatchRecorder, AMoveLeftUnsettledCountsWhenItsFileIsAtTheDestination) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& src, const std::string& dst)> then;
+        bool kept;
+    } cases[] = {
+        {"renamed", [](const std::string& src, const std::string& dst) { std::filesystem::rename(src, dst); }, true},
+        {"not renamed", [](const std::string&, const std::string&) {}, false},
+        {"its destination another link of it",
+         [](const std::string& src, const std::string& dst) { std::filesystem::create_hard_link(src, dst); }, false},
+        {"moved elsewhere, another file at its destination",
+         [](const std::string& src, const std::string& dst) {
+             std::filesystem::rename(src, src + ".elsewhere");
+             write_file(dst, "another file");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string src = dir / "a.txt", dst = dir / "b.txt";
+        write_file(src, "a");
+        UndoBatchRecorder recorder(dir / "data", "rename", "Rename \u2014 {} files");
+        recorder.intend(UndoEntry{src, dst, std::nullopt});
+        c.then(src, dst);
+        EXPECT_EQ(recorder.finish(), c.kept);
+        EXPECT_EQ(list_undo_ops(dir / "data").size(), c.kept ? 1u : 0u);
     }
 }
 

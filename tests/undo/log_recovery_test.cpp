@@ -1,0 +1,571 @@
+// How the undo log recovers from processes that died or were cut off: a
+// batch killed before a move that someone else then makes, a fold that
+// cannot write the log, hard links, batches in PID namespaces or outliving
+// their main thread, a lock file tampered with, a revert killed part way.
+// Each case makes the harm with real processes; afterwards every record
+// names exactly moves that were made, and undoing each batch by its id
+// brings back exactly its files.
+#include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/syscall.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "lib/headless_app.hpp"
+#include "processes.hpp"
+#include "templates/smart_move.hpp"
+#include "undo/undo_log_file.hpp"
+
+using namespace larkhold;
+using namespace larkhold::testing;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> names_starting(const std::string& folder, std::string_view prefix) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+std::vector<std::string> journals_in(const std::string& data) { return names_starting(data, ".undo.jsonl.batch-"); }
+
+// The moves of every record, by source: each file is in one record at most.
+std::map<std::string, std::string> recorded_moves(const std::string& data) {
+    std::map<std::string, std::string> moves;
+    for (const auto& op : list_undo_ops(data))
+        for (const auto& e : op.entries) EXPECT_TRUE(moves.emplace(e.src, e.dst).second) << "recorded twice: " << e.src;
+    return moves;
+}
+
+template <class Case>
+std::string named_case(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+class UndoLogRecovery : public ::testing::Test {
+protected:
+    std::string data() const { return dir / "data"; }
+    TempDir dir;
+};
+
+// ---- a dead batch's last intended move ----
+
+// What happens between a batch's death (its second move journaled, not
+// made) and the next look at the log.
+struct AfterTheKill {
+    const char* name;
+    // Runs with the two files (f0 renamed, f1 not yet) and a third, `other`.
+    std::function<void(const std::string& data, const FileSet& files, const std::string& other)> happens;
+    // What each file holds at its first path once every batch is undone.
+    bool other_moves_back;
+};
+
+const AfterTheKill kAfterTheKill[] = {
+    {"TheWorkIsStartedAgain",
+     [](const std::string& data, const FileSet& files, const std::string&) {
+         ASSERT_EQ(invoke_with_log(data, "rename_files",
+                                   Json{{"renames", {{{"src", files.before(1)}, {"dst", files.after(1)}}}}}.dump())
+                       .text,
+                   R"({"done":1,"errors":[]})");
+     },
+     false},
+    {"ALaterBatchPutsAnotherFileAtItsDestination",
+     [](const std::string& data, const FileSet& files, const std::string& other) {
+         const Json renames = {{{"src", files.before(1)}, {"dst", files.folder + "/elsewhere.txt"}},
+                               {{"src", other}, {"dst", files.after(1)}}};
+         ASSERT_EQ(invoke_with_log(data, "rename_files", Json{{"renames", renames}}.dump()).text,
+                   R"({"done":2,"errors":[]})");
+     },
+     true},
+    {"AnotherProgramPutsAnotherFileAtItsDestination",
+     [](const std::string& data, const FileSet& files, const std::string& other) {
+         fs::rename(files.before(1), files.folder + "/elsewhere.txt");
+         fs::rename(other, files.after(1));
+         invoke_with_log(data, "list_undo_history");
+     },
+     false},
+};
+
+void PrintTo(const AfterTheKill& c, std::ostream* os) { *os << c.name; }
+
+class DeadBatch : public ::testing::TestWithParam<AfterTheKill> {};
+
+// The dead batch is credited with its first move alone, whoever moves its
+// second file later and whatever they put where it was meant to go.
+TEST_P(DeadBatch, IsCreditedOnlyWithTheMovesItMade) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    const FileSet files{dir / "files", 2};
+    files.make();
+    const std::string other = dir / "files/other.txt";
+    write_file(other, other);
+    leave_a_killed_batch(data, files, 1);
+
+    GetParam().happens(data, files, other);
+
+    bool found = false;
+    for (const auto& op : list_undo_ops(data)) {
+        if (op.entries.front().src != files.before(0)) continue;
+        found = true;
+        EXPECT_EQ(op.entries, files.entries(0, 1)) << "the dead batch holds its first move only";
+    }
+    EXPECT_TRUE(found) << "the dead batch is recorded";
+    recorded_moves(data);
+    undo_each_by_id(data);
+    EXPECT_EQ(read_file(files.before(0)), files.before(0));
+    if (GetParam().other_moves_back) {
+        files.expect_all_back();
+        EXPECT_EQ(read_file(other), other);
+    } else if (exists(files.after(1))) {
+        EXPECT_EQ(read_file(files.after(1)), other) << "the other file stays where it was put";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(After, DeadBatch, ::testing::ValuesIn(kAfterTheKill),
+                         named_case<AfterTheKill>);
+
+// A smart move killed during its 50th move and run again over the same
+// scan: the first run is credited with 49 files, the second with the rest.
+TEST_F(UndoLogRecovery, ASmartMoveKilledAndRunAgainRecordsEachFileOnce) {
+    std::vector<FileEntry> scanned;
+    for (int i = 0; i < 100; ++i) {
+        FileEntry e;
+        e.path = dir / ("in/f" + std::to_string(i) + ".pdf");
+        e.name = "f" + std::to_string(i) + ".pdf";
+        e.extension = "pdf";
+        e.category = "document";
+        write_file(e.path, e.path);
+        scanned.push_back(e);
+    }
+    auto run = [&] {
+        ScanCache cache;
+        cache.replace(scanned);
+        HeadlessApp app;
+        smart_move_task(data(), {MoveRule{"document", {}, dir / "out", "none", std::nullopt}}, false, cache, app);
+    };
+    const pid_t killed = start_process([&] {
+        kill_before_move(49);
+        run();
+    });
+    EXPECT_FALSE(wait_for(killed));
+    ASSERT_TRUE(wait_for(start_process(run)));
+
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[1].entries.size(), 49u) << "the killed run";
+    EXPECT_EQ(ops[0].entries.size(), 51u) << "the run again";
+    EXPECT_EQ(recorded_moves(data()).size(), 100u);
+    undo_each_by_id(data());
+    for (const auto& e : scanned) EXPECT_EQ(read_file(e.path), e.path);
+}
+
+// ---- a fold that cannot write the log ----
+
+// The journal's verdict on the unsettled move goes down before its mark:
+// whatever stopped the fold, the next one does not take the mark for a
+// move that was made.
+TEST_F(UndoLogRecovery, AFoldCutShortLeavesTheUnmadeMoveUnmade) {
+    const struct {
+        const char* what;
+        std::function<void()> in_the_folding_process;
+    } cases[] = {
+        {"the log cannot grow (a full disk)",
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit one_kib{1024, 1024};
+             ::setrlimit(RLIMIT_FSIZE, &one_kib);
+         }},
+        {"killed as it writes the log",
+         [] { undo_log_test_hooks().before_log_write = [] { ::kill(::getpid(), SIGKILL); }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scene;
+        const std::string data = scene / "data";
+        // A log of a few KiB, of batches whose files are long gone.
+        std::vector<UndoOp> old;
+        for (int i = 0; i < 20; ++i)
+            old.push_back(UndoOp{make_undo_op_id(1704067200 + i, nullptr),
+                                 "rename",
+                                 "Rename \u2014 1 files",
+                                 1704067200,
+                                 {},
+                                 {},
+                                 {{scene / ("gone/a" + std::to_string(i)), scene / ("gone/b" + std::to_string(i)), {}}}});
+        fs::create_directories(data);
+        write_undo_log(undo_log_path(data), old);
+        const FileSet files{scene / "files", 2};
+        files.make();
+        leave_a_killed_batch(data, files, 1);
+
+        const pid_t folding = start_process([&] {
+            c.in_the_folding_process();
+            invoke_with_log(data, "list_undo_history");
+        });
+        wait_for(folding);
+        EXPECT_EQ(read_undo_ops(undo_log_path(data)), old) << "the fold did not get through";
+
+        const auto ops = list_undo_ops(data);
+        ASSERT_EQ(ops.size(), old.size() + 1);
+        EXPECT_EQ(ops[0].entries, files.entries(0, 1));
+        const UndoResult undone = undo_op_by_id(data, ops[0].id);
+        EXPECT_EQ(undone.reverted, 1u);
+        EXPECT_EQ(undone.errors, std::vector<std::string>{});
+        files.expect_all_back();
+    }
+}
+
+// ---- hard links ----
+
+// A move onto another hard link of the same file is refused by a rename
+// that never replaces; a batch killed just before it is not credited with it.
+TEST_F(UndoLogRecovery, AMoveOntoAnotherLinkOfTheSameFileIsNotMade) {
+    const FileSet files{dir / "files", 2};
+    files.make();
+    fs::create_hard_link(files.before(1), files.after(1));
+    leave_a_killed_batch(data(), files, 1);
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, files.entries(0, 1));
+    undo_each_by_id(data());
+    EXPECT_EQ(read_file(files.before(0)), files.before(0));
+    EXPECT_EQ(fs::hard_link_count(files.before(1)), 2u) << "both links stay";
+}
+
+// ---- whether a batch still runs ----
+
+// A batch whose main thread has ended, while the thread that runs the batch
+// is still at work, is not folded: /proc says the main thread is a zombie.
+TEST_F(UndoLogRecovery, ABatchThatOutlivesItsMainThreadIsNotFolded) {
+    const FileSet files{dir / "files", 50};
+    files.make();
+    const Gate gate(dir / "gate");
+    const pid_t child = start_process([&] {
+        std::thread batch([&] {
+            undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
+                if (step == "intended" && ++n == 20) gate.stop_here();
+            };
+            invoke_with_log(data(), "rename_files", files.rename_args());
+        });
+        batch.detach();
+        // Ends the main thread alone, without unwinding its stack (pthread_exit
+        // would unwind through the test framework): the process lives on in
+        // the batch's thread.
+        ::syscall(SYS_exit, 0);
+    });
+    gate.wait_until_reached();
+
+    EXPECT_TRUE(list_undo_ops(data()).empty()) << "the batch still runs";
+    EXPECT_EQ(journals_in(data()).size(), 1u);
+    gate.open();
+    EXPECT_TRUE(wait_for(child));
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, files.entries(0, 50));
+    undo_each_by_id(data());
+    files.expect_all_back();
+}
+
+// Why a batch cannot run in a PID namespace of its own here; "" when it can.
+std::string pid_namespaces_refused() {
+    const pid_t probe = ::fork();
+    if (probe == 0) ::_exit(::unshare(CLONE_NEWPID | CLONE_NEWNS) == 0 ? 0 : 1);
+    return wait_for(probe) ? "" : "this process may not make PID namespaces";
+}
+
+// Runs `work` as the first process of a PID namespace of its own, with a
+// /proc of its own when asked (as `unshare --pid --fork --mount-proc` does).
+// Answers the process that waits for it; its id as seen from here goes to
+// `inner_pid_file`.
+pid_t start_in_pid_namespace(bool own_proc, const std::string& inner_pid_file, const std::function<void()>& work) {
+    return start_process([&] {
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(2);
+        const pid_t inner = ::fork();
+        if (inner == 0) {
+            if (own_proc && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                             ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0))
+                ::_exit(3);
+            work();
+            ::_exit(0);
+        }
+        write_file(inner_pid_file, std::to_string(inner));
+        int status = 0;
+        ::waitpid(inner, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    });
+}
+
+// A batch in a PID namespace of its own: from outside, its journal is left
+// alone while it runs, and folded once it was killed.
+TEST_F(UndoLogRecovery, ABatchInItsOwnPidNamespaceIsFoldedOnlyOnceItEnded) {
+    if (const auto reason = pid_namespaces_refused(); !reason.empty()) GTEST_SKIP() << reason;
+    for (const bool own_proc : {true, false}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(own_proc ? "with a /proc of its own" : "with the /proc of outside") +
+                         (killed ? ", killed" : ", running"));
+            TempDir scene;
+            const std::string data = scene / "data";
+            const FileSet files{scene / "files", 50};
+            files.make();
+            const Gate gate(scene / "gate");
+            const pid_t waiting = start_in_pid_namespace(own_proc, scene / "inner", [&] {
+                undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
+                    if (step == "intended" && ++n == 20) gate.stop_here();
+                };
+                invoke_with_log(data, "rename_files", files.rename_args());
+            });
+            gate.wait_until_reached();
+            if (killed) {
+                ::kill(std::stoi(read_file(scene / "inner")), SIGKILL);
+                EXPECT_FALSE(wait_for(waiting));
+            } else {
+                EXPECT_TRUE(list_undo_ops(data).empty()) << "the batch still runs";
+                EXPECT_EQ(journals_in(data).size(), 1u);
+                gate.open();
+                EXPECT_TRUE(wait_for(waiting));
+            }
+            const auto ops = list_undo_ops(data);
+            ASSERT_EQ(ops.size(), 1u);
+            EXPECT_EQ(ops[0].entries, files.entries(0, killed ? 19 : 50));
+            EXPECT_TRUE(journals_in(data).empty());
+            undo_each_by_id(data);
+            files.expect_all_back();
+        }
+    }
+}
+
+// ---- the log's lock ----
+
+// Makes the calling (child) process an unprivileged user when it is root,
+// so that a file root left unreadable stays unreadable to it.
+void drop_root() {
+    if (::geteuid() != 0) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
+}
+
+// What happens to ".undo.jsonl.lock" (the lock file of earlier builds).
+struct Tampering {
+    const char* name;
+    // Before the processes start: the lock file as an earlier run left it.
+    std::function<void(const std::string& lock_file)> before;
+    // While a revert holds the log.
+    std::function<void(const std::string& lock_file)> meanwhile;
+};
+
+const Tampering kTamperings[] = {
+    {"DeletedWhileHeld", [](const std::string&) {}, [](const std::string& lock) { fs::remove(lock); }},
+    {"ReplacedWhileHeld", [](const std::string&) {},
+     [](const std::string& lock) {
+         fs::remove(lock);
+         write_file(lock, "");
+     }},
+    {"LeftUnreadable",
+     [](const std::string& lock) {
+         write_file(lock, "");
+         fs::permissions(lock, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+     },
+     [](const std::string&) {}},
+};
+
+void PrintTo(const Tampering& c, std::ostream* os) { *os << c.name; }
+
+class LockTampering : public ::testing::TestWithParam<Tampering> {};
+
+// Another process that records while a revert runs waits for it, whatever
+// was done to the lock file: the revert does not cut its record off.
+TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    const FileSet reverted{dir / "reverted", 200}, renamed{dir / "renamed", 1};
+    reverted.make();
+    renamed.make();
+    fs::create_directories(data);
+    const std::string lock = data + "/.undo.jsonl.lock";
+    GetParam().before(lock);
+    // Everything but the lock file belongs to the user the processes run as.
+    if (::geteuid() == 0)
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            if (e.path() != lock) (void)!::lchown(e.path().c_str(), 65534, 65534);
+    if (::geteuid() == 0) (void)!::chown(dir.path().c_str(), 65534, 65534);
+
+    ASSERT_TRUE(wait_for(start_process([&] {
+        drop_root();
+        invoke_with_log(data, "rename_files", reverted.rename_args());
+    })));
+    run_into(
+        dir / "gate",
+        [&](const Gate& gate) {
+            drop_root();
+            // Stops once its files are back, before the log loses their batch.
+            undo_log_test_hooks().before_log_write = [&] {
+                gate.stop_here();
+                undo_log_test_hooks().before_log_write = nullptr;
+            };
+            invoke_with_log(data, "undo_last");
+        },
+        [&] {
+            GetParam().meanwhile(lock);
+            drop_root();
+            invoke_with_log(data, "rename_files", renamed.rename_args());
+        });
+    reverted.expect_all_back();
+    const auto ops = list_undo_ops(data);
+    ASSERT_EQ(ops.size(), 1u) << "the rename is recorded, the reverted batch is gone";
+    EXPECT_EQ(ops[0].entries, renamed.entries(0, 1));
+    undo_each_by_id(data);
+    renamed.expect_all_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFile, LockTampering, ::testing::ValuesIn(kTamperings),
+                         named_case<Tampering>);
+
+// A link planted where the lock file goes never makes the file it points
+// at, also where folders cannot be locked and a lock file stands in.
+TEST_F(UndoLogRecovery, ALinkPlantedAsTheLockFileMakesNothing) {
+    for (const bool folder_locks_refused : {false, true}) {
+        SCOPED_TRACE(folder_locks_refused ? "lock file" : "folder lock");
+        TempDir scene;
+        const std::string data = scene / "data", planted = scene / "planted";
+        fs::create_directories(data);
+        fs::create_symlink(planted, data + "/.undo.jsonl.lock");
+        const FileSet files{scene / "files", 1};
+        files.make();
+        ASSERT_TRUE(wait_for(start_process([&] {
+            undo_log_test_hooks().folder_locks_refused = folder_locks_refused;
+            invoke_with_log(data, "rename_files", files.rename_args());
+        })));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the link's target was made";
+        EXPECT_EQ(list_undo_ops(data).size(), 1u);
+    }
+}
+
+// Where folders cannot be locked, the lock file holds other processes off.
+TEST_F(UndoLogRecovery, TheLockFileStandsInWhereFoldersCannotBeLocked) {
+    const FileSet reverted{dir / "reverted", 200}, renamed{dir / "renamed", 1};
+    reverted.make();
+    renamed.make();
+    invoke_with_log(data(), "rename_files", reverted.rename_args());
+    run_into(
+        dir / "gate",
+        [&](const Gate& gate) {
+            undo_log_test_hooks().folder_locks_refused = true;
+            undo_log_test_hooks().before_log_write = [&] { gate.stop_here(); };
+            invoke_with_log(data(), "undo_last");
+        },
+        [&] {
+            undo_log_test_hooks().folder_locks_refused = true;
+            invoke_with_log(data(), "rename_files", renamed.rename_args());
+        });
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, renamed.entries(0, 1));
+}
+
+// ---- a revert killed part way ----
+
+struct RevertKill {
+    const char* name;
+    const char* step = nullptr;  // "reverting" (journaled, not yet moved back) or "reverted"
+    int count = 0;               // at that step's count-th time; 0: seen from outside, halfway
+};
+
+const RevertKill kRevertKills[] = {
+    {"BeforeAnEntryIsMovedBack", "reverting", 700},
+    {"AfterAnEntryIsMovedBack", "reverted", 700},
+    {"BeforeTheFirstEntry", "reverting", 1},
+    {"AfterTheLastEntry", "reverted", 2000},
+    {"HalfwaySeenFromOutside"},
+};
+
+void PrintTo(const RevertKill& c, std::ostream* os) { *os << c.name; }
+
+class KilledRevert : public ::testing::TestWithParam<RevertKill> {};
+
+// The log keeps only what is still to undo: the next undo brings the rest
+// home and reports nothing.
+TEST_P(KilledRevert, LeavesInTheRecordOnlyTheEntriesItDidNotReach) {
+    const RevertKill& at = GetParam();
+    TempDir dir;
+    const std::string data = dir / "data";
+    const FileSet files{dir / "files", 2000};
+    files.make();
+    ASSERT_EQ(invoke_with_log(data, "rename_files", files.rename_args()).text, R"({"done":2000,"errors":[]})");
+
+    const pid_t reverting = start_process([&] {
+        if (at.step)
+            undo_log_test_hooks().revert_step = [&, n = 0](std::string_view step) mutable {
+                if (step == at.step && ++n == at.count) ::kill(::getpid(), SIGKILL);
+            };
+        invoke_with_log(data, "undo_last");
+    });
+    if (!at.step) {
+        auto back = [&] {
+            int n = 0;
+            for (int i = 0; i < files.count; ++i) n += exists(files.before(i));
+            return n;
+        };
+        const auto deadline = Clock::now() + kPatience;
+        while (back() < files.count / 2 && Clock::now() < deadline) {
+        }
+        ::kill(reverting, SIGKILL);
+    }
+    EXPECT_FALSE(wait_for(reverting)) << "the revert was not killed";
+
+    // Entries are moved back last first: the files still away are a prefix.
+    int away = 0;
+    while (away < files.count && exists(files.after(away))) ++away;
+    for (int i = 0; i < files.count; ++i) ASSERT_NE(exists(files.before(i)), i < away) << i;
+    const auto ops = list_undo_ops(data);
+    if (away == 0) {
+        EXPECT_TRUE(ops.empty());
+        return;
+    }
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, files.entries(0, away));
+    EXPECT_EQ(ops[0].label, "Rename \u2014 " + std::to_string(away) + " files");
+    const UndoResult undone = undo_last_op(data);
+    EXPECT_EQ(undone.reverted, static_cast<std::uint64_t>(away));
+    EXPECT_EQ(undone.errors, std::vector<std::string>{});
+    files.expect_all_back();
+    EXPECT_TRUE(list_undo_ops(data).empty());
+    EXPECT_TRUE(names_starting(data, ".undo.jsonl.revert-").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledAt, KilledRevert, ::testing::ValuesIn(kRevertKills),
+                         named_case<RevertKill>);
+
+// Temporary copies that rewrites killed before their end left beside the
+// log are removed by the next operation, whatever process id they name (a
+// process of another PID namespace may bear any).
+TEST_F(UndoLogRecovery, TheLogsTemporariesGoWithTheNextOperation) {
+    const FileSet files{dir / "files", 1};
+    files.make();
+    fs::create_directories(data());
+    const std::string ended = std::to_string(
+        [] {
+            const pid_t child = start_process([] {});
+            wait_for(child);
+            return child;
+        }());
+    const std::vector<std::string> temporaries = {".undo.jsonl.tmp-1-0", ".undo.jsonl.tmp-" + ended + "-4",
+                                                  ".undo.jsonl.tmp-" + std::to_string(::getpid()) + "-2"};
+    for (const auto& name : temporaries) write_file(data() + "/" + name, std::string(3 << 20, 'x'));
+    write_file(data() + "/.profiles.json.tmp-1-0", "not the log's");
+    ASSERT_TRUE(wait_for(start_process([&] { invoke_with_log(data(), "rename_files", files.rename_args()); })));
+    EXPECT_EQ(names_starting(data(), ".undo.jsonl.tmp-"), std::vector<std::string>{});
+    EXPECT_TRUE(exists(data() + "/.profiles.json.tmp-1-0"));
+    EXPECT_EQ(list_undo_ops(data()).size(), 1u);
+}
+
+}  // namespace
