@@ -42,7 +42,8 @@ std::optional<MovedItem> read_moved_item(std::string_view json_array);
 //    the same size and modification time, give or take the 2 s a FAT drive
 //    keeps) and the original is gone from `src`.
 // Without `item` (journals of earlier builds, or a source that could not be
-// looked at) the first rule is applied to whatever stands at `dst`.
+// looked at) the first rule is applied to whatever stands at `dst`, and
+// anything still at `src` means the move was not made.
 bool move_was_made(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item);
 
 }  // namespace larkhold
