@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
+import { expectWarning, unrecordedError } from '../test/unrecorded';
 import type { FileEntry, RenameRule } from '../types/native';
 
 const bridge = installFakeBridge();
@@ -103,6 +104,24 @@ describe('Batch Rename page', () => {
     expect(
       within(screen.getByRole('checkbox', { name: 'My_File_1.x' }).closest('tr')!).getByText('no change'),
     ).toBeTruthy();
+  });
+
+  it('says why renames that were made cannot be undone, and plans from the new names', async () => {
+    const user = userEvent.setup();
+    bridge().handle('apply_batch_rename', (args) => ({
+      done: (args.previews as unknown[]).length,
+      errors: [unrecordedError('renames')],
+    }));
+    renderApp('/rename', { scanResult: scanResult({ files: files.slice(0, 3) }) });
+    await screen.findByText('3 files · 3 will change');
+    await user.click(screen.getByRole('checkbox', { name: 'My File 1.x' }));
+    await user.click(screen.getByRole('checkbox', { name: 'My File 2.x' }));
+    await user.click(screen.getByRole('button', { name: 'Rename 2' }));
+
+    const said = `Renamed 2 files. ${unrecordedError('renames')}`;
+    expect(await screen.findByText(said)).toBeTruthy();
+    expectWarning(said);
+    expect(await screen.findByText('3 files · 1 will change')).toBeTruthy();
   });
 
   it('judges Select All and the count by the rows of the category shown', async () => {

@@ -125,7 +125,7 @@ export default function BatchRenamePage() {
             <Alert
               severity={result.errors.length > 0 ? 'warning' : 'success'}
               onClose={() => setResult(null)}
-              sx={{ mb: 2 }}
+              sx={{ mb: 2, wordBreak: 'break-word' }}
             >
               {resultText(result)}
             </Alert>

@@ -3,6 +3,7 @@ import { fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
+import { expectWarning, otherErrors, unrecordedError } from '../test/unrecorded';
 import type { ImageDateInfo } from '../types/native';
 
 const bridge = installFakeBridge();
@@ -65,5 +66,22 @@ describe('Image Organizer page', () => {
     await userEvent.click(screen.getByRole('combobox', { name: 'Mode' }));
     await userEvent.click(await screen.findByRole('option', { name: 'Copy (safe)' }));
     expect(screen.getByText('22 images copied successfully.')).toBeTruthy();
+  });
+
+  it('shows first, as a warning, why moves that were made cannot be undone', async () => {
+    // More errors follow than the page lists.
+    bridge().handle('organize_images', () => ({
+      moved: 2,
+      skipped: 0,
+      errors: [unrecordedError('moves'), ...otherErrors(5)],
+    }));
+    renderApp('/organizer', { scanResult: scanResult(), imageDates: [image(1, null), image(2, null)] });
+    fireEvent.change(await screen.findByLabelText('Destination Folder'), { target: { value: '/home/me/Photos' } });
+    await userEvent.click(screen.getByRole('combobox', { name: 'Mode' }));
+    await userEvent.click(await screen.findByRole('option', { name: 'Move' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Move 2 Images' }));
+
+    expect(await screen.findByText('2 images moved successfully.')).toBeTruthy();
+    expectWarning(unrecordedError('moves'));
   });
 });

@@ -6,6 +6,7 @@ import { renderApp, scanResult } from '../test/renderApp';
 import { trashedFrom } from '../lib/trashed';
 import { useAppStore } from '../store/useAppStore';
 import { deleteResult, fileEntry } from '../test/files';
+import { expectWarning, unrecordedError } from '../test/unrecorded';
 import type { FileEntry } from '../types/native';
 
 const bridge = installFakeBridge();
@@ -85,7 +86,7 @@ describe('Inbox Mode page', () => {
     await user.clear(name);
     await user.type(name, 'b 2024.pdf');
     await user.click(submit);
-    expect(await screen.findByText('Renamed to: b 2024.pdf')).toBeTruthy();
+    expect((await screen.findByText('Renamed to: b 2024.pdf')).closest('.MuiAlert-colorSuccess')).toBeTruthy();
     expect(callsOf(bridge(), 'rename_files')[1]).toEqual({
       renames: [{ src: '/home/me/Downloads/b.pdf', dst: '/home/me/Downloads/b 2024.pdf' }],
     });
@@ -105,6 +106,27 @@ describe('Inbox Mode page', () => {
 
     await user.click(screen.getByRole('button', { name: 'Start over' }));
     expect(screen.getByText('a.png', { selector: 'p' })).toBeTruthy();
+  });
+
+  it.each([
+    ['move', 'Move to…', 'Destination folder', '/home/me/Work', 'Move', 'Moved to: /home/me/Work'],
+    ['rename', 'Rename', 'New name', 'a 2024.png', 'Rename', 'Renamed to: a 2024.png'],
+  ])('counts a %s that cannot be undone as done, and warns why', async (_, action, field, value, submit, said) => {
+    const user = userEvent.setup();
+    bridge().handle('rename_files', () => ({ done: 1, errors: [unrecordedError('renames')] }));
+    await openDownloads(user);
+    await user.click(screen.getByRole('button', { name: action }));
+    const dialog = await screen.findByRole('dialog');
+    const input = within(dialog).getByLabelText(field);
+    await user.clear(input);
+    await user.type(input, value);
+    await user.click(within(dialog).getByRole('button', { name: submit }));
+
+    expect(await screen.findByText(said)).toBeTruthy();
+    expectWarning(said);
+    expectWarning(unrecordedError('renames'));
+    expect(screen.getByText('1 of 3 processed')).toBeTruthy();
+    expect(screen.getByText('b.pdf', { selector: 'p' })).toBeTruthy();
   });
 
   it("keeps a file it trashed out of the scan's file lists", async () => {

@@ -28,7 +28,9 @@ import {
 
 interface Message {
   text: string;
-  severity: 'success' | 'info' | 'error';
+  severity: 'success' | 'info' | 'warning' | 'error';
+  /** Said below the text: what went wrong with work that was done. */
+  detail?: string;
 }
 
 function ChooseFolder({ home, onOpen, onBrowse }: { home: string; onOpen: (f: string) => void; onBrowse: () => void }) {
@@ -135,9 +137,9 @@ export default function InboxModePage() {
     setLoading(false);
   };
 
-  const handled = (path: string, text?: string, severity: Message['severity'] = 'success') => {
+  const handled = (path: string, text?: string, severity: Message['severity'] = 'success', detail?: string) => {
     setDone((d) => new Set(d).add(path));
-    if (text) setMessage({ text, severity });
+    if (text) setMessage({ text, severity, detail });
   };
 
   // One request at a time; a refused request changes nothing.
@@ -169,8 +171,11 @@ export default function InboxModePage() {
     act(async () => {
       const result = await invoke('rename_files', { renames: [{ src: file.path, dst }] });
       if (!mounted.current) return;
-      if (result.done > 0) handled(file.path, success);
-      else setMessage({ text: `${failure}: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
+      if (result.done > 0) {
+        // Made, yet with something to tell: it could not be written to the undo log, say.
+        const errors = result.errors.map((e) => visibleName(e)).join(' ');
+        handled(file.path, success, errors ? 'warning' : 'success', errors || undefined);
+      } else setMessage({ text: `${failure}: ${visibleName(result.errors[0] ?? '')}`, severity: 'error' });
     });
 
   const n = files.length;
@@ -220,6 +225,7 @@ export default function InboxModePage() {
           {message && (
             <Alert severity={message.severity} onClose={() => setMessage(null)} sx={{ mb: 2, wordBreak: 'break-word' }}>
               {message.text}
+              {message.detail && <Box sx={{ mt: 0.5 }}>{message.detail}</Box>}
             </Alert>
           )}
           {loading ? (

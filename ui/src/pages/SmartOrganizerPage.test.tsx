@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { renderApp, scanResult } from '../test/renderApp';
 import { fileEntry } from '../test/files';
+import { expectWarning, otherErrors, unrecordedError } from '../test/unrecorded';
 import type { FileEntry, SmartMoveResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
@@ -136,6 +137,26 @@ describe('Smart Organizer wizard', () => {
     expect(await screen.findByText('Done with some errors')).toBeTruthy();
     expect(screen.getByText('Task panicked')).toBeTruthy();
   });
+
+  it('shows first why moves that were made cannot be undone, ahead of folder errors', async () => {
+    bridge().handle('pick_folder', () => '/home/me/Inbox');
+    bridge().handle('list_folder_files', () => [entry('a.pdf')]);
+    // More folder errors than the page lists: the undo log's entry still shows.
+    bridge().handle('apply_template_with_routing', () => ({
+      folders_created: [],
+      folder_errors: otherErrors(5),
+      routed: [{ src: '/home/me/Inbox/a.pdf', dst: 'x', name: 'a.pdf', size: 1, extension: 'pdf' }],
+      skipped: 0,
+      route_errors: [unrecordedError('moves')],
+    }));
+    renderApp('/smart-organizer', { templates: [docs] });
+    await userEvent.click(await screen.findByRole('button', { name: 'Browse' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Next: Pick Template' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Next: Preview Routing' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Move 1 files' }));
+    expect(await screen.findByText('Done with some errors')).toBeTruthy();
+    expectWarning(unrecordedError('moves'));
+  });
 });
 
 describe('Quick Move', () => {
@@ -206,6 +227,19 @@ describe('Quick Move', () => {
     expect(await screen.findByText('Done: 51 files · 3 skipped')).toBeTruthy();
     expect(screen.getByText('9.pdf: Permission denied (os error 13)')).toBeTruthy();
     expect(callsOf(bridge(), 'smart_move')[1].dryRun).toBe(false);
+  });
+
+  it('shows first, as a warning, why moves that were made cannot be undone', async () => {
+    bridge().handle('pick_folder', () => '/home/me/Sorted');
+    bridge().handle('smart_move', () =>
+      result({ dry_run: false, moved: 4, errors: [unrecordedError('moves'), ...otherErrors(3)] }),
+    );
+    renderApp('/smart-organizer', { templates: [mixed], scanResult: scanResult({ files: [entry('a.pdf')] }) });
+    await userEvent.click(await screen.findByRole('tab', { name: 'Quick Move' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Pick Destination' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Move Files' }));
+    expect(await screen.findByText('Done: 4 files · 0 skipped')).toBeTruthy();
+    expectWarning(unrecordedError('moves'));
   });
 
   it('disables full mirroring without a scanned location', async () => {

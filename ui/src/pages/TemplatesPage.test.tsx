@@ -5,6 +5,7 @@ import { callsOf, installFakeBridge } from '../test/fakeBridgeSetup';
 import { useAppStore } from '../store/useAppStore';
 import { DEFAULT_TEMPLATES } from '../templates/defaultTemplates';
 import { renderApp } from '../test/renderApp';
+import { expectWarning, unrecordedError } from '../test/unrecorded';
 import type { TemplateApplyResult } from '../types/native';
 import type { FolderTemplate } from '../types/templates';
 
@@ -125,6 +126,31 @@ describe('Templates page', () => {
     await waitFor(() =>
       expect(screen.getByRole('button', { name: 'Create & Route Files' })).toHaveProperty('disabled', false),
     );
+  });
+
+  it('warns first why moves that were made cannot be undone', async () => {
+    const folderError = '/base/Docs: Permission denied (os error 13)';
+    bridge().handle('apply_template_with_routing', () =>
+      applyResult({
+        folder_errors: [folderError],
+        routed: [{ src: '/src/a.pdf', dst: '/base/a.pdf', name: 'a.pdf', size: 1, extension: 'pdf' }],
+        route_errors: [unrecordedError('moves')],
+      }),
+    );
+    renderApp('/templates', { templates: [small] });
+    await userEvent.click(await screen.findByText('Mine'));
+    fireEvent.change(screen.getByLabelText('Base folder — where to create structure'), { target: { value: '/base' } });
+    fireEvent.change(screen.getByLabelText(/Source folder/), { target: { value: '/src' } });
+    await userEvent.click(screen.getByRole('button', { name: 'Create & Route Files' }));
+
+    expect(await screen.findByText('0 folders created · 1 files routed')).toBeTruthy();
+    expectWarning(unrecordedError('moves'));
+    const alert = screen.getByRole('alert');
+    expect(
+      within(alert)
+        .getAllByText(/os error/)
+        .map((e) => e.textContent),
+    ).toEqual([unrecordedError('moves'), folderError]);
   });
 
   it('previews without theming and keeps the last result when a call is rejected', async () => {

@@ -17,6 +17,7 @@ import {
   type RuleSwitch,
 } from './renameRules';
 import { expectSlicedToEqual, SCANNED_FILES } from '../../test/sliced';
+import { unrecordedError } from '../../test/unrecorded';
 
 describe('rule switches', () => {
   const on = { ...DEFAULT_RENAME_RULE, sequential: true, add_date_prefix: true, lowercase: true };
@@ -74,9 +75,12 @@ describe('selection and apply', () => {
     ['a reason with a colon', ['a b.jpg: Error: No such file: gone (os error 2)'], ['/p/d e.jpg']],
     // An error that names no applied file: nothing is known for sure.
     ['an error of unknown origin', ['something: broke'], []],
+    // The renames were made, only not written to the undo log.
+    ['none was logged', [unrecordedError('renames')], ['/p/a b.jpg', '/p/d e.jpg']],
+    ['none was logged and one failed', [unrecordedError('renames'), 'a b.jpg: File exists'], ['/p/d e.jpg']],
   ])('tells what was carried out when %s', (_, errors, paths) => {
     const applied = [previews[0], previews[2]];
-    const done = carriedOut(applied, { done: applied.length - errors.length, errors });
+    const done = carriedOut(applied, { done: paths.length, errors });
     expect(done.map((p) => p.path)).toEqual(paths);
   });
 
@@ -104,6 +108,10 @@ describe('selection and apply', () => {
     expect(summaryLine([])).toBe('0 files · 0 will change');
     expect(resultText({ done: 2, errors: [] })).toBe('Renamed 2 files.');
     expect(resultText({ done: 0, errors: ['a', 'b'] })).toBe('Renamed 0 files. 2 errors.');
+    // Why the batch cannot be undone is said in words, and is not counted as a file's error.
+    const unlogged = unrecordedError('renames');
+    expect(resultText({ done: 2, errors: [unlogged] })).toBe(`Renamed 2 files. ${unlogged}`);
+    expect(resultText({ done: 1, errors: [unlogged, 'a'] })).toBe(`Renamed 1 files. 1 errors. ${unlogged}`);
   });
 });
 

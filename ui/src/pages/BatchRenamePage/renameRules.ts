@@ -1,4 +1,5 @@
 import { runToEnd, YIELD_MASK, type SlicedJob } from '../../lib/sliced';
+import { fileErrors, unrecordedBatch } from '../../lib/unrecorded';
 import type { FileEntry, RenamePreviewItem, RenameResult, RenameRule } from '../../types/native';
 
 export const DEFAULT_RENAME_RULE: RenameRule = {
@@ -81,12 +82,14 @@ export function renamesToApply(
  * so an error belongs to the longest applied name it begins with; every
  * preview of that name counts as not renamed. An error that names no
  * applied file leaves nothing known for sure: none counts as renamed, so the
- * page never plans from a name a file may not carry.
+ * page never plans from a name a file may not carry. The entry saying the
+ * batch could not be written to the undo log names no file, and every rename
+ * was made all the same.
  */
 export function carriedOut(applied: readonly RenamePreviewItem[], result: RenameResult): RenamePreviewItem[] {
   const names = new Set(applied.map((p) => p.old_name));
   const failed = new Set<string>();
-  for (const error of result.errors) {
+  for (const error of fileErrors(result.errors)) {
     let owner: string | undefined;
     for (let at = error.indexOf(': '); at >= 0; at = error.indexOf(': ', at + 1)) {
       if (names.has(error.slice(0, at))) owner = error.slice(0, at);
@@ -128,7 +131,9 @@ export function summaryLine(previews: RenamePreviewItem[]): string {
   return `${previews.length} files · ${previews.filter(changes).length} will change`;
 }
 
+/** The count of files renamed and of files that failed, and in words why the renames cannot be undone. */
 export function resultText(result: RenameResult): string {
-  const k = result.errors.length;
-  return `Renamed ${result.done} files.${k > 0 ? ` ${k} errors.` : ''}`;
+  const k = fileErrors(result.errors).length;
+  const unrecorded = unrecordedBatch(result.errors);
+  return `Renamed ${result.done} files.${k > 0 ? ` ${k} errors.` : ''}${unrecorded ? ` ${unrecorded}` : ''}`;
 }

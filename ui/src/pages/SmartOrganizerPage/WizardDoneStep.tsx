@@ -7,11 +7,12 @@ import CardContent from '@mui/material/CardContent';
 import Chip from '@mui/material/Chip';
 import Typography from '@mui/material/Typography';
 import AutoFixHigh from '@mui/icons-material/AutoFixHigh';
+import { templateApplyErrors } from '../../lib/unrecorded';
 import type { TemplateApplyResult } from '../../types/native';
 import { countBy } from './routingPlan';
 
 export default function WizardDoneStep({ result, onRestart }: { result: TemplateApplyResult; onRestart: () => void }) {
-  const errors = [...result.folder_errors, ...result.route_errors];
+  const errors = templateApplyErrors(result);
   const byExtension = useMemo(() => countBy(result.routed, (r) => r.extension).slice(0, 10), [result]);
   return (
     <Box sx={{ textAlign: 'center', py: 2 }}>

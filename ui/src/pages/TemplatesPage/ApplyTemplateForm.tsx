@@ -13,6 +13,7 @@ import Visibility from '@mui/icons-material/Visibility';
 import { invoke } from '../../bridge';
 import { chooseFolder } from '../../lib/chooseFolder';
 import { themeCreatedFolders } from '../../icons/folderThemes';
+import { templateApplyErrors } from '../../lib/unrecorded';
 import { visibleName } from '../../lib/visibleName';
 import type { TemplateApplyResult } from '../../types/native';
 import type { FolderTemplate } from '../../types/templates';
@@ -69,7 +70,7 @@ export default function ApplyTemplateForm({
 
   const routing = source !== '';
   const disabled = !base || busy;
-  const errors = result ? [...result.folder_errors, ...result.route_errors] : [];
+  const errors = result ? templateApplyErrors(result) : [];
 
   return (
     <Box>
