@@ -6,6 +6,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -89,6 +91,26 @@ std::optional<MovedItem> item_of_line(std::string_view line) {
     return read_moved_item(line.substr(kItemKey.size(), line.size() - kItemKey.size() - 1));
 }
 
+// The journals this process is writing. A fold never opens them: where
+// the file system emulates flock with record locks (NFS), a process's own
+// lock does not hold it off, and closing any descriptor of the file would
+// let go of it.
+std::mutex own_journals_mutex;
+std::set<std::string> own_journals;
+
+void set_own(const std::string& path, bool own) {
+    std::lock_guard lock(own_journals_mutex);
+    if (own)
+        own_journals.insert(path);
+    else
+        own_journals.erase(path);
+}
+
+bool is_own(const std::string& path) {
+    std::lock_guard lock(own_journals_mutex);
+    return own_journals.contains(path);
+}
+
 // ---- journals whose writer has ended ----
 
 // A journal opened and locked by this process: its writer is gone.
@@ -149,6 +171,7 @@ std::vector<EndedJournal> ended_journals(const std::string& data_dir) {
         const bool batch = name.starts_with(kBatchPrefix), revert = name.starts_with(kRevertPrefix);
         if (!batch && !revert) continue;
         std::string path = join_path(data_dir, std::string(name));
+        if (is_own(path)) continue;
         // Never through a link, and never a FIFO's open that waits.
         int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -439,13 +462,16 @@ std::unique_ptr<JournalFile> JournalFile::create(const std::string& data_dir, st
             ::close(fd);
             return nullptr;
         }
+        set_own(path, true);
         return std::unique_ptr<JournalFile>(new JournalFile(fd, std::move(path)));
     }
     return nullptr;
 }
 
 JournalFile::~JournalFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    set_own(path_, false);
 }
 
 void JournalFile::write(std::string_view lines) {
@@ -459,6 +485,7 @@ void JournalFile::remove() {
     ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
+    set_own(path_, false);
 }
 
 // ---- UndoJournal ----

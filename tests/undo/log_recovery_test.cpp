@@ -10,11 +10,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/syscall.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
@@ -132,8 +132,7 @@ TEST_P(DeadBatch, IsCreditedOnlyWithTheMovesItMade) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(After, DeadBatch, ::testing::ValuesIn(kAfterTheKill),
-                         named_case<AfterTheKill>);
+INSTANTIATE_TEST_SUITE_P(After, DeadBatch, ::testing::ValuesIn(kAfterTheKill), named_case<AfterTheKill>);
 
 // A smart move killed during its 50th move and run again over the same
 // scan: the first run is credited with 49 files, the second with the rest.
@@ -196,13 +195,14 @@ TEST_F(UndoLogRecovery, AFoldCutShortLeavesTheUnmadeMoveUnmade) {
         // A log of a few KiB, of batches whose files are long gone.
         std::vector<UndoOp> old;
         for (int i = 0; i < 20; ++i)
-            old.push_back(UndoOp{make_undo_op_id(1704067200 + i, nullptr),
-                                 "rename",
-                                 "Rename \u2014 1 files",
-                                 1704067200,
-                                 {},
-                                 {},
-                                 {{scene / ("gone/a" + std::to_string(i)), scene / ("gone/b" + std::to_string(i)), {}}}});
+            old.push_back(
+                UndoOp{make_undo_op_id(1704067200 + i, nullptr),
+                       "rename",
+                       "Rename \u2014 1 files",
+                       1704067200,
+                       {},
+                       {},
+                       {{scene / ("gone/a" + std::to_string(i)), scene / ("gone/b" + std::to_string(i)), {}}}});
         fs::create_directories(data);
         write_undo_log(undo_log_path(data), old);
         const FileSet files{scene / "files", 2};
@@ -427,8 +427,7 @@ TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
     renamed.expect_all_back();
 }
 
-INSTANTIATE_TEST_SUITE_P(LockFile, LockTampering, ::testing::ValuesIn(kTamperings),
-                         named_case<Tampering>);
+INSTANTIATE_TEST_SUITE_P(LockFile, LockTampering, ::testing::ValuesIn(kTamperings), named_case<Tampering>);
 
 // A link planted where the lock file goes never makes the file it points
 // at, also where folders cannot be locked and a lock file stands in.
@@ -448,6 +447,35 @@ TEST_F(UndoLogRecovery, ALinkPlantedAsTheLockFileMakesNothing) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the link's target was made";
         EXPECT_EQ(list_undo_ops(data).size(), 1u);
     }
+}
+
+// Only regular files are journals: a link planted under a journal's name
+// (to a file shaped like one) and a FIFO are left alone, and reading the
+// log neither folds the one nor waits on the other.
+TEST_F(UndoLogRecovery, ALinkOrAFifoNamedAsAJournalIsLeftAlone) {
+    const FileSet files{dir / "files", 1};
+    files.make();
+    fs::rename(files.before(0), files.after(0));
+    std::string entry;
+    append_undo_entry_json(entry, files.entries(0, 1)[0]);
+    const std::string outside = dir / "outside.jsonl";
+    write_file(outside, "{\"kind\":\"rename\",\"label\":\"Rename \u2014 {} files\"}\n" + entry + "\n{\"made\":true}\n");
+    fs::create_directories(data());
+    fs::create_symlink(outside, data() + "/.undo.jsonl.batch-99999999-0-0");
+    ASSERT_EQ(::mkfifo((data() + "/.undo.jsonl.batch-99999998-0-0").c_str(), 0600), 0);
+
+    const pid_t reading = start_process([&] { invoke_with_log(data(), "list_undo_history"); });
+    const auto deadline = Clock::now() + kPatience;
+    int status = 0;
+    while (::waitpid(reading, &status, WNOHANG) != reading && Clock::now() < deadline) pause_a_moment();
+    if (Clock::now() >= deadline) {
+        ::kill(reading, SIGKILL);
+        wait_for(reading);
+        FAIL() << "reading the log waits on the FIFO";
+    }
+    EXPECT_TRUE(list_undo_ops(data()).empty());
+    EXPECT_EQ(journals_in(data()).size(), 2u);
+    EXPECT_TRUE(exists(outside));
 }
 
 // Where folders cannot be locked, the lock file holds other processes off.
@@ -542,8 +570,7 @@ TEST_P(KilledRevert, LeavesInTheRecordOnlyTheEntriesItDidNotReach) {
     EXPECT_TRUE(names_starting(data, ".undo.jsonl.revert-").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledAt, KilledRevert, ::testing::ValuesIn(kRevertKills),
-                         named_case<RevertKill>);
+INSTANTIATE_TEST_SUITE_P(KilledAt, KilledRevert, ::testing::ValuesIn(kRevertKills), named_case<RevertKill>);
 
 // Temporary copies that rewrites killed before their end left beside the
 // log are removed by the next operation, whatever process id they name (a
@@ -552,12 +579,11 @@ TEST_F(UndoLogRecovery, TheLogsTemporariesGoWithTheNextOperation) {
     const FileSet files{dir / "files", 1};
     files.make();
     fs::create_directories(data());
-    const std::string ended = std::to_string(
-        [] {
-            const pid_t child = start_process([] {});
-            wait_for(child);
-            return child;
-        }());
+    const std::string ended = std::to_string([] {
+        const pid_t child = start_process([] {});
+        wait_for(child);
+        return child;
+    }());
     const std::vector<std::string> temporaries = {".undo.jsonl.tmp-1-0", ".undo.jsonl.tmp-" + ended + "-4",
                                                   ".undo.jsonl.tmp-" + std::to_string(::getpid()) + "-2"};
     for (const auto& name : temporaries) write_file(data() + "/" + name, std::string(3 << 20, 'x'));

@@ -126,6 +126,7 @@ TEST(MoveWasMade, WithoutTheItemTheSourceMustBeEmpty) {
 TEST(MovedItem, ReadsBackAsWritten) {
     const MovedItem item{18446744073709551615ull, 42, 0100000, 7, -5, 999999999};
     EXPECT_EQ(read_moved_item(moved_item_json(item)), item);
-    for (const char* bad : {"", "[]", "[1,2,3,4,5]", "[1,2,3,4,5,6,7]", "[1,2,3,4,5,6", "[1, 2,3,4,5,6]", "[a,2,3,4,5,6]"})
+    for (const char* bad :
+         {"", "[]", "[1,2,3,4,5]", "[1,2,3,4,5,6,7]", "[1,2,3,4,5,6", "[1, 2,3,4,5,6]", "[a,2,3,4,5,6]"})
         EXPECT_FALSE(read_moved_item(bad)) << bad;
 }

@@ -132,8 +132,7 @@ struct FileSet {
 };
 
 // Runs a command with the log in `data_dir`, as a second process would.
-inline Answer invoke_with_log(const std::string& data_dir, const std::string& command,
-                              const std::string& args = "{}") {
+inline Answer invoke_with_log(const std::string& data_dir, const std::string& command, const std::string& args = "{}") {
     Harness h;
     h.app.set_data_dir(data_dir);
     return h.invoke(command, args);

@@ -31,8 +31,8 @@ struct Command {
 };
 
 Json template_folder() {
-    return {{"id", "docs"},         {"name", "Docs"},         {"emoji", ""},
-            {"color", "#1a73e8"},   {"extensions", {"pdf"}},  {"subfolders", Json::array()}};
+    return {{"id", "docs"},       {"name", "Docs"},        {"emoji", ""},
+            {"color", "#1a73e8"}, {"extensions", {"pdf"}}, {"subfolders", Json::array()}};
 }
 
 const Command kCommands[] = {
