@@ -151,7 +151,8 @@ class ScanJourneyTest(AppTestCase):
         self.click_text("Undo")
         self.wait_for_text("Open Trash to restore deleted files.")
         wait_until(lambda: os.path.exists(self.trash_log), 20, "the file manager to be asked")
-        self.assertEqual(open(self.trash_log).read(), "trash:///\n")
+        with open(self.trash_log, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "trash:///\n")
         self.assertTrue(os.path.exists(src))
 
     def test_shortcuts_send_their_window_events(self):
