@@ -397,7 +397,7 @@ bool UndoBatchRecorder::finish(std::vector<std::string>* errors) {
     }
     journal_.reset();
     entries_.clear();
-    return true;
+    return err == 0;
 }
 
 std::vector<UndoEntry> undo_entries_from_pairs(PathPairs&& pairs) {

@@ -123,10 +123,11 @@ public:
     void made();
     // It was not: the batch forgets it.
     void not_made();
-    // Records the batch with every entry. True when the batch has entries
-    // (the caller then sends undo_changed). When some of its moves could be
-    // kept neither in the log nor in its journal, they cannot be undone: a
-    // text saying so goes first in `errors`, if given.
+    // Records the batch with every entry. True when the log took its record
+    // (the caller then sends undo_changed; the page offers the newest record
+    // for undo). When some of its moves could be kept neither in the log nor
+    // in its journal, they cannot be undone: a text saying so goes first in
+    // `errors`, if given.
     bool finish(std::vector<std::string>* errors = nullptr);
 
     std::size_t size() const { return entries_.size(); }

@@ -108,6 +108,11 @@ TEST_P(UnrecordedMoves, AreMadeAndSaidToBeBeyondUndo) {
         const Json answer = h.invoke_ok(command.name, command.args(src, out));
 
         EXPECT_FALSE(exists(src)) << "the move was made";
+        // The page offers the log's newest record for undo when told of a
+        // change: without a record of this batch, that would be another.
+        std::size_t undo_changed = 0;
+        for (const auto& [name, payload] : h.app.events()) undo_changed += name == "undo_changed";
+        EXPECT_EQ(undo_changed, writable ? 1u : 0u);
         const Json& errors = answer[command.error_key];
         if (writable) {
             EXPECT_EQ(errors, Json::array());
