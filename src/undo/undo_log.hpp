@@ -75,12 +75,9 @@ public:
     UndoLogGuard(const UndoLogGuard&) = delete;
     UndoLogGuard& operator=(const UndoLogGuard&) = delete;
 
-    // True when other processes are held off too, not only this process's threads.
-    bool excludes_other_processes() const { return lock_fd_ >= 0; }
-
 private:
     std::unique_lock<std::mutex> in_process_;
-    int lock_fd_ = -1;
+    int lock_fd_ = -1;  // the locked folder or lock file; -1: this process's lock alone
 };
 
 inline constexpr std::string_view kUndoLockName = ".undo.jsonl.lock";
