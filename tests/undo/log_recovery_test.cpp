@@ -277,23 +277,19 @@ TEST_F(UndoLogRecovery, ABatchThatOutlivesItsMainThreadIsNotFolded) {
     files.expect_all_back();
 }
 
-// Why a batch cannot run in a PID namespace of its own here; "" when it can.
-std::string pid_namespaces_refused() {
-    const pid_t probe = ::fork();
-    if (probe == 0) ::_exit(::unshare(CLONE_NEWPID | CLONE_NEWNS) == 0 ? 0 : 1);
-    return wait_for(probe) ? "" : "this process may not make PID namespaces";
-}
-
 // Runs `work` as the first process of a PID namespace of its own, with a
 // /proc of its own when asked (as `unshare --pid --fork --mount-proc` does).
-// Answers the process that waits for it; its id as seen from here goes to
-// `inner_pid_file`.
+// Answers the process that waits for it, which ends with 2 when no namespace
+// can be made and 3 when no /proc can be mounted in it; the id of the first
+// process as seen from here goes to `inner_pid_file`.
 pid_t start_in_pid_namespace(bool own_proc, const std::string& inner_pid_file, const std::function<void()>& work) {
     return start_process([&] {
         if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(2);
         const pid_t inner = ::fork();
         if (inner == 0) {
-            if (own_proc && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            // /proc made private first, so the new one is not seen outside
+            // (also in a chroot, whose root need not be a mount point).
+            if (own_proc && (::mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                              ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0))
                 ::_exit(3);
             work();
@@ -306,44 +302,60 @@ pid_t start_in_pid_namespace(bool own_proc, const std::string& inner_pid_file, c
     });
 }
 
+// Why a batch cannot run so here; "" when it can.
+std::string pid_namespace_refused(bool own_proc) {
+    const TempDir probe;
+    int status = 0;
+    ::waitpid(start_in_pid_namespace(own_proc, probe / "inner", [] {}), &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 0) return "";
+    return WEXITSTATUS(status) == 2 ? "this process may not make PID namespaces"
+                                    : "no /proc can be mounted in a new PID namespace here";
+}
+
+class BatchInItsOwnPidNamespace : public ::testing::TestWithParam<bool> {};
+
 // A batch in a PID namespace of its own: from outside, its journal is left
 // alone while it runs, and folded once it was killed.
-TEST_F(UndoLogRecovery, ABatchInItsOwnPidNamespaceIsFoldedOnlyOnceItEnded) {
-    if (const auto reason = pid_namespaces_refused(); !reason.empty()) GTEST_SKIP() << reason;
-    for (const bool own_proc : {true, false}) {
-        for (const bool killed : {false, true}) {
-            SCOPED_TRACE(std::string(own_proc ? "with a /proc of its own" : "with the /proc of outside") +
-                         (killed ? ", killed" : ", running"));
-            TempDir scene;
-            const std::string data = scene / "data";
-            const FileSet files{scene / "files", 50};
-            files.make();
-            const Gate gate(scene / "gate");
-            const pid_t waiting = start_in_pid_namespace(own_proc, scene / "inner", [&] {
-                undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
-                    if (step == "intended" && ++n == 20) gate.stop_here();
-                };
-                invoke_with_log(data, "rename_files", files.rename_args());
-            });
-            gate.wait_until_reached();
-            if (killed) {
-                ::kill(std::stoi(read_file(scene / "inner")), SIGKILL);
-                EXPECT_FALSE(wait_for(waiting));
-            } else {
-                EXPECT_TRUE(list_undo_ops(data).empty()) << "the batch still runs";
-                EXPECT_EQ(journals_in(data).size(), 1u);
-                gate.open();
-                EXPECT_TRUE(wait_for(waiting));
-            }
-            const auto ops = list_undo_ops(data);
-            ASSERT_EQ(ops.size(), 1u);
-            EXPECT_EQ(ops[0].entries, files.entries(0, killed ? 19 : 50));
-            EXPECT_TRUE(journals_in(data).empty());
-            undo_each_by_id(data);
-            files.expect_all_back();
+TEST_P(BatchInItsOwnPidNamespace, IsFoldedOnlyOnceItEnded) {
+    const bool own_proc = GetParam();
+    if (const auto reason = pid_namespace_refused(own_proc); !reason.empty()) GTEST_SKIP() << reason;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "running");
+        TempDir dir;
+        const std::string data = dir / "data";
+        const FileSet files{dir / "files", 50};
+        files.make();
+        const Gate gate(dir / "gate");
+        const pid_t waiting = start_in_pid_namespace(own_proc, dir / "inner", [&] {
+            undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
+                if (step == "intended" && ++n == 20) gate.stop_here();
+            };
+            invoke_with_log(data, "rename_files", files.rename_args());
+        });
+        gate.wait_until_reached();
+        if (killed) {
+            ::kill(std::stoi(read_file(dir / "inner")), SIGKILL);
+            EXPECT_FALSE(wait_for(waiting));
+        } else {
+            EXPECT_TRUE(list_undo_ops(data).empty()) << "the batch still runs";
+            EXPECT_EQ(journals_in(data).size(), 1u);
+            gate.open();
+            EXPECT_TRUE(wait_for(waiting));
         }
+        const auto ops = list_undo_ops(data);
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_EQ(ops[0].entries, files.entries(0, killed ? 19 : 50));
+        EXPECT_TRUE(journals_in(data).empty());
+        undo_each_by_id(data);
+        files.expect_all_back();
     }
 }
+
+std::string proc_name(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithAProcOfItsOwn" : "WithTheProcOfOutside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Proc, BatchInItsOwnPidNamespace, ::testing::Bool(), proc_name);
 
 // ---- the log's lock ----
 
