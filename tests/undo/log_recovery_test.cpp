@@ -366,6 +366,16 @@ void drop_root() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
 }
 
+// Why the processes cannot work in `folder` once drop_root() made them
+// unprivileged (a folder above it that only root may enter); "" when they can.
+std::string unprivileged_cannot_use(const std::string& folder) {
+    const pid_t probe = start_process([&] {
+        drop_root();
+        ::_exit(::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    });
+    return wait_for(probe) ? "" : "an unprivileged process cannot reach " + folder;
+}
+
 // What happens to ".undo.jsonl.lock" (the lock file of earlier builds).
 struct Tampering {
     const char* name;
@@ -373,6 +383,9 @@ struct Tampering {
     std::function<void(const std::string& lock_file)> before;
     // While a revert holds the log.
     std::function<void(const std::string& lock_file)> meanwhile;
+    // The processes run as an unprivileged user (a file left unreadable is
+    // readable to root).
+    bool unprivileged = false;
 };
 
 const Tampering kTamperings[] = {
@@ -387,7 +400,7 @@ const Tampering kTamperings[] = {
          write_file(lock, "");
          fs::permissions(lock, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
      },
-     [](const std::string&) {}},
+     [](const std::string&) {}, true},
 };
 
 void PrintTo(const Tampering& c, std::ostream* os) { *os << c.name; }
@@ -405,20 +418,26 @@ TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
     fs::create_directories(data);
     const std::string lock = data + "/.undo.jsonl.lock";
     GetParam().before(lock);
-    // Everything but the lock file belongs to the user the processes run as.
-    if (::geteuid() == 0)
+    const bool unprivileged = GetParam().unprivileged;
+    const auto as_the_user = [unprivileged] {
+        if (unprivileged) drop_root();
+    };
+    if (unprivileged && ::geteuid() == 0) {
+        // Everything but the lock file belongs to the user the processes run as.
         for (const auto& e : fs::recursive_directory_iterator(dir.path()))
             if (e.path() != lock) (void)!::lchown(e.path().c_str(), 65534, 65534);
-    if (::geteuid() == 0) (void)!::chown(dir.path().c_str(), 65534, 65534);
+        (void)!::chown(dir.path().c_str(), 65534, 65534);
+        if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+    }
 
     ASSERT_TRUE(wait_for(start_process([&] {
-        drop_root();
+        as_the_user();
         invoke_with_log(data, "rename_files", reverted.rename_args());
     })));
     run_into(
         dir / "gate",
         [&](const Gate& gate) {
-            drop_root();
+            as_the_user();
             // Stops once its files are back, before the log loses their batch.
             undo_log_test_hooks().before_log_write = [&] {
                 gate.stop_here();
@@ -428,7 +447,7 @@ TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
         },
         [&] {
             GetParam().meanwhile(lock);
-            drop_root();
+            as_the_user();
             invoke_with_log(data, "rename_files", renamed.rename_args());
         });
     reverted.expect_all_back();
