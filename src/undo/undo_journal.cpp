@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -49,16 +48,11 @@ std::string random_name_part() {
     return text;
 }
 
-std::string json_line(std::string_view key, std::string_view text) {
-    std::string line = "{";
-    append_json_string(line, key);
-    line += ":";
-    append_json_string(line, text);
-    line += "}";
-    return line;
+std::string recorded_as_line(std::string_view id) {
+    std::string line = "{\"recorded_as\":";
+    append_json_string(line, id);
+    return line + "}";
 }
-
-std::string recorded_as_line(std::string_view id) { return json_line("recorded_as", id); }
 
 // The whole lines of a journal; a last line its writer's kill cut short
 // names nothing.

@@ -384,8 +384,7 @@ bool UndoBatchRecorder::finish(std::vector<std::string>* errors) {
         journal_.reset();
         return false;
     }
-    const std::size_t count = entries_.size();
-    std::string label = undo_label(label_, count);
+    std::string label = undo_label(label_, entries_.size());
     const int err = append_new_record(data_dir_, kind_, std::move(label), std::move(entries_), roots_.first,
                                       roots_.second, journal_.get());
     // A journal that holds every move stays for the next operation on the
