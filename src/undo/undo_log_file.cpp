@@ -166,7 +166,9 @@ LogFolderFile LogFolderFile::read_fd(int fd, bool& complete) {
     struct stat st {};
     // One byte more than the file holds, so that the read that finds its
     // end needs no more room.
-    std::size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known) file.identity_.emplace(st.st_dev, st.st_ino);
+    std::size_t room = known && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
     file.data_.reset(new char[room]);
     advise_huge_pages(file.data_.get(), room);
     for (;;) {
@@ -237,6 +239,7 @@ UndoLogFile UndoLogFile::read(std::string path) {
         }
     }
     log.size_ = bytes.size();
+    log.identity_ = log.file_.identity();
     return log;
 }
 
@@ -311,6 +314,11 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
         error_ = errno;
         return false;
     }
+    if (!still_as_read(fd)) {
+        ::close(fd);
+        clean_ = false;  // written anew, from what this reader holds
+        return append(std::move(id), std::move(record_json));
+    }
     record_json.push_back('\n');
     // One write: a crash leaves the line whole, or cut short where the
     // reader skips it and the next change writes the file anew.
@@ -343,6 +351,11 @@ bool UndoLogFile::remove(std::size_t i) {
         error_ = errno;
         return false;
     }
+    if (!still_as_read(fd)) {
+        ::close(fd);
+        clean_ = false;
+        return remove(i);
+    }
     bool ok = ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fdatasync(fd) == 0;
     if (!ok) error_ = errno;
     ::close(fd);
@@ -350,6 +363,16 @@ bool UndoLogFile::remove(std::size_t i) {
     records_.pop_back();
     size_ = offset;
     after_log_write();
+    return true;
+}
+
+bool UndoLogFile::still_as_read(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != size_) return false;
+    const std::pair<std::uint64_t, std::uint64_t> now(st.st_dev, st.st_ino);
+    // A file that was absent when read is the one just made, empty.
+    if (identity_ && *identity_ != now) return false;
+    identity_ = now;
     return true;
 }
 
@@ -384,6 +407,11 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     records_ = std::move(records);
     size_ = content.size();
     clean_ = true;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0)
+        identity_.emplace(st.st_dev, st.st_ino);
+    else
+        identity_.reset();
     after_log_write();
     return true;
 }

@@ -11,11 +11,13 @@
 //
 // Every function here is called with the log's UndoLogGuard held.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "undo/undo_log.hpp"
@@ -33,10 +35,13 @@ public:
     // The same from an open file, from where its offset stands.
     static LogFolderFile read_fd(int fd, bool& complete);
     std::string_view bytes() const { return {data_.get(), size_}; }
+    // The file's device and inode; none when there was no file.
+    const std::optional<std::pair<std::uint64_t, std::uint64_t>>& identity() const { return identity_; }
 
 private:
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
 };
 
 class UndoLogFile {
@@ -81,6 +86,12 @@ private:
 
     // Replaces the whole file with `records`, in order.
     bool rewrite(std::vector<Record> records);
+    // True when `fd` is still the file as read or last written (the same
+    // file, of the same size), so that appending to it or cutting it short
+    // keeps it whole.
+    // Another program may have replaced or changed it meanwhile: then the
+    // log is written anew.
+    bool still_as_read(int fd);
 
     std::string path_;
     LogFolderFile file_;               // as read
@@ -89,7 +100,8 @@ private:
     // The file is exactly the records' texts, each ending with "\n": it can
     // be appended to and cut short without a rewrite.
     bool clean_ = true;
-    std::size_t size_ = 0;  // of the file, while clean
+    std::size_t size_ = 0;                                             // of the file, while clean
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;  // its device and inode, once known
     int error_ = 0;
 };
 

@@ -5,6 +5,7 @@
 // Each case makes the harm with real processes; afterwards every record
 // names exactly moves that were made, and undoing each batch by its id
 // brings back exactly its files.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -507,6 +508,38 @@ TEST_F(UndoLogRecovery, ALinkOrAFifoNamedAsAJournalIsLeftAlone) {
     EXPECT_TRUE(list_undo_ops(data()).empty());
     EXPECT_EQ(journals_in(data()).size(), 2u);
     EXPECT_TRUE(exists(outside));
+}
+
+// Another program (an editor saving it, say) replaces the log while a
+// revert holds it: the revert writes the log anew instead of cutting the
+// new file at the old one's offset, so no record is cut short.
+TEST_F(UndoLogRecovery, ALogReplacedWhileARevertHoldsItIsWrittenWhole) {
+    const FileSet kept{dir / "kept", 1}, reverted{dir / "reverted", 200};
+    kept.make();
+    reverted.make();
+    invoke_with_log(data(), "rename_files", kept.rename_args());
+    invoke_with_log(data(), "rename_files", reverted.rename_args());
+    const std::string log = undo_log_path(data());
+    const Gate gate(dir / "gate");
+    const pid_t reverting = start_process([&] {
+        undo_log_test_hooks().before_log_write = [&] {
+            undo_log_test_hooks().before_log_write = nullptr;
+            gate.stop_here();
+        };
+        invoke_with_log(data(), "undo_last");
+    });
+    gate.wait_until_reached();
+    write_file(log + ".saved", "\n\n\n" + read_file(log));  // blank lines before the records
+    fs::rename(log + ".saved", log);
+    gate.open();
+    EXPECT_TRUE(wait_for(reverting));
+
+    reverted.expect_all_back();
+    const auto ops = read_undo_ops(log);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, kept.entries(0, 1));
+    const std::string text = read_file(log);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one whole line";
 }
 
 // Where folders cannot be locked, the lock file holds other processes off.
