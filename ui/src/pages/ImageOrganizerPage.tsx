@@ -151,7 +151,7 @@ export default function ImageOrganizerPage() {
           </Typography>
           {result.skipped > 0 && <Typography sx={{ fontSize: 13 }}>{result.skipped} skipped.</Typography>}
           {result.errors.slice(0, 5).map((e, i) => (
-            <Typography key={i} sx={{ fontSize: 12, color: 'error.text', wordBreak: 'break-all' }}>
+            <Typography key={i} sx={{ fontSize: 12, color: 'error.text', overflowWrap: 'anywhere' }}>
               {e}
             </Typography>
           ))}

@@ -207,7 +207,7 @@ export default function QuickMovePanel() {
               : `Done: ${result.moved} files · ${result.skipped} skipped`}
           </Typography>
           {result.errors.slice(0, 3).map((e, i) => (
-            <Typography key={i} sx={{ fontSize: 12, wordBreak: 'break-all' }}>
+            <Typography key={i} sx={{ fontSize: 12, overflowWrap: 'anywhere' }}>
               {e}
             </Typography>
           ))}

@@ -39,7 +39,7 @@ export default function WizardDoneStep({ result, onRestart }: { result: Template
       {errors.length > 0 && (
         <Alert severity="warning" sx={{ mb: 2, textAlign: 'left' }}>
           {errors.slice(0, 5).map((e, i) => (
-            <Typography key={i} sx={{ fontSize: 12.5, wordBreak: 'break-all' }}>
+            <Typography key={i} sx={{ fontSize: 12.5, overflowWrap: 'anywhere' }}>
               {e}
             </Typography>
           ))}

@@ -145,7 +145,7 @@ export default function ApplyTemplateForm({
               <Typography sx={{ fontSize: 12 }}>… and {result.routed.length - ROUTED_LINES} more</Typography>
             )}
             {errors.map((e, i) => (
-              <Typography key={i} sx={{ fontSize: 12, color: 'error.text', wordBreak: 'break-all' }}>
+              <Typography key={i} sx={{ fontSize: 12, color: 'error.text', overflowWrap: 'anywhere' }}>
                 {e}
               </Typography>
             ))}
