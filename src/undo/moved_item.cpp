@@ -3,22 +3,21 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace larkhold {
 
 namespace {
 
-MovedItem item_of(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev),           static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint32_t>(st.st_mode & S_IFMT), static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec),    static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
-
-bool is_item(const struct stat& st, const MovedItem& item) {
-    return static_cast<std::uint64_t>(st.st_dev) == item.device && static_cast<std::uint64_t>(st.st_ino) == item.inode;
-}
+// The item itself: a rename keeps its inode, type, size and modification
+// time, while a file made later under the freed inode number differs in
+// its time at least.
+bool is_item(const struct stat& st, const MovedItem& item) { return moved_item_of(st) == item; }
 
 bool same_item(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -48,16 +47,49 @@ bool whole_copy_of(const struct stat& st, const MovedItem& item) {
 bool original_gone(const std::string& src, const MovedItem& item) {
     struct stat at_src {};
     if (::lstat(src.c_str(), &at_src) != 0) return errno == ENOENT || errno == ENOTDIR;
-    return !is_item(at_src, item) || static_cast<std::int64_t>(at_src.st_mtim.tv_sec) != item.modified_s ||
-           static_cast<std::int64_t>(at_src.st_mtim.tv_nsec) != item.modified_ns;
+    return !is_item(at_src, item);
+}
+
+// True when the two regular files hold the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+    const int fa = ::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    while (same) {
+        const ssize_t n = ::read(fa, x.data(), x.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && ::read(fb, y.data(), 1) == 0;
+            break;
+        }
+        // The other file in as many bytes, however its reads come.
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(fb, y.data() + got, static_cast<std::size_t>(n - got));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) break;
+            got += m;
+        }
+        same = got == n && std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) == 0;
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return same;
 }
 
 }  // namespace
 
+MovedItem moved_item_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev),           static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint32_t>(st.st_mode & S_IFMT), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),    static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 std::optional<MovedItem> moved_item_at(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    return item_of(st);
+    return moved_item_of(st);
 }
 
 std::string moved_item_json(const MovedItem& item) {
@@ -88,6 +120,16 @@ bool move_was_made(const std::string& src, const std::string& dst, const std::op
     if (!item) return renamed_from(src, at_dst, false);
     if (is_item(at_dst, *item)) return renamed_from(src, at_dst, true);
     return whole_copy_of(at_dst, *item) && original_gone(src, *item);
+}
+
+bool settle_move(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item) {
+    if (move_was_made(src, dst, item)) return true;
+    // The copy was named, the original is still there: finish the move
+    // only on the evidence of the bytes, since the original goes.
+    struct stat at_src {}, at_dst{};
+    if (!item || ::lstat(src.c_str(), &at_src) != 0 || ::lstat(dst.c_str(), &at_dst) != 0) return false;
+    if (!is_item(at_src, *item) || same_item(at_src, at_dst) || !whole_copy_of(at_dst, *item)) return false;
+    return same_bytes(src, dst) && ::unlink(src.c_str()) == 0;
 }
 
 }  // namespace larkhold

@@ -4,12 +4,16 @@
 // folds its journal; the answer must hold even when other programs have
 // touched both paths since. So a move is journaled with what stood at its
 // source just before (MovedItem), and it counts as made only when the item
-// now at its destination is that one: the same item after a rename, or a
-// whole copy of it after a move to another file system.
+// now at its destination is that one: the same item after a rename (its
+// inode, and the size and modification time a rename keeps, so that a new
+// file given the freed inode number is not taken for it), or a whole copy
+// of it after a move to another file system.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace larkhold {
 
@@ -27,6 +31,8 @@ struct MovedItem {
 // The item at `path` itself (a link is not followed); nullopt when there is
 // none or it cannot be looked at.
 std::optional<MovedItem> moved_item_at(const std::string& path);
+// The item as stat() describes it.
+MovedItem moved_item_of(const struct stat& st);
 
 // The item as one compact JSON array, [device,inode,type,size,s,ns], and back.
 std::string moved_item_json(const MovedItem& item);
@@ -45,5 +51,11 @@ std::optional<MovedItem> read_moved_item(std::string_view json_array);
 // looked at) the first rule is applied to whatever stands at `dst`, and
 // anything still at `src` means the move was not made.
 bool move_was_made(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item);
+
+// move_was_made, once a move that a kill cut short between naming its copy
+// at `dst` and removing the original from `src` is finished: when the copy
+// holds the original's bytes, the original is removed and the move counts
+// as made. Any other difference leaves both files and the move unmade.
+bool settle_move(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item);
 
 }  // namespace larkhold

@@ -43,16 +43,26 @@ UndoLogFile read_log(const std::string& data_dir) {
 // Reverts record `i`, then takes it out of the log (the others keep their
 // order), whatever the outcome. The caller holds the log's guard. The
 // revert is journaled as it goes: when it is killed, the next operation on
-// the log leaves in the record only the entries it had not come to.
+// the log leaves in the record only the entries it had not come to. A log
+// that cannot lose the record (a read-only data folder) moves nothing back:
+// the record would stay and name files that are no longer away.
 UndoResult revert_and_remove(const std::string& data_dir, UndoLogFile& log, std::size_t i) {
+    const std::string log_path = undo_log_path(data_dir);
+    if (const int err = log.removal_problem(i))
+        return UndoResult{0, {log_path + ": the undo log cannot be changed, so nothing was moved back: " +
+                              platform::os_error_text(err)}};
     const UndoOp op = log.op(i);
     const auto journal = RevertJournal::create(data_dir, op.id, op.entries.size());
     UndoResult result = revert_undo_entries(op.entries, journal.get());
     if (log.remove(i)) {
         if (journal) journal->remove();
-    } else if (journal) {
-        journal->all_handled();  // the next fold takes the record out
+        return result;
     }
+    // The next operation that can write the log takes the record out, when
+    // the journal says so.
+    if (journal) journal->all_handled();
+    result.errors.push_back(log_path + ": the files were moved back, but the undo log still lists them: " +
+                            platform::os_error_text(log.error() ? log.error() : EIO));
     return result;
 }
 
@@ -108,10 +118,13 @@ UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
     return UndoResult{0, {"Operation " + id + " not found."}};
 }
 
-void clear_undo_log(const std::string& data_dir) {
+std::optional<std::string> clear_undo_log(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
-    ::unlink(undo_log_path(data_dir).c_str());
+    const std::string path = undo_log_path(data_dir);
+    const int err = ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
     remove_ended_journals(data_dir);
+    if (err == 0) return std::nullopt;
+    return path + ": the undo history could not be cleared: " + platform::os_error_text(err);
 }
 
 UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJournal* journal) {
@@ -127,11 +140,12 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJour
         }
         // What stands at dst is journaled before it moves, so that a fold
         // after a kill can tell whether it is back.
+        // A link is moved back as itself, as it was moved, even one whose
+        // target is gone.
         const std::optional<MovedItem> item = moved_item_at(e.dst);
         if (journal) journal->back(index, item);
         revert_step("reverting");
-        struct stat st {};
-        if (!item || (item->type == S_IFLNK && ::stat(e.dst.c_str(), &st) != 0)) {
+        if (!item) {
             result.errors.push_back("missing: " + e.dst);
             continue;
         }

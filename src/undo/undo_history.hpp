@@ -3,6 +3,7 @@
 // log's UndoLogGuard for its whole length, file moves of a revert included,
 // against other threads and other processes alike.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ std::string undo_batches_json(const std::string& data_dir);
 UndoResult undo_last_op(const std::string& data_dir);
 // Reverts the oldest record with this exact id; it leaves the log likewise.
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id);
-// Deletes the log file (and the journals of batches whose process ended);
-// failures are ignored.
-void clear_undo_log(const std::string& data_dir);
+// Deletes the log file (and the journals of batches whose process ended).
+// A log that stays (a read-only data folder) gives the text saying why.
+std::optional<std::string> clear_undo_log(const std::string& data_dir);
 
 class RevertJournal;
 

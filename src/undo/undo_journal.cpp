@@ -154,9 +154,33 @@ private:
     LogFolderFile file_;
 };
 
+bool earlier(const struct timespec& a, const struct timespec& b) {
+    return std::tie(a.tv_sec, a.tv_nsec) < std::tie(b.tv_sec, b.tv_nsec);
+}
+
+// The log as it stands (a link followed, as its writers follow it).
+std::optional<MovedItem> log_stamp(const std::string& data_dir) {
+    struct stat st {};
+    if (::stat(undo_log_path(data_dir).c_str(), &st) != 0) return std::nullopt;
+    return moved_item_of(st);
+}
+
+// What a fold found before it changed anything: the log, and every journal
+// beside it with the time of its last line and whether its writer ended.
+// Other batches' moves since a dead batch's last line are told by these.
+struct FoldScene {
+    struct Journal {
+        std::string path;
+        struct timespec modified;
+        bool ended;
+    };
+    std::optional<MovedItem> log;
+    std::vector<Journal> journals;
+};
+
 // The journals in `data_dir` whose writer has ended, oldest first, each
-// held by this process's lock on it.
-std::vector<EndedJournal> ended_journals(const std::string& data_dir) {
+// held by this process's lock on it; `scene` gets what the folder held.
+std::vector<EndedJournal> ended_journals(const std::string& data_dir, FoldScene* scene = nullptr) {
     std::vector<EndedJournal> out;
     DIR* dir = ::opendir(data_dir.c_str());
     if (!dir) return out;
@@ -165,21 +189,36 @@ std::vector<EndedJournal> ended_journals(const std::string& data_dir) {
         const bool batch = name.starts_with(kBatchPrefix), revert = name.starts_with(kRevertPrefix);
         if (!batch && !revert) continue;
         std::string path = join_path(data_dir, std::string(name));
-        if (is_own(path)) continue;
+        // A journal that cannot be opened and locked here counts as running.
+        auto running = [&] {
+            struct stat st {};
+            if (scene && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                scene->journals.push_back({path, st.st_mtim, false});
+        };
+        if (is_own(path)) {
+            running();
+            continue;
+        }
         // Never through a link, and never a FIFO's open that waits.
         int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            running();
+            continue;
+        }
         struct stat st {};
         // A lock that cannot be taken is held by a running writer (or, on a
         // file system without locks, tells nothing): the journal stays.
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
+            running();
             continue;
         }
+        if (scene) scene->journals.push_back({path, st.st_mtim, true});
         out.emplace_back(fd, std::move(path), revert, st.st_mtim);
     }
     ::closedir(dir);
+    if (scene) scene->log = log_stamp(data_dir);
     std::sort(out.begin(), out.end(), [](const EndedJournal& a, const EndedJournal& b) {
         return std::tie(a.modified().tv_sec, a.modified().tv_nsec, a.path()) <
                std::tie(b.modified().tv_sec, b.modified().tv_nsec, b.path());
@@ -197,12 +236,28 @@ struct JournalBatch {
     Roots roots;
     std::vector<std::string_view> entries;  // in the log's written form
     std::optional<std::string> recorded_as;
-    // The verdict on a last move that no line settled, when there was one.
-    std::optional<bool> judged_made;
+    // How the log stood when the batch began (journals of earlier builds
+    // do not say).
+    std::optional<MovedItem> log_at_start;
+    // The last move, when no line tells whether it was made: its line, what
+    // stood at its source, and the roots the batch has once it is made.
+    struct Unsettled {
+        std::string_view line;
+        std::optional<MovedItem> item;
+        std::optional<Roots> roots;
+    };
+    std::optional<Unsettled> unsettled;
+
+    void settle(bool made) {
+        if (made) {
+            entries.push_back(unsettled->line);
+            if (unsettled->roots) roots = std::move(*unsettled->roots);
+        }
+        unsettled.reset();
+    }
 };
 
-// Reads the batch of `text`, judging an unsettled last move on the disk;
-// nullopt when it is no journal that can be read.
+// Reads the batch of `text`; nullopt when it is no journal that can be read.
 std::optional<JournalBatch> read_batch_journal(std::string_view text) {
     const std::vector<std::string_view> lines = lines_of(text);
     if (lines.empty()) return std::nullopt;
@@ -213,27 +268,27 @@ std::optional<JournalBatch> read_batch_journal(std::string_view text) {
         return std::nullopt;
     batch.kind = (*head)["kind"].get<std::string>();
     batch.label = (*head)["label"].get<std::string>();
+    if (const auto it = head->find("log"); it != head->end()) batch.log_at_start = read_moved_item(it->dump());
 
-    // The last move whose outcome no later line tells, what stood at its
-    // source, and the roots the batch has once it is made.
-    std::optional<std::string_view> unsettled, unsettled_item, next_item;
+    // What stands at the next move's source, and the roots once it is made.
+    std::optional<std::string_view> next_item;
     std::optional<Roots> proposed;
     auto settle = [&](bool made) {
-        if (unsettled && made) {
-            batch.entries.push_back(*unsettled);
-            if (proposed) batch.roots = std::move(*proposed);
+        if (batch.unsettled) {
+            batch.settle(made);
+            proposed.reset();
+        } else if (!made) {
+            proposed.reset();
         }
-        if (unsettled || !made) proposed.reset();
-        unsettled.reset();
-        unsettled_item.reset();
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.starts_with("{\"src\":")) {
             if (!read_written_undo_entry(line)) continue;
             settle(true);  // its writer went on to the next move: this one was made
-            unsettled = line;
-            unsettled_item = std::exchange(next_item, std::nullopt);
+            const auto item = std::exchange(next_item, std::nullopt);
+            batch.unsettled = JournalBatch::Unsettled{line, item ? item_of_line(*item) : std::nullopt,
+                                                      std::exchange(proposed, std::nullopt)};
         } else if (line.starts_with(kItemKey)) {
             settle(true);
             next_item = line;
@@ -250,13 +305,25 @@ std::optional<JournalBatch> read_batch_journal(std::string_view text) {
             }
         }
     }
-    if (unsettled) {
-        const auto entry = read_written_undo_entry(*unsettled);
-        const auto item = unsettled_item ? item_of_line(*unsettled_item) : std::nullopt;
-        batch.judged_made = entry && move_was_made(entry->src, entry->dst, item);
-        settle(*batch.judged_made);
-    }
     return batch;
+}
+
+// Whether the disk can tell if a dead batch made its last move. It can
+// while no one else has moved anything since that move was journaled:
+// every other journal has ended and said its last word before it, and the
+// log is as it was then. A batch running meanwhile, or one that journaled
+// later, may have moved the same files or put others in their place (and
+// would record its own moves too): then the move counts as not made.
+bool disk_tells(const EndedJournal& journal, const JournalBatch& batch, const FoldScene& scene) {
+    const struct timespec& last_line = journal.modified();
+    for (const auto& other : scene.journals)
+        if (other.path != journal.path() && (!other.ended || !earlier(other.modified, last_line))) return false;
+    if (scene.log == batch.log_at_start && batch.log_at_start) return true;  // unchanged since the batch began
+    if (!scene.log) return !batch.log_at_start;
+    const struct timespec log_changed {
+        static_cast<time_t>(scene.log->modified_s), static_cast<long>(scene.log->modified_ns)
+    };
+    return earlier(log_changed, last_line);
 }
 
 // True when record `i` of `log` is the journal's batch, recorded as `id`
@@ -307,8 +374,18 @@ std::string batch_record_json(const JournalBatch& batch, const std::string& id, 
 }
 
 // The batch journal as a record of `log`; false when it stays for later.
-bool fold_batch(EndedJournal& journal, UndoLogFile& log) {
-    const std::optional<JournalBatch> batch = read_batch_journal(journal.read());
+bool fold_batch(EndedJournal& journal, UndoLogFile& log, const FoldScene& scene) {
+    std::optional<JournalBatch> batch = read_batch_journal(journal.read());
+    // A last move that its writer did not live to settle is judged on the
+    // disk, where the disk can tell; a move across file systems cut short
+    // after its copy was named is finished.
+    std::optional<bool> verdict;
+    if (batch && batch->unsettled) {
+        const auto entry = read_written_undo_entry(batch->unsettled->line);
+        verdict = entry && disk_tells(journal, *batch, scene) &&
+                  settle_move(entry->src, entry->dst, batch->unsettled->item);
+        batch->settle(*verdict);
+    }
     if (!batch || batch->entries.empty()) {
         journal.remove();  // nothing to record
         return true;
@@ -328,7 +405,7 @@ bool fold_batch(EndedJournal& journal, UndoLogFile& log) {
     // cannot write the log) leaves a journal that the next fold reads the
     // same way, and knows for recorded once the record is there.
     std::string lines;
-    if (batch->judged_made) lines += std::string(*batch->judged_made ? kMadeLine : kNotMadeLine) + "\n";
+    if (verdict) lines += std::string(*verdict ? kMadeLine : kNotMadeLine) + "\n";
     lines += recorded_as_line(id) + "\n";
     if (!journal.add(std::move(lines))) return false;
     if (!log.append(id, batch_record_json(*batch, id, seconds))) return false;
@@ -387,9 +464,10 @@ std::size_t entries_left(const JournalRevert& revert, const UndoOp& op) {
     if (revert.left) return *revert.left;
     if (!revert.last_back) return revert.entries;
     // Entries after the last one it began are back (or failed, and were
-    // reported); that one is back when the disk shows it.
+    // reported); that one is back when the disk shows it, a copy back to
+    // another file system once it is finished.
     const UndoEntry& e = op.entries[*revert.last_back];
-    return *revert.last_back + (move_was_made(e.dst, e.src, revert.last_item) ? 0 : 1);
+    return *revert.last_back + (settle_move(e.dst, e.src, revert.last_item) ? 0 : 1);
 }
 
 // Shortens the reverted record to the entries still to undo, or takes it
@@ -425,13 +503,13 @@ bool fold_revert(EndedJournal& journal, UndoLogFile& log) {
     return true;
 }
 
-void fold(std::vector<EndedJournal>& journals, UndoLogFile& log) {
+void fold(std::vector<EndedJournal>& journals, UndoLogFile& log, const FoldScene& scene) {
     for (auto& journal : journals) {
         try {
             if (journal.revert())
                 fold_revert(journal, log);
             else
-                fold_batch(journal, log);
+                fold_batch(journal, log, scene);
         } catch (...) {
             // It stays for the next operation.
         }
@@ -495,6 +573,10 @@ std::unique_ptr<UndoJournal> UndoJournal::create(const std::string& data_dir, st
     w.value(kind);
     w.key("label");
     w.value(label);
+    if (const auto log = log_stamp(data_dir)) {
+        w.key("log");
+        w.raw(moved_item_json(*log));
+    }
     w.end_object();
     head.push_back('\n');
     file->write(head);
@@ -565,15 +647,17 @@ void RevertJournal::all_handled() { file_->write("{\"left\":0}\n"); }
 // ---- folding ----
 
 void fold_ended_journals(const std::string& data_dir, UndoLogFile& log) {
-    auto journals = ended_journals(data_dir);
-    fold(journals, log);
+    FoldScene scene;
+    auto journals = ended_journals(data_dir, &scene);
+    fold(journals, log, scene);
 }
 
 void fold_ended_journals(const std::string& data_dir) {
-    auto journals = ended_journals(data_dir);
+    FoldScene scene;
+    auto journals = ended_journals(data_dir, &scene);
     if (journals.empty()) return;
     UndoLogFile log = UndoLogFile::read(undo_log_path(data_dir));
-    fold(journals, log);
+    fold(journals, log, scene);
 }
 
 void remove_ended_journals(const std::string& data_dir) {

@@ -17,7 +17,9 @@
 // that refuses the lock no journal is kept, since no one could tell.
 //
 // Batch journal lines, each ending with "\n":
-//   {"kind":"move","label":"Smart move — {} files"}   first: the batch
+//   {"kind":"move","label":"Smart move — {} files","log":[…]}
+//                                                     first: the batch, and
+//                                                     how the log stood then
 //   {"roots":["…",null]}                              the roots once the next move is made
 //   {"item":[dev,ino,type,size,s,ns]}                 what stands at the next move's source
 //   {"src":"…","dst":"…","category":"…"}              a move about to be made, as in the log
@@ -26,9 +28,16 @@
 //   {"recorded_as":"20240101T000000-00a3f"}           the batch is being recorded under this id
 // A move followed by another move (or roots or item line) was made: its
 // writer went on. Only the last can be unsettled, when its writer died
-// before it said; the fold asks the disk (move_was_made) and writes its
-// verdict down before its "recorded_as" mark, so a fold cut short is
-// neither recorded twice nor judged again later. A mark never settles a move.
+// before it said; the fold asks the disk (settle_move, which also finishes
+// a copy to another file system cut short before the original went) and
+// writes its verdict down before its "recorded_as" mark, so a fold cut
+// short is neither recorded twice nor judged again later. A mark never
+// settles a move. The disk is asked only while no one else can have moved
+// anything since that move was journaled: no other journal is running or
+// has a later line, and the log is as the batch found it or was last
+// changed before. Otherwise the move counts as not made: a batch that ran
+// meanwhile may have made the same move itself, or put another file where
+// the dead batch meant to put its own.
 //
 // Revert journal lines:
 //   {"revert":"ID","entries":N}   first: the record being reverted, and its size

@@ -387,12 +387,14 @@ bool UndoBatchRecorder::finish(std::vector<std::string>* errors) {
     std::string label = undo_label(label_, entries_.size());
     const int err = append_new_record(data_dir_, kind_, std::move(label), std::move(entries_), roots_.first,
                                       roots_.second, journal_.get());
-    // A journal that holds every move stays for the next operation on the
-    // log to fold; without one, the moves are lost to undo.
-    if (err != 0 && (!journal_ || !journal_->whole()) && errors) {
+    // A journal that holds every move stays for the next operation that can
+    // write the log to fold; without one, the moves are lost to undo.
+    if (err != 0 && errors) {
         const char* what = kind_ == "rename" ? "renames" : "moves";
+        const char* until = journal_ && journal_->whole() ? " until the log can be written" : "";
         errors->insert(errors->begin(), undo_log_path(data_dir_) + ": the " + what +
-                                            " were made but cannot be undone: " + platform::os_error_text(err));
+                                            " were made but cannot be undone" + until + ": " +
+                                            platform::os_error_text(err));
     }
     journal_.reset();
     entries_.clear();

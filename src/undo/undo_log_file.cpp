@@ -151,10 +151,23 @@ void advise_huge_pages(const void* at, std::size_t size) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+FileStamp FileStamp::of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev),        static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
 LogFolderFile LogFolderFile::read(const std::string& path, bool& complete) {
     complete = true;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        LogFolderFile none;
+        if (errno != ENOENT && errno != ENOTDIR) {
+            none.error_ = errno;  // there, but not to be read
+            complete = false;
+        }
+        return none;
+    }
     LogFolderFile file = read_fd(fd, complete);
     ::close(fd);
     return file;
@@ -167,7 +180,12 @@ LogFolderFile LogFolderFile::read_fd(int fd, bool& complete) {
     // One byte more than the file holds, so that the read that finds its
     // end needs no more room.
     const bool known = ::fstat(fd, &st) == 0;
-    if (known) file.identity_.emplace(st.st_dev, st.st_ino);
+    if (known) file.stamp_ = FileStamp::of(st);
+    if (known && S_ISDIR(st.st_mode)) {
+        file.error_ = EISDIR;
+        complete = false;
+        return file;
+    }
     std::size_t room = known && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
     file.data_.reset(new char[room]);
     advise_huge_pages(file.data_.get(), room);
@@ -182,6 +200,7 @@ LogFolderFile LogFolderFile::read_fd(int fd, bool& complete) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             complete = got == 0;
+            if (got < 0) file.error_ = errno;
             break;
         }
         file.size_ += static_cast<std::size_t>(got);
@@ -239,7 +258,8 @@ UndoLogFile UndoLogFile::read(std::string path) {
         }
     }
     log.size_ = bytes.size();
-    log.identity_ = log.file_.identity();
+    log.stamp_ = log.file_.stamp();
+    log.read_error_ = log.file_.error();
     return log;
 }
 
@@ -298,7 +318,9 @@ std::string UndoLogFile::batches_json() const {
 }
 
 bool UndoLogFile::append(std::string id, std::string record_json) {
-    if (!clean_ || records_.size() >= MAX_UNDO_OPS) {
+    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
+    const int fd = clean_ && records_.size() < MAX_UNDO_OPS ? open_as_read(O_WRONLY | O_APPEND | O_CREAT) : -1;
+    if (fd < 0) {
         std::vector<Record> records = records_;
         written_.push_back(std::move(record_json));
         records.push_back({written_.back(), std::move(id), 0});
@@ -306,24 +328,12 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
             records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(MAX_UNDO_OPS));
         return rewrite(std::move(records));
     }
-    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
-    std::error_code ec;
-    fs::create_directories(fs::path(path_).parent_path(), ec);
-    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
-    if (!still_as_read(fd)) {
-        ::close(fd);
-        clean_ = false;  // written anew, from what this reader holds
-        return append(std::move(id), std::move(record_json));
-    }
     record_json.push_back('\n');
     // One write: a crash leaves the line whole, or cut short where the
     // reader skips it and the next change writes the file anew.
     bool ok = platform::write_all(fd, record_json) && ::fdatasync(fd) == 0;
     if (!ok) error_ = errno;
+    if (ok) note_written(fd, size_ + record_json.size());
     ::close(fd);
     if (!ok) {
         clean_ = false;
@@ -331,52 +341,67 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
     }
     record_json.pop_back();
     written_.push_back(std::move(record_json));
-    records_.push_back({written_.back(), std::move(id), size_});
-    size_ += written_.back().size() + 1;
+    records_.push_back({written_.back(), std::move(id), size_ - written_.back().size() - 1});
     after_log_write();
     return true;
 }
 
 bool UndoLogFile::remove(std::size_t i) {
-    if (!clean_ || i + 1 != records_.size()) {
+    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
+    // The newest record is the file's last line: cut it off.
+    const int fd = clean_ && i + 1 == records_.size() ? open_as_read(O_WRONLY) : -1;
+    if (fd < 0) {
         std::vector<Record> records = records_;
         records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
         return rewrite(std::move(records));
     }
-    // The newest record is the file's last line: cut it off.
-    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
     const std::size_t offset = records_[i].offset;
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return false;
-    }
-    if (!still_as_read(fd)) {
-        ::close(fd);
-        clean_ = false;
-        return remove(i);
-    }
     bool ok = ::ftruncate(fd, static_cast<off_t>(offset)) == 0 && ::fdatasync(fd) == 0;
     if (!ok) error_ = errno;
+    if (ok) note_written(fd, offset);
     ::close(fd);
     if (!ok) return false;
     records_.pop_back();
-    size_ = offset;
     after_log_write();
     return true;
 }
 
-bool UndoLogFile::still_as_read(int fd) {
+int UndoLogFile::open_as_read(int flags) {
+    std::error_code ec;
+    if (flags & O_CREAT) fs::create_directories(fs::path(path_).parent_path(), ec);
+    const int fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != size_) return false;
-    const std::pair<std::uint64_t, std::uint64_t> now(st.st_dev, st.st_ino);
     // A file that was absent when read is the one just made, empty.
-    if (identity_ && *identity_ != now) return false;
-    identity_ = now;
-    return true;
+    const bool as_read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<std::size_t>(st.st_size) == size_ &&
+                         (stamp_ ? FileStamp::of(st) == *stamp_ : size_ == 0);
+    if (!as_read) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void UndoLogFile::note_written(int fd, std::size_t size) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        stamp_ = FileStamp::of(st);
+    else
+        stamp_.reset();
+    size_ = size;
+}
+
+int UndoLogFile::removal_problem(std::size_t i) const {
+    if (read_error_ != 0) return read_error_;
+    if (clean_ && i + 1 == records_.size() && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    const std::string folder = fs::path(path_).parent_path().string();
+    if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    return 0;
 }
 
 bool UndoLogFile::replace(std::size_t i, std::string record_json) {
+    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
     std::vector<Record> records = records_;
     written_.push_back(std::move(record_json));
     records[i].json = written_.back();
@@ -384,7 +409,11 @@ bool UndoLogFile::replace(std::size_t i, std::string record_json) {
 }
 
 bool UndoLogFile::rewrite(std::vector<Record> records) {
-    if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
+    // Records that could not be read would be lost with the file.
+    if (read_error_ != 0) {
+        error_ = read_error_;
+        return false;
+    }
     std::string content;
     std::size_t length = 0;
     for (const auto& r : records) length += r.json.size() + 1;
@@ -409,9 +438,9 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     clean_ = true;
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0)
-        identity_.emplace(st.st_dev, st.st_ino);
+        stamp_ = FileStamp::of(st);
     else
-        identity_.reset();
+        stamp_.reset();
     after_log_write();
     return true;
 }

@@ -20,9 +20,21 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "undo/undo_log.hpp"
 
 namespace larkhold {
+
+// Which file a path led to and when it last changed: a file another
+// program replaced, or wrote in place (even at the same size), differs.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+
+    static FileStamp of(const struct stat& st);
+    bool operator==(const FileStamp&) const = default;
+};
 
 // A file of the log's folder read whole; an absent file is empty.
 // `complete` is false when a read failed part way (what was read is kept).
@@ -35,13 +47,17 @@ public:
     // The same from an open file, from where its offset stands.
     static LogFolderFile read_fd(int fd, bool& complete);
     std::string_view bytes() const { return {data_.get(), size_}; }
-    // The file's device and inode; none when there was no file.
-    const std::optional<std::pair<std::uint64_t, std::uint64_t>>& identity() const { return identity_; }
+    // The file as it was read; none when there was no file.
+    const std::optional<FileStamp>& stamp() const { return stamp_; }
+    // Why the file could not be read whole (an errno); 0 when it was, or
+    // when there is none.
+    int error() const { return error_; }
 
 private:
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
+    std::optional<FileStamp> stamp_;
+    int error_ = 0;
 };
 
 class UndoLogFile {
@@ -76,6 +92,10 @@ public:
     bool replace(std::size_t i, std::string record_json);
     // The errno of the last change that failed.
     int error() const { return error_; }
+    // 0 when record `i` can be taken out of the file, else the errno of why
+    // not: asked before an undo moves anything back, so that no revert
+    // leaves behind a record of files that are no longer away.
+    int removal_problem(std::size_t i) const;
 
 private:
     struct Record {
@@ -84,14 +104,18 @@ private:
         std::size_t offset = 0;  // where its line starts in the file (clean files)
     };
 
-    // Replaces the whole file with `records`, in order.
+    // Replaces the whole file with `records`, in order, through a new file
+    // put in its place: also where the file itself may not be written (left
+    // by another user) while its folder may.
     bool rewrite(std::vector<Record> records);
-    // True when `fd` is still the file as read or last written (the same
-    // file, of the same size), so that appending to it or cutting it short
-    // keeps it whole.
-    // Another program may have replaced or changed it meanwhile: then the
-    // log is written anew.
-    bool still_as_read(int fd);
+    // Opens the file to append to it or cut it short in place: only while
+    // it is the file as read or last written (the same file, of the same
+    // size, unchanged since). -1 when it cannot be opened or is not that
+    // file any more (another program replaced or wrote it meanwhile): the
+    // log is then written anew.
+    int open_as_read(int flags);
+    // Notes the file as this reader left it after changing it through `fd`.
+    void note_written(int fd, std::size_t size);
 
     std::string path_;
     LogFolderFile file_;               // as read
@@ -100,8 +124,9 @@ private:
     // The file is exactly the records' texts, each ending with "\n": it can
     // be appended to and cut short without a rewrite.
     bool clean_ = true;
-    std::size_t size_ = 0;                                             // of the file, while clean
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;  // its device and inode, once known
+    std::size_t size_ = 0;            // of the file, while clean
+    std::optional<FileStamp> stamp_;  // as read or last written by this reader
+    int read_error_ = 0;              // the file exists but could not be read whole: it is never rewritten
     int error_ = 0;
 };
 

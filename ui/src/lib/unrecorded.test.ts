@@ -4,6 +4,8 @@ import { fileErrors, templateApplyErrors, unrecordedBatch } from './unrecorded';
 
 const renames = unrecordedError('renames');
 const moves = unrecordedError('moves');
+const waiting =
+  '/home/u/.local/share/larkhold/undo.jsonl: the moves were made but cannot be undone until the log can be written: Is a directory (os error 21)';
 const fileError = 'a.pdf: File exists (os error 17)';
 
 describe('the undo log entry of a batch', () => {
@@ -12,6 +14,7 @@ describe('the undo log entry of a batch', () => {
     ['only file errors', [fileError], null, [fileError]],
     ['renames, alone', [renames], renames, []],
     ['moves, before file errors', [moves, fileError], moves, [fileError]],
+    ['moves that wait beside the log', [waiting, fileError], waiting, [fileError]],
     // The native side puts it first; further down it is a file's own error.
     ['the same words behind a file error', [fileError, moves], null, [fileError, moves]],
     // A file of that name failing for its own reason is no such entry.
