@@ -305,7 +305,13 @@ int copy_file_no_replace(const std::string& from, const std::string& to) {
         return err;
     }
     sync_folder(folder);  // the new name, before a move removes the source
+    if (auto& hook = fs_test_hooks().copy_named) hook();
     return 0;
+}
+
+FsTestHooks& fs_test_hooks() {
+    static FsTestHooks hooks;
+    return hooks;
 }
 
 int move_no_replace(const std::string& from, const std::string& to) {

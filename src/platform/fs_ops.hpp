@@ -3,6 +3,7 @@
 // way a store file is rewritten. Every function answers 0 on success or the
 // errno of the failure; os_error_text turns that into the text the page shows.
 #include <sys/types.h>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,5 +59,14 @@ void remove_stale_temporaries(const std::string& path);
 // Removes every temporary file of replace_file_contents beside `path`: the
 // caller holds a lock that every writer of `path` takes, so all are stale.
 void remove_all_temporaries(const std::string& path);
+
+// What tests change to stop a process at a chosen moment. Empty members
+// leave the usual behaviour.
+struct FsTestHooks {
+    // Runs once copy_file_no_replace has named its copy, before anything
+    // else (a move across file systems then removes the original).
+    std::function<void()> copy_named;
+};
+FsTestHooks& fs_test_hooks();
 
 }  // namespace larkhold::platform

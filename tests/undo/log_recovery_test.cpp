@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/headless_app.hpp"
+#include "other_file_system.hpp"
+#include "platform/fs_ops.hpp"
 #include "processes.hpp"
 #include "templates/smart_move.hpp"
 #include "undo/undo_log_file.hpp"
@@ -242,6 +244,130 @@ TEST_F(UndoLogRecovery, AMoveOntoAnotherLinkOfTheSameFileIsNotMade) {
     undo_each_by_id(data());
     EXPECT_EQ(read_file(files.before(0)), files.before(0));
     EXPECT_EQ(fs::hard_link_count(files.before(1)), 2u) << "both links stay";
+}
+
+// ---- a freed inode number given to a new file ----
+
+// A batch journals a → b and dies before the rename; the user deletes a and
+// saves a new file b, which the file system gives a's freed inode number.
+// The new b is not the file the batch meant to move: nothing is credited,
+// and no undo takes the user's file away.
+TEST_F(UndoLogRecovery, ANewFileUnderAFreedInodeNumberIsNotTheMovedOne) {
+    const FileSet files{dir / "files", 1};
+    files.make();
+    set_mtime(files.before(0), 1600000000);
+    const auto journaled = moved_item_at(files.before(0));
+    ASSERT_TRUE(journaled);
+    leave_a_killed_batch(data(), files, 0);
+
+    fs::remove(files.before(0));
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        if (attempt) fs::remove(files.after(0));
+        write_file(files.after(0), "the user's new file");
+        reused = moved_item_at(files.after(0))->inode == journaled->inode;
+    }
+    if (!reused) GTEST_SKIP() << "this file system did not give the new file the freed inode number";
+
+    EXPECT_TRUE(list_undo_ops(data()).empty()) << "the batch made no move";
+    EXPECT_TRUE(journals_in(data()).empty());
+    EXPECT_EQ(undo_last_op(data()).errors, std::vector<std::string>{"Nothing to undo."});
+    EXPECT_EQ(read_file(files.after(0)), "the user's new file");
+    EXPECT_FALSE(exists(files.before(0)));
+}
+
+// ---- a batch that dies while another runs ----
+
+// A moment of a batch: its `count`-th step of that name.
+struct BatchStep {
+    std::string_view step;
+    int count;
+};
+
+// Batch B renames `b` and stops at `b_waits`; then batch A renames `a` and
+// is killed at `a_dies`; then B goes on to its end. Two real processes on
+// one log: B finds A's journal when it records itself.
+void a_dies_while_b_runs(const std::string& data, const std::string& gate_dir, const Json& b, BatchStep b_waits,
+                         const Json& a, BatchStep a_dies) {
+    const Gate gate(gate_dir);
+    const pid_t running = start_process([&] {
+        undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
+            if (step == b_waits.step && ++n == b_waits.count) gate.stop_here();
+        };
+        invoke_with_log(data, "rename_files", Json{{"renames", b}}.dump());
+    });
+    gate.wait_until_reached();
+    const pid_t dying = start_process([&] {
+        undo_log_test_hooks().batch_step = [&, n = 0](std::string_view step) mutable {
+            if (step == a_dies.step && ++n == a_dies.count) ::kill(::getpid(), SIGKILL);
+        };
+        invoke_with_log(data, "rename_files", Json{{"renames", a}}.dump());
+    });
+    EXPECT_FALSE(wait_for(dying)) << "A was not killed";
+    gate.open();
+    EXPECT_TRUE(wait_for(running));
+}
+
+Json renames(std::initializer_list<std::pair<std::string, std::string>> pairs) {
+    Json out = Json::array();
+    for (const auto& [src, dst] : pairs) out.push_back({{"src", src}, {"dst", dst}});
+    return out;
+}
+
+class BatchDyingBesideAnother : public UndoLogRecovery {
+protected:
+    BatchDyingBesideAnother() {
+        for (const char* name : {"a", "c", "x", "other"}) write_file(path(name), name + std::string(7, '.'));
+        // c could pass for a whole copy of a: the same size and time.
+        set_mtime(path("a"), 1600000000);
+        set_mtime(path("c"), 1600000000);
+    }
+    std::string path(const std::string& name) const { return dir / ("files/" + name); }
+    // The files' contents once every recorded batch is undone.
+    void expect_home(std::initializer_list<const char*> names) const {
+        for (const char* name : names) EXPECT_EQ(read_file(path(name)), name + std::string(7, '.')) << name;
+    }
+};
+
+// A journals a → a2 and dies before the rename; B makes a → a2 itself. The
+// move is B's alone: in one record, undone once.
+TEST_F(BatchDyingBesideAnother, TheSameMoveMadeByTheOtherIsRecordedOnce) {
+    a_dies_while_b_runs(data(), dir / "gate", renames({{path("x"), path("x2")}, {path("a"), path("a2")}}),
+                        {"made", 1}, renames({{path("a"), path("a2")}}), {"intended", 1});
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{path("x"), path("x2"), {}}, {path("a"), path("a2"), {}}}));
+    undo_each_by_id(data());
+    expect_home({"a", "x"});
+}
+
+// A journals a → d and dies before the rename; B moves a → z, then c → d,
+// where c looks like a whole copy of a. A is credited with nothing, and no
+// undo puts c in a's place.
+TEST_F(BatchDyingBesideAnother, AFileThatPassesForItsCopyIsNotTakenForIt) {
+    a_dies_while_b_runs(data(), dir / "gate", renames({{path("a"), path("z")}, {path("c"), path("d")}}),
+                        {"intended", 1}, renames({{path("a"), path("d")}}), {"intended", 1});
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{path("a"), path("z"), {}}, {path("c"), path("d"), {}}}));
+    undo_each_by_id(data());
+    expect_home({"a", "c"});
+}
+
+// A makes a → d and dies before it says so; B moves d → z and another file
+// to d. The disk cannot show A's move any more: it stays unrecorded (that
+// one move cannot be undone), and nothing is lost.
+TEST_F(BatchDyingBesideAnother, AMoveTheOtherTookFurtherStaysUnrecorded) {
+    a_dies_while_b_runs(data(), dir / "gate",
+                        renames({{path("x"), path("x2")}, {path("d"), path("z")}, {path("other"), path("d")}}),
+                        {"made", 1}, renames({{path("a"), path("d")}}), {"made", 1});
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries.size(), 3u) << "B's moves alone";
+    undo_each_by_id(data());
+    expect_home({"x", "other"});
+    EXPECT_EQ(read_file(path("d")), "a.......") << "a is where A put it";
+    EXPECT_FALSE(exists(path("a")));
 }
 
 // ---- whether a batch still runs ----
@@ -510,27 +636,58 @@ TEST_F(UndoLogRecovery, ALinkOrAFifoNamedAsAJournalIsLeftAlone) {
     EXPECT_TRUE(exists(outside));
 }
 
-// Another program (an editor saving it, say) replaces the log while a
-// revert holds it: the revert writes the log anew instead of cutting the
-// new file at the old one's offset, so no record is cut short.
-TEST_F(UndoLogRecovery, ALogReplacedWhileARevertHoldsItIsWrittenWhole) {
+// What another program (an editor saving it, say) does to the log while a
+// revert holds it.
+struct OtherWrite {
+    const char* name;
+    std::function<void(const std::string& log)> write;
+};
+
+const OtherWrite kOtherWrites[] = {
+    {"ReplacesIt",
+     [](const std::string& log) {
+         write_file(log + ".saved", "\n\n\n" + read_file(log));  // blank lines before the records
+         fs::rename(log + ".saved", log);
+     }},
+    // The same file at the same size: its records in another order.
+    {"RewritesItInPlaceAtTheSameSize",
+     [](const std::string& log) {
+         const std::string text = read_file(log);
+         const std::size_t second = text.find('\n') + 1;
+         const std::string swapped = text.substr(second) + text.substr(0, second);
+         ASSERT_EQ(swapped.size(), text.size());
+         const int fd = ::open(log.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, swapped.data(), swapped.size(), 0), static_cast<ssize_t>(swapped.size()));
+         ::close(fd);
+     }},
+};
+
+void PrintTo(const OtherWrite& c, std::ostream* os) { *os << c.name; }
+
+class LogWrittenByAnotherProgram : public ::testing::TestWithParam<OtherWrite> {};
+
+// The revert writes the log anew instead of cutting the file at the offset
+// its own reading had the record at, so no record is lost or cut short.
+TEST_P(LogWrittenByAnotherProgram, DuringARevertIsWrittenWhole) {
+    TempDir dir;
+    const std::string data = dir / "data";
     const FileSet kept{dir / "kept", 1}, reverted{dir / "reverted", 200};
     kept.make();
     reverted.make();
-    invoke_with_log(data(), "rename_files", kept.rename_args());
-    invoke_with_log(data(), "rename_files", reverted.rename_args());
-    const std::string log = undo_log_path(data());
+    invoke_with_log(data, "rename_files", kept.rename_args());
+    invoke_with_log(data, "rename_files", reverted.rename_args());
+    const std::string log = undo_log_path(data);
     const Gate gate(dir / "gate");
     const pid_t reverting = start_process([&] {
         undo_log_test_hooks().before_log_write = [&] {
             undo_log_test_hooks().before_log_write = nullptr;
             gate.stop_here();
         };
-        invoke_with_log(data(), "undo_last");
+        invoke_with_log(data, "undo_last");
     });
     gate.wait_until_reached();
-    write_file(log + ".saved", "\n\n\n" + read_file(log));  // blank lines before the records
-    fs::rename(log + ".saved", log);
+    GetParam().write(log);
     gate.open();
     EXPECT_TRUE(wait_for(reverting));
 
@@ -541,6 +698,8 @@ TEST_F(UndoLogRecovery, ALogReplacedWhileARevertHoldsItIsWrittenWhole) {
     const std::string text = read_file(log);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one whole line";
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, LogWrittenByAnotherProgram, ::testing::ValuesIn(kOtherWrites), named_case<OtherWrite>);
 
 // Where folders cannot be locked, the lock file holds other processes off.
 TEST_F(UndoLogRecovery, TheLockFileStandsInWhereFoldersCannotBeLocked) {
@@ -635,6 +794,89 @@ TEST_P(KilledRevert, LeavesInTheRecordOnlyTheEntriesItDidNotReach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KilledAt, KilledRevert, ::testing::ValuesIn(kRevertKills), named_case<RevertKill>);
+
+// ---- a move across file systems killed after its copy was named ----
+
+// Smart-moves the documents of `files` into `out` (another file system).
+void smart_move_all(const std::string& data, const std::vector<FileEntry>& files, const std::string& out) {
+    ScanCache cache;
+    cache.replace(files);
+    HeadlessApp app;
+    smart_move_task(data, {MoveRule{"document", {}, out, "none", std::nullopt}}, false, cache, app);
+}
+
+// Kills this process as its `n`-th copy is named, before the original goes.
+void kill_once_copied(int n) {
+    platform::fs_test_hooks().copy_named = [n, copied = 0]() mutable {
+        if (++copied == n) ::kill(::getpid(), SIGKILL);
+    };
+}
+
+class CutAcrossFileSystems : public UndoLogRecovery {
+protected:
+    void SetUp() override {
+        if (!other.path()) GTEST_SKIP() << "no second file system (/dev/shm is not a separate tmpfs here)";
+        for (int i = 0; i < 3; ++i) {
+            FileEntry e;
+            e.path = dir / ("in/f" + std::to_string(i) + ".pdf");
+            e.name = "f" + std::to_string(i) + ".pdf";
+            e.extension = "pdf";
+            e.category = "document";
+            write_file(e.path, e.path + std::string(100000, 'p'));
+            files.push_back(e);
+        }
+    }
+    std::string moved(int i) const { return *other.path() + "/" + files[i].name; }
+    // Each file once, at its first path, holding what it held.
+    void expect_all_home() const {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(read_file(files[i].path), files[i].path + std::string(100000, 'p'));
+            EXPECT_FALSE(exists(moved(i))) << moved(i);
+        }
+    }
+
+    OtherFileSystemDir other{dir.path()};
+    std::vector<FileEntry> files;
+};
+
+// A smart move killed between naming its second copy and removing that
+// file's original: the next look at the log finishes the move and records
+// it, so the file is not left in both places unrecorded.
+TEST_F(CutAcrossFileSystems, AMoveIsFinishedAndRecorded) {
+    EXPECT_FALSE(wait_for(start_process([&] {
+        kill_once_copied(2);
+        smart_move_all(data(), files, *other.path());
+    })));
+    ASSERT_TRUE(exists(files[1].path) && exists(moved(1))) << "killed between the copy and the removal";
+
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries.size(), 2u);
+    EXPECT_FALSE(exists(files[1].path)) << "the move was finished";
+    EXPECT_EQ(read_file(moved(1)), files[1].path + std::string(100000, 'p'));
+    undo_each_by_id(data());
+    expect_all_home();
+}
+
+// An undo killed between naming a file's copy back at its first path and
+// removing the moved file: the next look at the log finishes that move
+// back, and the next undo brings the rest home without an error.
+TEST_F(CutAcrossFileSystems, AMoveBackIsFinished) {
+    smart_move_all(data(), files, *other.path());
+    ASSERT_EQ(list_undo_ops(data()).at(0).entries.size(), 3u);
+    EXPECT_FALSE(wait_for(start_process([&] {
+        kill_once_copied(2);  // the second entry moved back: f1
+        invoke_with_log(data(), "undo_last");
+    })));
+    ASSERT_TRUE(exists(files[1].path) && exists(moved(1))) << "killed between the copy and the removal";
+
+    const auto ops = list_undo_ops(data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries.size(), 1u) << "f0 alone is still away";
+    EXPECT_FALSE(exists(moved(1))) << "the move back was finished";
+    undo_each_by_id(data());
+    expect_all_home();
+}
 
 // Temporary copies that rewrites killed before their end left beside the
 // log are removed by the next operation, whatever process id they name (a

@@ -1,5 +1,6 @@
 // Whether a journaled move was made, told from the disk after the fact,
 // when other programs may have touched both paths since.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -63,6 +64,14 @@ const Case kCases[] = {
      },
      false},
     {"its destination another hard link of it", [](const Paths& p) { fs::create_hard_link(p.src, p.dst); }, false},
+    // As a new file given the freed inode number would stand there: the
+    // inode alone does not tell it from the file that was journaled.
+    {"renamed, then written anew under the same inode",
+     [](const Paths& p) {
+         rename(p.src, p.dst);
+         write_file(p.dst, "a new file, of another size");
+     },
+     false},
     {"nothing anywhere", [](const Paths& p) { fs::remove(p.src); }, false},
 };
 
@@ -120,6 +129,51 @@ TEST(MoveWasMade, WithoutTheItemTheSourceMustBeEmpty) {
         else if (c.at_dst)
             write_file(dst, "d");
         EXPECT_EQ(move_was_made(src, dst, std::nullopt), c.made);
+    }
+}
+
+// A move cut short between naming its copy and removing the original is
+// finished only when the copy holds the original's bytes.
+TEST(SettleMove, FinishesACopyThatHoldsTheOriginalsBytes) {
+    const struct {
+        const char* what;
+        std::function<void(const Paths&)> after_the_journal;
+        bool made, src_stays;
+    } cases[] = {
+        {"copied, the original not yet removed",
+         [](const Paths& p) { ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0); }, true, false},
+        {"copied, then the copy's bytes changed (same size and time)",
+         [](const Paths& p) {
+             ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0);
+             const auto time = fs::last_write_time(p.dst);
+             write_file(p.dst, std::string(16, 'x'));
+             fs::last_write_time(p.dst, time);
+         },
+         false, true},
+        {"copied, then the copy's time changed",
+         [](const Paths& p) {
+             ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0);
+             fs::last_write_time(p.dst, fs::last_write_time(p.src) + std::chrono::hours(1));
+         },
+         false, true},
+        {"renamed", [](const Paths& p) { rename(p.src, p.dst); }, true, false},
+        {"not moved", [](const Paths&) {}, false, true},
+        {"its destination another hard link of it", [](const Paths& p) { fs::create_hard_link(p.src, p.dst); },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const Paths p{dir / "a/x.txt", dir / "b/x.txt", dir / "c/x.txt"};
+        write_file(p.src, std::string(16, 'o'));
+        fs::last_write_time(p.src, fs::last_write_time(p.src) - std::chrono::hours(24));
+        fs::create_directories(dir / "b");
+        const auto item = moved_item_at(p.src);
+        ASSERT_TRUE(item);
+        c.after_the_journal(p);
+        EXPECT_EQ(settle_move(p.src, p.dst, item), c.made);
+        EXPECT_EQ(fs::exists(p.src), c.src_stays);
+        EXPECT_TRUE(fs::exists(p.dst) || !c.made);
     }
 }
 

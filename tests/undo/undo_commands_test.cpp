@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "other_file_system.hpp"
@@ -12,6 +14,8 @@ using larkhold::testing::OtherFileSystemDir;
 using larkhold::testing::read_file;
 using larkhold::testing::TempDir;
 using larkhold::testing::write_file;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -228,4 +232,39 @@ TEST_F(UndoCommands, ClearDeletesTheLog) {
     EXPECT_FALSE(exists(data + "/undo.jsonl"));
     EXPECT_TRUE(exists(root / "b")) << "clearing moves no file";
     EXPECT_EQ(undo_changed_events(), 1u);
+}
+
+// A link is renamed as itself, so it is moved back as itself: whether its
+// target is a file, a folder, or gone. The target never moves.
+TEST_F(UndoCommands, LinksAreMovedBackAsThemselvesWhateverTheyLeadTo) {
+    write_file(root / "target.txt", "target");
+    fs::create_directories(root / "target folder");
+    const struct {
+        const char* name;
+        std::string target;
+    } links[] = {
+        {"to a file", root / "target.txt"},
+        {"to a folder", root / "target folder"},
+        {"dangling", root / "no such file"},
+    };
+    Json renames = Json::array();
+    for (const auto& link : links) {
+        fs::create_symlink(link.target, root / (std::string(link.name) + " before"));
+        renames.push_back({{"src", root / (std::string(link.name) + " before")},
+                           {"dst", root / (std::string(link.name) + " after")}});
+    }
+    ASSERT_EQ(h.invoke_ok("rename_files", Json{{"renames", renames}}.dump()),
+              Json::parse(R"({"done":3,"errors":[]})"));
+
+    EXPECT_EQ(h.invoke_ok("undo_last"), Json::parse(R"({"reverted":3,"errors":[]})"));
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const std::string before = root / (std::string(link.name) + " before");
+        ASSERT_TRUE(fs::is_symlink(before));
+        EXPECT_EQ(fs::read_symlink(before), link.target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / (std::string(link.name) + " after"))));
+    }
+    EXPECT_EQ(read_file(root / "target.txt"), "target");
+    EXPECT_TRUE(fs::is_directory(root / "target folder"));
+    EXPECT_EQ(log(), "");
 }
