@@ -126,7 +126,8 @@ bool settle_move(const std::string& src, const std::string& dst, const std::opti
     if (move_was_made(src, dst, item)) return true;
     // The copy was named, the original is still there: finish the move
     // only on the evidence of the bytes, since the original goes.
-    struct stat at_src {}, at_dst{};
+    struct stat at_src {
+    }, at_dst{};
     if (!item || ::lstat(src.c_str(), &at_src) != 0 || ::lstat(dst.c_str(), &at_dst) != 0) return false;
     if (!is_item(at_src, *item) || same_item(at_src, at_dst) || !whole_copy_of(at_dst, *item)) return false;
     return same_bytes(src, dst) && ::unlink(src.c_str()) == 0;

@@ -49,8 +49,9 @@ UndoLogFile read_log(const std::string& data_dir) {
 UndoResult revert_and_remove(const std::string& data_dir, UndoLogFile& log, std::size_t i) {
     const std::string log_path = undo_log_path(data_dir);
     if (const int err = log.removal_problem(i))
-        return UndoResult{0, {log_path + ": the undo log cannot be changed, so nothing was moved back: " +
-                              platform::os_error_text(err)}};
+        return UndoResult{0,
+                          {log_path + ": the undo log cannot be changed, so nothing was moved back: " +
+                           platform::os_error_text(err)}};
     const UndoOp op = log.op(i);
     const auto journal = RevertJournal::create(data_dir, op.id, op.entries.size());
     UndoResult result = revert_undo_entries(op.entries, journal.get());

@@ -382,8 +382,8 @@ bool fold_batch(EndedJournal& journal, UndoLogFile& log, const FoldScene& scene)
     std::optional<bool> verdict;
     if (batch && batch->unsettled) {
         const auto entry = read_written_undo_entry(batch->unsettled->line);
-        verdict = entry && disk_tells(journal, *batch, scene) &&
-                  settle_move(entry->src, entry->dst, batch->unsettled->item);
+        verdict =
+            entry && disk_tells(journal, *batch, scene) && settle_move(entry->src, entry->dst, batch->unsettled->item);
         batch->settle(*verdict);
     }
     if (!batch || batch->entries.empty()) {

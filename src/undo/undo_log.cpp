@@ -392,9 +392,8 @@ bool UndoBatchRecorder::finish(std::vector<std::string>* errors) {
     if (err != 0 && errors) {
         const char* what = kind_ == "rename" ? "renames" : "moves";
         const char* until = journal_ && journal_->whole() ? " until the log can be written" : "";
-        errors->insert(errors->begin(), undo_log_path(data_dir_) + ": the " + what +
-                                            " were made but cannot be undone" + until + ": " +
-                                            platform::os_error_text(err));
+        errors->insert(errors->begin(), undo_log_path(data_dir_) + ": the " + what + " were made but cannot be undone" +
+                                            until + ": " + platform::os_error_text(err));
     }
     journal_.reset();
     entries_.clear();

@@ -332,8 +332,8 @@ protected:
 // A journals a → a2 and dies before the rename; B makes a → a2 itself. The
 // move is B's alone: in one record, undone once.
 TEST_F(BatchDyingBesideAnother, TheSameMoveMadeByTheOtherIsRecordedOnce) {
-    a_dies_while_b_runs(data(), dir / "gate", renames({{path("x"), path("x2")}, {path("a"), path("a2")}}),
-                        {"made", 1}, renames({{path("a"), path("a2")}}), {"intended", 1});
+    a_dies_while_b_runs(data(), dir / "gate", renames({{path("x"), path("x2")}, {path("a"), path("a2")}}), {"made", 1},
+                        renames({{path("a"), path("a2")}}), {"intended", 1});
     const auto ops = list_undo_ops(data());
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{path("x"), path("x2"), {}}, {path("a"), path("a2"), {}}}));

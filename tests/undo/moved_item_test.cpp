@@ -158,8 +158,8 @@ TEST(SettleMove, FinishesACopyThatHoldsTheOriginalsBytes) {
          false, true},
         {"renamed", [](const Paths& p) { rename(p.src, p.dst); }, true, false},
         {"not moved", [](const Paths&) {}, false, true},
-        {"its destination another hard link of it", [](const Paths& p) { fs::create_hard_link(p.src, p.dst); },
-         false, true},
+        {"its destination another hard link of it", [](const Paths& p) { fs::create_hard_link(p.src, p.dst); }, false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

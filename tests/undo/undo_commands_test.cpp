@@ -253,8 +253,7 @@ TEST_F(UndoCommands, LinksAreMovedBackAsThemselvesWhateverTheyLeadTo) {
         renames.push_back({{"src", root / (std::string(link.name) + " before")},
                            {"dst", root / (std::string(link.name) + " after")}});
     }
-    ASSERT_EQ(h.invoke_ok("rename_files", Json{{"renames", renames}}.dump()),
-              Json::parse(R"({"done":3,"errors":[]})"));
+    ASSERT_EQ(h.invoke_ok("rename_files", Json{{"renames", renames}}.dump()), Json::parse(R"({"done":3,"errors":[]})"));
 
     EXPECT_EQ(h.invoke_ok("undo_last"), Json::parse(R"({"reverted":3,"errors":[]})"));
     for (const auto& link : links) {
