@@ -10,7 +10,6 @@
 #include <map>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -32,16 +31,6 @@ using namespace larkhold::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> names_starting(const std::string& folder, std::string_view prefix) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename().string());
-    return out;
-}
-
-std::vector<std::string> journals_in(const std::string& data) { return names_starting(data, ".undo.jsonl.batch-"); }
 
 // The moves of every record, by source: each file is in one record at most.
 std::map<std::string, std::string> recorded_moves(const std::string& data) {
@@ -485,23 +474,6 @@ std::string proc_name(const ::testing::TestParamInfo<bool>& info) {
 INSTANTIATE_TEST_SUITE_P(Proc, BatchInItsOwnPidNamespace, ::testing::Bool(), proc_name);
 
 // ---- the log's lock ----
-
-// Makes the calling (child) process an unprivileged user when it is root,
-// so that a file root left unreadable stays unreadable to it.
-void drop_root() {
-    if (::geteuid() != 0) return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
-}
-
-// Why the processes cannot work in `folder` once drop_root() made them
-// unprivileged (a folder above it that only root may enter); "" when they can.
-std::string unprivileged_cannot_use(const std::string& folder) {
-    const pid_t probe = start_process([&] {
-        drop_root();
-        ::_exit(::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
-    });
-    return wait_for(probe) ? "" : "an unprivileged process cannot reach " + folder;
-}
 
 // What happens to ".undo.jsonl.lock" (the lock file of earlier builds).
 struct Tampering {

@@ -5,12 +5,15 @@
 // for time to pass; kPatience only ends a test that hangs.
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,37 @@ struct FileSet {
         }
     }
 };
+
+// Makes the calling (child) process an unprivileged user when it is root,
+// so that a file root left unreadable, or a folder of mode 555, stays so to it.
+inline void drop_root() {
+    if (::geteuid() != 0) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
+}
+
+// Why the processes cannot work in `folder` once drop_root() made them
+// unprivileged (a folder above it that only root may enter); "" when they can.
+inline std::string unprivileged_cannot_use(const std::string& folder) {
+    const pid_t probe = start_process([&] {
+        drop_root();
+        ::_exit(::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    });
+    return wait_for(probe) ? "" : "an unprivileged process cannot reach " + folder;
+}
+
+// The names in `folder` that start with `prefix`.
+inline std::vector<std::string> names_starting(const std::string& folder, std::string_view prefix) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+// The batch journals beside the log.
+inline std::vector<std::string> journals_in(const std::string& data_dir) {
+    return names_starting(data_dir, ".undo.jsonl.batch-");
+}
 
 // Runs a command with the log in `data_dir`, as a second process would.
 inline Answer invoke_with_log(const std::string& data_dir, const std::string& command, const std::string& args = "{}") {

@@ -1,0 +1,239 @@
+// What the commands answer when the undo log cannot take a change: a log
+// that another user left and that may not be written, a folder standing in
+// its place, a data folder that is read-only. No answer is a plain success
+// for a change the log did not take, and no record says what is not so.
+// The commands run in real processes, as a second window would.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/fs_ops.hpp"
+#include "processes.hpp"
+#include "support/tmpfs_mount.hpp"
+
+using namespace larkhold;
+using namespace larkhold::testing;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a command answered in a child process ("error TEXT" for a
+// rejection), and whether it told the page that the log changed.
+struct ChildAnswer {
+    std::string text;
+    bool told_the_page = false;
+};
+
+ChildAnswer answer_in_child(const std::string& data, const std::string& command, const std::string& args,
+                            bool unprivileged = false) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return {"error pipe: " + std::string(std::strerror(errno))};
+    const pid_t child = start_process([&] {
+        ::close(pipe_fds[0]);
+        if (unprivileged) drop_root();
+        Harness h;
+        h.app.set_data_dir(data);
+        const Answer answer = h.invoke(command, args);
+        bool told = false;
+        for (const auto& [name, payload] : h.app.events()) told = told || name == "undo_changed";
+        platform::write_all(pipe_fds[1], (told ? "1" : "0") + std::string(answer.ok ? "" : "error ") + answer.text);
+    });
+    ::close(pipe_fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(pipe_fds[0]);
+    EXPECT_TRUE(wait_for(child));
+    if (out.empty()) return {"the process answered nothing"};
+    return {out.substr(1), out[0] == '1'};
+}
+
+// Everything under `top` (and `top`) given to the unprivileged user, but `except`.
+void give_to_the_user(const std::string& top, const std::string& except = "") {
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        if (e.path() != except) (void)!::lchown(e.path().c_str(), 65534, 65534);
+    (void)!::chown(top.c_str(), 65534, 65534);
+}
+
+std::string undo_result(std::uint64_t reverted, const std::vector<std::string>& errors) {
+    return undo_result_json(UndoResult{reverted, errors});
+}
+
+}  // namespace
+
+// A log left by another user (a run under sudo) that may not be written,
+// in a data folder that may: a new log is put in its place, with every
+// record it held and the new one.
+TEST(LogAnswers, ALogThatMayNotBeWrittenIsReplacedWhereItsFolderAllows) {
+    TempDir dir;
+    const std::string data = dir / "data", log = undo_log_path(data);
+    const FileSet earlier{dir / "earlier", 1}, files{dir / "files", 2};
+    earlier.make();
+    files.make();
+    ASSERT_EQ(invoke_with_log(data, "rename_files", earlier.rename_args()).text, R"({"done":1,"errors":[]})");
+    // Root may write any file: the batch runs as an unprivileged user then.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        give_to_the_user(dir.path(), log);
+        if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+    }
+    ASSERT_EQ(::chmod(log.c_str(), as_root ? 0644 : 0444), 0);
+
+    const ChildAnswer answer = answer_in_child(data, "rename_files", files.rename_args(), as_root);
+    EXPECT_EQ(answer.text, R"({"done":2,"errors":[]})");
+    EXPECT_TRUE(answer.told_the_page);
+    const auto ops = list_undo_ops(data);
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].entries, files.entries(0, 2));
+    EXPECT_EQ(ops[1].entries, earlier.entries(0, 1));
+    EXPECT_TRUE(journals_in(data).empty());
+    undo_each_by_id(data);
+    files.expect_all_back();
+    earlier.expect_all_back();
+}
+
+// A folder where the log goes: the batch's moves wait in its journal, and
+// the answer says they cannot be undone until the log can be written. Once
+// it can, the next look at the log records them.
+TEST(LogAnswers, MovesThatWaitForTheLogAreSaidToWait) {
+    TempDir dir;
+    const std::string data = dir / "data", log = undo_log_path(data);
+    const FileSet files{dir / "files", 2};
+    files.make();
+    fs::create_directories(log + "/something inside");
+
+    const ChildAnswer answer = answer_in_child(data, "rename_files", files.rename_args());
+    EXPECT_EQ(answer.text, Json({{"done", 2},
+                                 {"errors",
+                                  {log + ": the renames were made but cannot be undone until the log can be written: "
+                                         "Is a directory (os error 21)"}}})
+                               .dump());
+    EXPECT_FALSE(answer.told_the_page) << "no record to offer for undo";
+    EXPECT_TRUE(list_undo_ops(data).empty());
+    EXPECT_EQ(journals_in(data).size(), 1u) << "the moves wait beside the log";
+
+    fs::remove_all(log);
+    const auto ops = list_undo_ops(data);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].entries, files.entries(0, 2));
+    undo_each_by_id(data);
+    files.expect_all_back();
+}
+
+namespace {
+
+// The data folder, bound read-only onto itself for as long as this lives,
+// in the test process's own mount namespace (its children see it too).
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const std::string& folder) : folder_(folder) {
+        reason_ = private_mount_namespace();
+        if (!reason_.empty()) return;
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            reason_ = std::string("cannot bind a folder: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            reason_ = std::string("cannot make a bind mount read-only: ") + std::strerror(errno);
+            ::umount2(folder.c_str(), MNT_DETACH);
+        }
+    }
+    ~ReadOnlyBind() { end(); }
+    ReadOnlyBind(const ReadOnlyBind&) = delete;
+    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
+
+    const std::string& reason() const { return reason_; }
+    void end() {
+        if (reason_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+        reason_ = "ended";
+    }
+
+private:
+    std::string folder_, reason_;
+};
+
+// A data folder that cannot be written, and how the commands see it.
+struct ReadOnlyDataFolder {
+    const char* name;
+    bool unprivileged;   // the commands run as an unprivileged user (root writes anywhere)
+    const char* reason;  // the system's text for the refusal
+    // The log file itself may be written: the newest record can be cut off
+    // in place, so undo_last works.
+    bool newest_can_go;
+};
+
+const ReadOnlyDataFolder kReadOnlyDataFolders[] = {
+    {"AReadOnlyMount", false, "Read-only file system (os error 30)", false},
+    {"AFolderOfMode555", true, "Permission denied (os error 13)", true},
+};
+
+void PrintTo(const ReadOnlyDataFolder& c, std::ostream* os) { *os << c.name; }
+
+class ReadOnlyData : public ::testing::TestWithParam<ReadOnlyDataFolder> {};
+
+}  // namespace
+
+// An undo whose record cannot be taken out of the log moves nothing back
+// (the record would stay and name files that are back), and a clear that
+// cannot remove the log says so: each answer says why.
+TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
+    const ReadOnlyDataFolder& c = GetParam();
+    TempDir dir;
+    const std::string data = dir / "data", log = undo_log_path(data);
+    const FileSet older{dir / "older", 1}, newer{dir / "newer", 2};
+    older.make();
+    newer.make();
+    invoke_with_log(data, "rename_files", older.rename_args());
+    invoke_with_log(data, "rename_files", newer.rename_args());
+    const auto recorded = list_undo_ops(data);
+    ASSERT_EQ(recorded.size(), 2u);
+
+    const bool unprivileged = c.unprivileged && ::geteuid() == 0;
+    std::unique_ptr<ReadOnlyBind> mount;
+    if (c.unprivileged) {
+        if (unprivileged) {
+            give_to_the_user(dir.path());
+            if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+        }
+        ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
+    } else {
+        mount = std::make_unique<ReadOnlyBind>(data);
+        if (!mount->reason().empty()) GTEST_SKIP() << mount->reason();
+    }
+    const std::string refused = log + ": the undo log cannot be changed, so nothing was moved back: " + c.reason;
+
+    const std::string by_id = Json{{"id", recorded[1].id}}.dump();
+    EXPECT_EQ(answer_in_child(data, "undo_by_id", by_id, unprivileged).text, undo_result(0, {refused}));
+    const ChildAnswer cleared = answer_in_child(data, "clear_undo_history", "{}", unprivileged);
+    EXPECT_EQ(cleared.text, "error " + log + ": the undo history could not be cleared: " + c.reason);
+    EXPECT_TRUE(cleared.told_the_page);
+    const ChildAnswer last = answer_in_child(data, "undo_last", "{}", unprivileged);
+    EXPECT_EQ(last.text, c.newest_can_go ? undo_result(2, {}) : undo_result(0, {refused}));
+
+    // The log lists exactly the batches whose files are still away.
+    const auto ops = list_undo_ops(data);
+    ASSERT_EQ(ops.size(), c.newest_can_go ? 1u : 2u);
+    EXPECT_EQ(ops.back().entries, older.entries(0, 1));
+    for (int i = 0; i < older.count; ++i) EXPECT_TRUE(exists(older.after(i)));
+    if (c.newest_can_go)
+        newer.expect_all_back();
+    else
+        EXPECT_EQ(ops.front().entries, newer.entries(0, 2));
+
+    if (mount) mount->end();
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    undo_each_by_id(data);
+    older.expect_all_back();
+    newer.expect_all_back();
+}
+
+std::string data_folder_name(const ::testing::TestParamInfo<ReadOnlyDataFolder>& p) { return p.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, ReadOnlyData, ::testing::ValuesIn(kReadOnlyDataFolders), data_folder_name);
