@@ -175,24 +175,34 @@ struct Scene {
             at, kFiles, [&] { return files_under(dest.path()); }, batch);
     }
 
-    void check_after_kill(const KillAt& at) const {
-        // Conservation: each original content exists, whole, under some name;
-        // only the file whose copy was being named at the kill may exist twice.
+    // Conservation: each original content exists, whole, under some name,
+    // at most `twice_at_most` of them under two. Answers where each file
+    // whose source is gone arrived (src -> dst).
+    std::map<std::string, std::string> check_conservation(std::size_t twice_at_most) const {
         const auto by_content = files_by_content();
         std::size_t twice = 0;
-        std::map<std::string, std::string> arrived;  // src -> dst, its source gone
+        std::map<std::string, std::string> arrived;
         for (const auto& original : originals) {
             auto it = by_content.find(content_of(original));
-            ASSERT_NE(it, by_content.end()) << "lost: " << original;
+            EXPECT_NE(it, by_content.end()) << "lost: " << original;
+            if (it == by_content.end()) continue;
             EXPECT_LE(it->second.size(), 2u) << original;
             twice += it->second.size() == 2;
             if (it->second.size() == 1 && it->second[0] != original) arrived[original] = it->second[0];
         }
-        EXPECT_LE(twice, at.step ? 0u : 1u);
+        EXPECT_LE(twice, twice_at_most);
         EXPECT_EQ(by_content.size(), originals.size()) << "a partial or unknown file exists";
+        return arrived;
+    }
+
+    void check_after_kill(const KillAt& at) const {
+        // Only the file whose copy was being named at the kill may exist
+        // twice, until the next look at the log finishes its move.
+        check_conservation(at.step ? 0u : 1u);
 
         // The record holds exactly the moves that were made.
         const std::vector<UndoEntry> entries = recorded_batch(data.path());
+        const std::map<std::string, std::string> arrived = check_conservation(0);
         std::map<std::string, std::string> recorded;
         for (const auto& e : entries) recorded[e.src] = e.dst;
         EXPECT_EQ(recorded.size(), entries.size()) << "a file recorded twice";
