@@ -22,6 +22,7 @@
 #include "other_file_system.hpp"
 #include "platform/fs_ops.hpp"
 #include "processes.hpp"
+#include "support/loop_mount.hpp"
 #include "templates/smart_move.hpp"
 #include "undo/undo_log_file.hpp"
 
@@ -242,6 +243,9 @@ TEST_F(UndoLogRecovery, AMoveOntoAnotherLinkOfTheSameFileIsNotMade) {
 // The new b is not the file the batch meant to move: nothing is credited,
 // and no undo takes the user's file away.
 TEST_F(UndoLogRecovery, ANewFileUnderAFreedInodeNumberIsNotTheMovedOne) {
+    // On an ext4 drive of their own where one can be mounted, so that no
+    // other process takes the freed number first.
+    const LoopMount drive(dir / "files", "ext4");
     const FileSet files{dir / "files", 1};
     files.make();
     set_mtime(files.before(0), 1600000000);
