@@ -6,7 +6,8 @@ import type { TemplateApplyResult } from '../types/native';
 // ("moves" for the commands that move; "… cannot be undone until the log can
 // be written: …" when they wait beside the log for it). The files are where
 // the batch put them; only the way back is missing, so the entry names no file.
-const UNRECORDED = /\/undo\.jsonl: the (?:renames|moves) were made but cannot be undone(?: until the log can be written)?: /;
+const UNRECORDED =
+  /\/undo\.jsonl: the (?:renames|moves) were made but cannot be undone(?: until the log can be written)?: /;
 
 /** The entry saying the batch cannot be undone, when the errors start with one. */
 export function unrecordedBatch(errors: readonly string[]): string | null {

@@ -100,6 +100,32 @@ describe('History page', () => {
     expect(await screen.findByText('No history yet')).toBeTruthy();
   });
 
+  it('says why the history stayed when it cannot be cleared', async () => {
+    const user = userEvent.setup();
+    const why =
+      '/home/me/.local/share/larkhold/undo.jsonl: the undo history could not be cleared: Read-only file system (os error 30)';
+    bridge().handle('clear_undo_history', () => {
+      throw why;
+    });
+    renderApp('/history');
+    await user.click(await screen.findByRole('button', { name: 'Clear' }));
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText(why)).toBeTruthy();
+    expect(screen.getByText(/^2 batches — newest first\./)).toBeTruthy();
+  });
+
+  it('says why nothing was moved back when the undo log cannot be changed', async () => {
+    const user = userEvent.setup();
+    const why =
+      '/home/me/.local/share/larkhold/undo.jsonl: the undo log cannot be changed, so nothing was moved back: Read-only file system (os error 30)';
+    bridge().handle('undo_by_id', () => ({ reverted: 0, errors: [why] }));
+    renderApp('/history');
+    await user.click((await screen.findAllByRole('button', { name: 'Undo this batch' }))[0]);
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText(why)).toBeTruthy();
+    expect(screen.getByText(/^2 batches — newest first\./)).toBeTruthy();
+  });
+
   it('filters and says when nothing matches', async () => {
     const user = userEvent.setup();
     renderApp('/history');

@@ -115,7 +115,7 @@ export default function HistoryPage() {
       try {
         const result = await invoke('undo_by_id', { id: batch.id });
         if (!mounted.current) return;
-        setMessage(revertMessage(result.reverted, result.errors.length));
+        setMessage(revertMessage(result.reverted, result.errors));
         reload();
       } catch (err) {
         if (mounted.current) setMessage({ severity: 'error', text: errorText(err) });
@@ -130,8 +130,9 @@ export default function HistoryPage() {
     if (!(await confirm(CLEAR_QUESTION))) return;
     try {
       await invoke('clear_undo_history');
-    } catch {
-      // the reload below shows what is left
+    } catch (err) {
+      // The log stayed (a read-only data folder): the reload shows it whole.
+      if (mounted.current) setMessage({ severity: 'error', text: errorText(err) });
     }
     reload();
   };

@@ -16,6 +16,11 @@ import {
   shownBatchesJob,
 } from './historyRules';
 
+const log = '/home/me/.local/share/larkhold/undo.jsonl';
+const missing = 'missing: /home/me/b.txt';
+const cannotChange = `${log}: the undo log cannot be changed, so nothing was moved back: Read-only file system (os error 30)`;
+const stillListed = `${log}: the files were moved back, but the undo log still lists them: No space left on device (os error 28)`;
+
 function op(over: Partial<UndoOp>): UndoOp {
   return { id: 'id', kind: 'rename', label: 'Rename — 1 files', timestamp: 0, entries: [], ...over };
 }
@@ -157,9 +162,13 @@ describe('texts', () => {
   });
 
   it.each([
-    [3, 0, 'success', 'Reverted 3 files.'],
-    [2, 1, 'error', 'Reverted 2 · 1 errors'],
-  ])('reports %s reverted with %s errors', (reverted, errors, severity, text) => {
+    [3, [], 'success', 'Reverted 3 files.'],
+    [2, [missing], 'error', 'Reverted 2 · 1 errors'],
+    [0, [cannotChange], 'error', cannotChange],
+    [2, [missing, stillListed], 'error', `Reverted 2 · 2 errors. ${stillListed}`],
+    // A file of that name is one file's error like any other.
+    [1, ['missing: /home/me/undo.jsonl'], 'error', 'Reverted 1 · 1 errors'],
+  ])('reports %s reverted with the errors %j', (reverted, errors, severity, text) => {
     expect(revertMessage(reverted, errors)).toEqual({ severity, text });
   });
 });

@@ -229,8 +229,18 @@ export function revertQuestion(batch: UndoBatch): string {
 
 export const CLEAR_QUESTION = 'Clear the entire history? Past batches will no longer be reversible.';
 
-export function revertMessage(reverted: number, errors: number): { severity: 'success' | 'error'; text: string } {
-  return errors === 0
-    ? { severity: 'success', text: `Reverted ${reverted} files.` }
-    : { severity: 'error', text: `Reverted ${reverted} · ${errors} errors` };
+// An undo's error about the undo log itself rather than one file: it could
+// not be changed, so nothing was moved back, or it still lists files that were.
+const LOG_ERROR = /\/undo\.jsonl: the (?:undo log cannot be changed|files were moved back)/;
+
+/** What an undo did, in words; with why, when the undo log could not follow. */
+export function revertMessage(
+  reverted: number,
+  errors: readonly string[],
+): { severity: 'success' | 'error'; text: string } {
+  if (errors.length === 0) return { severity: 'success', text: `Reverted ${reverted} files.` };
+  const counts = `Reverted ${reverted} · ${errors.length} errors`;
+  const logError = errors.find((e) => LOG_ERROR.test(e));
+  if (logError === undefined) return { severity: 'error', text: counts };
+  return { severity: 'error', text: reverted === 0 && errors.length === 1 ? logError : `${counts}. ${logError}` };
 }
