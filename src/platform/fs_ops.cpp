@@ -133,14 +133,6 @@ int replace_file_contents(const std::string& link_or_path, std::string_view data
     return 0;
 }
 
-int write_whole_file(const std::string& path, std::string_view data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int err = write_all(fd, data) ? 0 : errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
 namespace {
 
 // Removes the temporaries ".NAME.tmp-PID-N" of `path` for which

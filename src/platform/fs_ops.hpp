@@ -42,10 +42,6 @@ int move_no_replace(const std::string& from, const std::string& to);
 // is a symbolic link, the file it leads to is replaced and the link stays.
 int replace_file_contents(const std::string& path, std::string_view data, mode_t mode);
 
-// Creates the file or replaces its content in place (truncated, then
-// written), following a link at `path` like any write.
-int write_whole_file(const std::string& path, std::string_view data);
-
 // Makes the entry of `path` in its folder (a new name, a removed one)
 // durable by flushing the folder; a failure loses nothing already written.
 void sync_folder_of(const std::string& path);

@@ -1,5 +1,7 @@
 #include "templates/folder_theme.hpp"
 
+#include <mutex>
+
 #include "platform/fat_attributes.hpp"
 #include "platform/fs_ops.hpp"
 #include "platform/gio_metadata.hpp"
@@ -10,11 +12,16 @@ namespace larkhold {
 
 namespace {
 
-// Creates the file or replaces its whole content (an existing one is
-// written whatever its DOS attributes say on Linux); the error text names
-// the file.
+// Creates the file or replaces it whole: the new content goes to a
+// temporary file beside it that is then renamed over it, so a full disk or
+// a crash leaves the old file as it was. The error text names the file.
 std::optional<std::string> write_theme_file(const std::string& path, std::string_view data) {
-    if (int err = platform::write_whole_file(path, data)) return path + ": " + platform::os_error_text(err);
+    // One theme file at a time in this process: clearing what a crashed
+    // write left must not take the temporary of a write still running.
+    static std::mutex writing;
+    const std::lock_guard lock(writing);
+    platform::remove_stale_temporaries(path);
+    if (int err = platform::replace_file_contents(path, data, 0666)) return path + ": " + platform::os_error_text(err);
     return std::nullopt;
 }
 
@@ -35,9 +42,11 @@ std::optional<std::string> write_folder_theme_files(const std::string& folder, c
     // The settings file only tells Windows about the icon: on a file system
     // Windows never reads it would be a stray file in the folder.
     if (on_windows_file_system(folder)) {
+        // The replaced icon starts without attributes: hidden at once, so a
+        // settings file that cannot be written leaves no visible icon file.
+        set_fat_attributes(icon_path, fat_hidden);
         if (auto error = write_theme_file(ini_path, desktop_ini_text(folder))) return error;
         set_fat_attributes(ini_path, fat_hidden | fat_system);
-        set_fat_attributes(icon_path, fat_hidden);
         set_fat_attributes(folder, fat_read_only | fat_system);
     }
     // The Linux desktop's own icon; best effort, not kept everywhere.

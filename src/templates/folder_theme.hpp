@@ -18,7 +18,8 @@ inline constexpr const char* folder_settings_file_name = "desktop.ini";
 std::string desktop_ini_text(const std::string& folder);
 
 // Writes the icon (and, where Windows reads it, the settings file) into
-// `folder`, replacing earlier ones.
+// `folder`, replacing earlier ones; a file that cannot be written whole is
+// left as it was.
 std::optional<std::string> write_folder_theme_files(const std::string& folder, const Bytes& ico);
 
 // Wraps a rendered PNG (unexamined) into the icon file.

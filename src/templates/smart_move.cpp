@@ -149,14 +149,16 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             recorder->intend(UndoEntry{file.path, *destination, file.category});
         }
         if (platform::rename_no_replace(file.path, *destination) != 0) {
-            if (int err = platform::copy_file_no_replace(file.path, *destination)) {
+            int err = platform::copy_file_no_replace(file.path, *destination);
+            // A source that cannot be removed (a read-only card or share) was
+            // not moved: the copy stays, but undo must not take it for one.
+            if (err == 0 && ::unlink(file.path.c_str()) != 0) err = errno;
+            if (err != 0) {
                 if (recorder) recorder->not_made();
                 result.errors.push_back(file.name + ": " + platform::os_error_text(err));
                 ++result.skipped;
                 continue;
             }
-            // A source that cannot be removed stays behind; the copy counts.
-            ::unlink(file.path.c_str());
         }
         if (recorder) {
             recorder->made();

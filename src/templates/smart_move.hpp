@@ -49,6 +49,8 @@ std::string move_target_folder(const MoveRule& rule, const std::string& file_pat
 // The core: plans (dry run) or carries out the moves of `files`. Each move
 // goes to `recorder` as it is made (with the file's category and the
 // batch's roots). A file whose path cannot be recorded exactly is not moved.
+// Across mounts a file is copied and its source removed; when the removal
+// fails the copy stays, and the file counts as skipped with the error.
 SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std::vector<MoveRule>& rules, bool dry_run,
                                  UndoBatchRecorder* recorder = nullptr);
 

@@ -37,4 +37,24 @@ TmpfsMount::~TmpfsMount() {
     if (mounted()) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
+ReadOnlyBindMount::ReadOnlyBindMount(const std::string& folder) : folder_(folder) {
+    reason_ = private_mount_namespace();
+    if (!reason_.empty()) {
+        reason_ = "cannot bind a folder read-only: " + reason_;
+        return;
+    }
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        reason_ = std::string("cannot bind a folder onto itself: ") + std::strerror(errno);
+        return;
+    }
+    bound_ = true;
+    // A bind mount takes the read-only flag only when remounted.
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        reason_ = std::string("cannot make a bind mount read-only: ") + std::strerror(errno);
+}
+
+ReadOnlyBindMount::~ReadOnlyBindMount() {
+    if (bound_) ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
 }  // namespace larkhold::testing

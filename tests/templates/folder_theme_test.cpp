@@ -2,8 +2,12 @@
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -87,6 +91,39 @@ constexpr Rgb grey{16, 16, 16};
 
 std::string theme_args(const std::string& path) {
     return Json{{"path", path}, {"emoji", "x"}, {"color", "#1a73e8"}, {"pngBytes", Json::array()}}.dump();
+}
+
+std::string png_theme_args(const std::string& path, const Bytes& png) {
+    return Json{{"path", path}, {"emoji", ""}, {"color", "#1a73e8"}, {"pngBytes", png}}.dump();
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The process id of a process that has ended.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Fills the file system that holds `folder` until no block is left.
+void fill_up(const std::string& folder) {
+    const std::string filler = folder + "/filler";
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(1 << 16, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &fs), 0);
+    ASSERT_EQ(fs.f_bavail, 0u) << "the file system is not full";
 }
 
 // The read-only, hidden and system bits of an item on a FAT mount (the
@@ -239,9 +276,18 @@ TEST(FolderTheme, CommandWritesTheIconAndNoWindowsFileOnALinuxFileSystem) {
     EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), wrap_png_as_ico({1, 2, 3}));
     EXPECT_FALSE(larkhold::testing::exists(dir / "desktop.ini"));  // nothing here reads it
 
-    // A second theme replaces the icon; empty bytes draw it.
+    // A second theme replaces the icon; empty bytes draw it. What a crashed
+    // write left beside the icon goes with it.
+    const std::string left_by_a_crash = dir / ("..folder_icon.ico.tmp-" + std::to_string(ended_process()) + "-0");
+    write_file(left_by_a_crash, "part of an icon");
     h.invoke_ok("apply_folder_theme", R"({"path":")" + dir.path() + R"(","emoji":"","color":"#1a73e8","pngBytes":[]})");
     EXPECT_EQ(file_bytes(dir / ".folder_icon.ico"), draw_folder_icon(std::nullopt, "#1a73e8"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{".folder_icon.ico"});
+    struct stat icon {};
+    ASSERT_EQ(::stat((dir / ".folder_icon.ico").c_str(), &icon), 0);
+    const mode_t umask_now = ::umask(0);
+    ::umask(umask_now);
+    EXPECT_EQ(icon.st_mode & 07777, 0666 & ~umask_now) << "made as any new file is";
 
     // Never made read-only on Linux: the user can still add files.
     struct stat after {};
@@ -284,12 +330,24 @@ TEST(FolderTheme, UsbStickGetsTheSettingsFileAndAttributes) {
     EXPECT_EQ(fat_attributes_of(folder + "/.folder_icon.ico"), platform::fat_hidden);
     EXPECT_EQ(fat_attributes_of(folder), platform::fat_read_only | platform::fat_system);
 
+    // A second theme replaces both files in the folder the first one marked
+    // read-only, and sets their attributes again.
+    write_file(folder + "/desktop.ini", "[.ShellClassInfo]\r\nIconResource=elsewhere.ico,0\r\n");
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme", png_theme_args(folder, {1, 2, 3})), Json(nullptr));
+    EXPECT_EQ(file_bytes(folder + "/.folder_icon.ico"), wrap_png_as_ico({1, 2, 3}));
+    EXPECT_EQ(read_file(folder + "/desktop.ini"), desktop_ini_text(folder));
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{".folder_icon.ico", "desktop.ini"}));
+    EXPECT_EQ(fat_attributes_of(folder + "/desktop.ini"), platform::fat_hidden | platform::fat_system);
+    EXPECT_EQ(fat_attributes_of(folder + "/.folder_icon.ico"), platform::fat_hidden);
+    EXPECT_EQ(fat_attributes_of(folder), platform::fat_read_only | platform::fat_system);
+
     // There the settings file is part of the theme: one that cannot be
-    // written fails it.
+    // written fails it. The icon written before it is hidden all the same.
     larkhold::testing::make_dirs(dir / "stick/half/desktop.ini");
     Answer a = h.invoke("apply_folder_theme", theme_args(dir / "stick/half"));
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.text, dir / "stick/half/desktop.ini: Is a directory (os error 21)");
+    EXPECT_EQ(fat_attributes_of(dir / "stick/half/.folder_icon.ico"), platform::fat_hidden);
 }
 
 TEST(FolderTheme, ThemeThatCannotBeWrittenRejectsWithTheReason) {
@@ -324,6 +382,25 @@ TEST(FolderTheme, ReadOnlyFolderRejectsEvenForRoot) {
     Answer a = h.invoke("apply_folder_theme", theme_args(dir / "ro"));
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.text, dir / "ro/.folder_icon.ico: Read-only file system (os error 30)");
+}
+
+// A larger icon on a full disk fails without taking the old one with it.
+TEST(FolderTheme, FullDiskLeavesTheOldIconWhole) {
+    TempDir dir;
+    TmpfsMount small(dir / "small", TmpfsMount::Access::read_write, "1m");
+    if (!small.mounted()) GTEST_SKIP() << small.reason();
+    const std::string folder = small.path() + "/Photos";
+    larkhold::testing::make_dirs(folder);
+    Harness h;
+    EXPECT_EQ(h.invoke_ok("apply_folder_theme", png_theme_args(folder, Bytes(100, 1))), Json(nullptr));
+    const Bytes old_icon = file_bytes(folder + "/.folder_icon.ico");
+    fill_up(small.path());
+
+    Answer a = h.invoke("apply_folder_theme", png_theme_args(folder, Bytes(10248, 7)));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, folder + "/.folder_icon.ico: No space left on device (os error 28)");
+    EXPECT_EQ(file_bytes(folder + "/.folder_icon.ico"), old_icon);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{".folder_icon.ico"}) << "no temporary file is left";
 }
 
 TEST(FolderTheme, ArgumentsAreChecked) {

@@ -8,6 +8,8 @@
 #include "platform/fs_ops.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tmpfs_mount.hpp"
+#include "support/unprivileged.hpp"
 #include "templates/smart_move.hpp"
 #include "undo/undo_log.hpp"
 
@@ -53,6 +55,51 @@ Json rules_json(const std::vector<MoveRule>& rules) {
 
 std::string smart_move_args(const std::vector<MoveRule>& rules, bool dry_run) {
     return Json{{"rules", rules_json(rules)}, {"dryRun", dry_run}}.dump();
+}
+
+// Two documents: "in/stuck/report.pdf", in a folder that lets it be copied
+// but not removed, then "in/free/notes.pdf", which can move.
+std::vector<FileEntry> stuck_then_free(const TempDir& dir) {
+    write_file(dir / "in/stuck/report.pdf", "quarterly report");
+    write_file(dir / "in/free/notes.pdf", "notes");
+    return {cached(dir / "in/stuck/report.pdf", "document"), cached(dir / "in/free/notes.pdf", "document")};
+}
+
+// Smart-moves `files` into "out", then undoes the last batch twice; writes
+// the answers and the undo records between them to `outcome_file`.
+void move_then_undo_twice(const TempDir& dir, const std::vector<FileEntry>& files, const std::string& outcome_file) {
+    Harness h;
+    h.app.set_data_dir(dir / "data");
+    h.cache.replace(files);
+    Json outcome;
+    outcome["move"] = h.invoke_ok("smart_move", smart_move_args({rule("document", {}, dir / "out")}, false));
+    outcome["records"] = Json::array();
+    for (const UndoOp& op : read_undo_ops(undo_log_path(dir / "data"))) {
+        Json entries = Json::array();
+        for (const auto& e : op.entries) entries.push_back(Json::array({e.src, e.dst}));
+        outcome["records"].push_back({{"source_root", op.source_root.value_or("")}, {"entries", entries}});
+    }
+    outcome["undo"] = {h.invoke_ok("undo_last"), h.invoke_ok("undo_last")};
+    write_file(outcome_file, outcome.dump());
+}
+
+// The stuck document was copied, not moved: the answer says why, it is not
+// counted as moved nor recorded, and undo leaves both of its files be.
+void expect_copied_not_moved(const TempDir& dir, const Json& outcome, int error) {
+    const Json& move = outcome["move"];
+    EXPECT_EQ(move["errors"], Json({"report.pdf: " + platform::os_error_text(error)}));
+    EXPECT_EQ(move["moved"], 1);
+    EXPECT_EQ(move["skipped"], 1);
+    EXPECT_EQ(move["preview"].size(), 2u);
+    const Json entry = Json::array({dir / "in/free/notes.pdf", dir / "out/notes.pdf"});
+    const Json record = {{"source_root", dir / "in/free"}, {"entries", Json::array({entry})}};
+    EXPECT_EQ(outcome["records"], Json::array({record}));
+    EXPECT_EQ(outcome["undo"][0], Json::parse(R"({"reverted":1,"errors":[]})"));
+    EXPECT_EQ(outcome["undo"][1], Json::parse(R"({"reverted":0,"errors":["Nothing to undo."]})"));
+    EXPECT_EQ(read_file(dir / "in/stuck/report.pdf"), "quarterly report");
+    EXPECT_EQ(read_file(dir / "out/report.pdf"), "quarterly report");
+    EXPECT_EQ(read_file(dir / "in/free/notes.pdf"), "notes");
+    EXPECT_FALSE(exists(dir / "out/notes.pdf"));
 }
 
 }  // namespace
@@ -264,6 +311,37 @@ TEST(SmartMove, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
     EXPECT_EQ(content, "across");
     EXPECT_FALSE(source_left);
     EXPECT_EQ(read_undo_ops(undo_log_path(dir / "data")).size(), 1u);
+}
+
+// A write-protected card or a read-only share: the rename fails across
+// mounts, the copy is made, the source cannot be removed.
+TEST(SmartMove, SourceOnAReadOnlyMountIsCopiedNotMoved) {
+    TempDir dir;
+    const std::vector<FileEntry> files = stuck_then_free(dir);
+    larkhold::testing::ReadOnlyBindMount read_only(dir / "in/stuck");
+    if (!read_only.mounted()) GTEST_SKIP() << read_only.reason();
+    move_then_undo_twice(dir, files, dir / "outcome.json");
+    expect_copied_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EROFS);
+}
+
+// On one mount: the rename and the removal are refused by the folder's
+// permissions, the copy is not.
+TEST(SmartMove, SourceInAFolderTheUserCannotWriteIsCopiedNotMoved) {
+    using larkhold::testing::kUnprivilegedId;
+    TempDir dir;
+    const std::vector<FileEntry> files = stuck_then_free(dir);
+    if (::geteuid() == 0) {
+        // The user owns everything but the stuck folder, which stays root's.
+        ASSERT_EQ(::chown(dir.path().c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+        for (const char* own : {"in", "in/free", "in/free/notes.pdf"})
+            ASSERT_EQ(::chown((dir / own).c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+        if (const auto reason = larkhold::testing::unprivileged_user_cannot_use(dir.path()); !reason.empty())
+            GTEST_SKIP() << reason;
+    } else {
+        ASSERT_EQ(::chmod((dir / "in/stuck").c_str(), 0555), 0);
+    }
+    ASSERT_TRUE(larkhold::testing::run_unprivileged([&] { move_then_undo_twice(dir, files, dir / "outcome.json"); }));
+    expect_copied_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EACCES);
 }
 
 TEST(SmartMove, FileWhosePathIsNotUnicodeIsReportedByItsPath) {
