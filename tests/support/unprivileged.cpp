@@ -6,13 +6,17 @@
 
 namespace larkhold::testing {
 
+void become_unprivileged() {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
+        ::_exit(4);
+}
+
 bool run_unprivileged(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
-            ::_exit(4);
+        become_unprivileged();
         work();
         ::_exit(0);
     }

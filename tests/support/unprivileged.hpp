@@ -11,6 +11,10 @@ namespace larkhold::testing {
 // The user and group such processes run as ("nobody").
 inline constexpr uid_t kUnprivilegedId = 65534;
 
+// Makes the calling (child) process kUnprivilegedId when it is root; one
+// that cannot be made so ends with status 4.
+void become_unprivileged();
+
 // Runs `work` in a child process, as kUnprivilegedId when this process is
 // root; true when the child ended by itself with status 0.
 bool run_unprivileged(const std::function<void()>& work);

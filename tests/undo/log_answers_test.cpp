@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "platform/fs_ops.hpp"
 #include "processes.hpp"
 #include "support/tmpfs_mount.hpp"
+#include "support/unprivileged.hpp"
 
 using namespace larkhold;
 using namespace larkhold::testing;
@@ -35,22 +35,22 @@ ChildAnswer answer_in_child(const std::string& data, const std::string& command,
                             bool unprivileged = false) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) return {"error pipe: " + std::string(std::strerror(errno))};
-    const pid_t child = start_process([&] {
+    const auto work = [&] {
         ::close(pipe_fds[0]);
-        if (unprivileged) drop_root();
         Harness h;
         h.app.set_data_dir(data);
         const Answer answer = h.invoke(command, args);
         bool told = false;
         for (const auto& [name, payload] : h.app.events()) told = told || name == "undo_changed";
         platform::write_all(pipe_fds[1], (told ? "1" : "0") + std::string(answer.ok ? "" : "error ") + answer.text);
-    });
+    };
+    // The answer is read once the child has ended: it fits in the pipe.
+    EXPECT_TRUE(unprivileged ? run_unprivileged(work) : wait_for(start_process(work)));
     ::close(pipe_fds[1]);
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
     ::close(pipe_fds[0]);
-    EXPECT_TRUE(wait_for(child));
     if (out.empty()) return {"the process answered nothing"};
     return {out.substr(1), out[0] == '1'};
 }
@@ -58,8 +58,8 @@ ChildAnswer answer_in_child(const std::string& data, const std::string& command,
 // Everything under `top` (and `top`) given to the unprivileged user, but `except`.
 void give_to_the_user(const std::string& top, const std::string& except = "") {
     for (const auto& e : fs::recursive_directory_iterator(top))
-        if (e.path() != except) (void)!::lchown(e.path().c_str(), 65534, 65534);
-    (void)!::chown(top.c_str(), 65534, 65534);
+        if (e.path() != except) (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+    (void)!::chown(top.c_str(), kUnprivilegedId, kUnprivilegedId);
 }
 
 std::string undo_result(std::uint64_t reverted, const std::vector<std::string>& errors) {
@@ -82,7 +82,7 @@ TEST(LogAnswers, ALogThatMayNotBeWrittenIsReplacedWhereItsFolderAllows) {
     const bool as_root = ::geteuid() == 0;
     if (as_root) {
         give_to_the_user(dir.path(), log);
-        if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+        if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
     }
     ASSERT_EQ(::chmod(log.c_str(), as_root ? 0644 : 0444), 0);
 
@@ -129,36 +129,6 @@ TEST(LogAnswers, MovesThatWaitForTheLogAreSaidToWait) {
 
 namespace {
 
-// The data folder, bound read-only onto itself for as long as this lives,
-// in the test process's own mount namespace (its children see it too).
-class ReadOnlyBind {
-public:
-    explicit ReadOnlyBind(const std::string& folder) : folder_(folder) {
-        reason_ = private_mount_namespace();
-        if (!reason_.empty()) return;
-        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            reason_ = std::string("cannot bind a folder: ") + std::strerror(errno);
-            return;
-        }
-        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-            reason_ = std::string("cannot make a bind mount read-only: ") + std::strerror(errno);
-            ::umount2(folder.c_str(), MNT_DETACH);
-        }
-    }
-    ~ReadOnlyBind() { end(); }
-    ReadOnlyBind(const ReadOnlyBind&) = delete;
-    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
-
-    const std::string& reason() const { return reason_; }
-    void end() {
-        if (reason_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
-        reason_ = "ended";
-    }
-
-private:
-    std::string folder_, reason_;
-};
-
 // A data folder that cannot be written, and how the commands see it.
 struct ReadOnlyDataFolder {
     const char* name;
@@ -196,16 +166,16 @@ TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
     ASSERT_EQ(recorded.size(), 2u);
 
     const bool unprivileged = c.unprivileged && ::geteuid() == 0;
-    std::unique_ptr<ReadOnlyBind> mount;
+    std::unique_ptr<ReadOnlyBindMount> mount;
     if (c.unprivileged) {
         if (unprivileged) {
             give_to_the_user(dir.path());
-            if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+            if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
         }
         ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
     } else {
-        mount = std::make_unique<ReadOnlyBind>(data);
-        if (!mount->reason().empty()) GTEST_SKIP() << mount->reason();
+        mount = std::make_unique<ReadOnlyBindMount>(data);
+        if (!mount->mounted()) GTEST_SKIP() << mount->reason();
     }
     const std::string refused = log + ": the undo log cannot be changed, so nothing was moved back: " + c.reason;
 
@@ -227,7 +197,7 @@ TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
     else
         EXPECT_EQ(ops.front().entries, newer.entries(0, 2));
 
-    if (mount) mount->end();
+    mount.reset();
     ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
     undo_each_by_id(data);
     older.expect_all_back();

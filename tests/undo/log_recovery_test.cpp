@@ -23,6 +23,7 @@
 #include "platform/fs_ops.hpp"
 #include "processes.hpp"
 #include "support/loop_mount.hpp"
+#include "support/unprivileged.hpp"
 #include "templates/smart_move.hpp"
 #include "undo/undo_log_file.hpp"
 
@@ -415,7 +416,9 @@ pid_t start_in_pid_namespace(bool own_proc, const std::string& inner_pid_file, c
             work();
             ::_exit(0);
         }
-        write_file(inner_pid_file, std::to_string(inner));
+        // Named once whole: the test may look for it at any moment.
+        write_file(inner_pid_file + ".part", std::to_string(inner));
+        std::filesystem::rename(inner_pid_file + ".part", inner_pid_file);
         int status = 0;
         ::waitpid(inner, &status, 0);
         ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
@@ -454,6 +457,10 @@ TEST_P(BatchInItsOwnPidNamespace, IsFoldedOnlyOnceItEnded) {
         });
         gate.wait_until_reached();
         if (killed) {
+            // The first process may reach the gate before the one that
+            // waits for it has written its number.
+            const auto deadline = Clock::now() + kPatience;
+            while (!exists(dir / "inner") && Clock::now() < deadline) pause_a_moment();
             ::kill(std::stoi(read_file(dir / "inner")), SIGKILL);
             EXPECT_FALSE(wait_for(waiting));
         } else {
@@ -523,14 +530,14 @@ TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
     GetParam().before(lock);
     const bool unprivileged = GetParam().unprivileged;
     const auto as_the_user = [unprivileged] {
-        if (unprivileged) drop_root();
+        if (unprivileged) become_unprivileged();
     };
     if (unprivileged && ::geteuid() == 0) {
         // Everything but the lock file belongs to the user the processes run as.
         for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-            if (e.path() != lock) (void)!::lchown(e.path().c_str(), 65534, 65534);
-        (void)!::chown(dir.path().c_str(), 65534, 65534);
-        if (const auto reason = unprivileged_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+            if (e.path() != lock) (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+        (void)!::chown(dir.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+        if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
     }
 
     ASSERT_TRUE(wait_for(start_process([&] {

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,23 +132,6 @@ struct FileSet {
         }
     }
 };
-
-// Makes the calling (child) process an unprivileged user when it is root,
-// so that a file root left unreadable, or a folder of mode 555, stays so to it.
-inline void drop_root() {
-    if (::geteuid() != 0) return;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(4);
-}
-
-// Why the processes cannot work in `folder` once drop_root() made them
-// unprivileged (a folder above it that only root may enter); "" when they can.
-inline std::string unprivileged_cannot_use(const std::string& folder) {
-    const pid_t probe = start_process([&] {
-        drop_root();
-        ::_exit(::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
-    });
-    return wait_for(probe) ? "" : "an unprivileged process cannot reach " + folder;
-}
 
 // The names in `folder` that start with `prefix`.
 inline std::vector<std::string> names_starting(const std::string& folder, std::string_view prefix) {
