@@ -302,67 +302,90 @@ void a_dies_while_b_runs(const std::string& data, const std::string& gate_dir, c
     EXPECT_TRUE(wait_for(running));
 }
 
-Json renames(std::initializer_list<std::pair<std::string, std::string>> pairs) {
-    Json out = Json::array();
-    for (const auto& [src, dst] : pairs) out.push_back({{"src", src}, {"dst", dst}});
-    return out;
-}
+// One case: what B renames and where it waits, what A renames and where it
+// dies, and where things stand once B's batch is undone.
+struct Beside {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> b;
+    BatchStep b_waits;
+    std::vector<std::pair<const char*, const char*>> a;
+    BatchStep a_dies;
+    std::vector<const char*> home;  // back where they started
+    const char* a_stays_at;         // where A's file stays, its move unrecorded; null: back home too
+};
 
-class BatchDyingBesideAnother : public UndoLogRecovery {
+const Beside kBeside[] = {
+    // A journals a → a2 and dies before the rename; B makes a → a2 itself:
+    // the move is B's alone, in one record, undone once.
+    {"TheSameMoveMadeByTheOtherIsRecordedOnce",
+     {{"x", "x2"}, {"a", "a2"}},
+     {"made", 1},
+     {{"a", "a2"}},
+     {"intended", 1},
+     {"a", "x"},
+     nullptr},
+    // A journals a → d and dies before the rename; B moves a → z, then c → d,
+    // where c looks like a whole copy of a: no undo puts c in a's place.
+    {"AFileThatPassesForItsCopyIsNotTakenForIt",
+     {{"a", "z"}, {"c", "d"}},
+     {"intended", 1},
+     {{"a", "d"}},
+     {"intended", 1},
+     {"a", "c"},
+     nullptr},
+    // A makes a → d and dies before it says so; B moves d → z and another
+    // file to d. The disk cannot show A's move any more: it stays unrecorded
+    // (that one move cannot be undone), and nothing is lost.
+    {"AMoveTheOtherTookFurtherStaysUnrecorded",
+     {{"x", "x2"}, {"d", "z"}, {"other", "d"}},
+     {"made", 1},
+     {{"a", "d"}},
+     {"made", 1},
+     {"x", "other"},
+     "d"},
+};
+
+void PrintTo(const Beside& c, std::ostream* os) { *os << c.name; }
+
+class BatchDyingBesideAnother : public ::testing::TestWithParam<Beside> {
 protected:
     BatchDyingBesideAnother() {
-        for (const char* name : {"a", "c", "x", "other"}) write_file(path(name), name + std::string(7, '.'));
+        for (const char* name : {"a", "c", "x", "other"}) write_file(path(name), content(name));
         // c could pass for a whole copy of a: the same size and time.
         set_mtime(path("a"), 1600000000);
         set_mtime(path("c"), 1600000000);
     }
     std::string path(const std::string& name) const { return dir / ("files/" + name); }
-    // The files' contents once every recorded batch is undone.
-    void expect_home(std::initializer_list<const char*> names) const {
-        for (const char* name : names) EXPECT_EQ(read_file(path(name)), name + std::string(7, '.')) << name;
+    static std::string content(const std::string& name) { return name + std::string(7, '.'); }
+    Json renames(const std::vector<std::pair<const char*, const char*>>& pairs) const {
+        Json out = Json::array();
+        for (const auto& [src, dst] : pairs) out.push_back({{"src", path(src)}, {"dst", path(dst)}});
+        return out;
     }
+
+    TempDir dir;
 };
 
-// A journals a → a2 and dies before the rename; B makes a → a2 itself. The
-// move is B's alone: in one record, undone once.
-TEST_F(BatchDyingBesideAnother, TheSameMoveMadeByTheOtherIsRecordedOnce) {
-    a_dies_while_b_runs(data(), dir / "gate", renames({{path("x"), path("x2")}, {path("a"), path("a2")}}), {"made", 1},
-                        renames({{path("a"), path("a2")}}), {"intended", 1});
-    const auto ops = list_undo_ops(data());
+// Only B is credited: the log holds B's moves alone, and undoing every
+// batch brings back exactly what was moved.
+TEST_P(BatchDyingBesideAnother, OnlyTheBatchThatLivedIsCredited) {
+    const Beside& c = GetParam();
+    const std::string data = dir / "data";
+    a_dies_while_b_runs(data, dir / "gate", renames(c.b), c.b_waits, renames(c.a), c.a_dies);
+    const auto ops = list_undo_ops(data);
     ASSERT_EQ(ops.size(), 1u);
-    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{path("x"), path("x2"), {}}, {path("a"), path("a2"), {}}}));
-    undo_each_by_id(data());
-    expect_home({"a", "x"});
+    std::vector<UndoEntry> b_moves;
+    for (const auto& [src, dst] : c.b) b_moves.push_back({path(src), path(dst), std::nullopt});
+    EXPECT_EQ(ops[0].entries, b_moves);
+    undo_each_by_id(data);
+    for (const char* name : c.home) EXPECT_EQ(read_file(path(name)), content(name)) << name;
+    if (c.a_stays_at) {
+        EXPECT_EQ(read_file(path(c.a_stays_at)), content("a")) << "a is where A put it";
+        EXPECT_FALSE(exists(path("a")));
+    }
 }
 
-// A journals a → d and dies before the rename; B moves a → z, then c → d,
-// where c looks like a whole copy of a. A is credited with nothing, and no
-// undo puts c in a's place.
-TEST_F(BatchDyingBesideAnother, AFileThatPassesForItsCopyIsNotTakenForIt) {
-    a_dies_while_b_runs(data(), dir / "gate", renames({{path("a"), path("z")}, {path("c"), path("d")}}),
-                        {"intended", 1}, renames({{path("a"), path("d")}}), {"intended", 1});
-    const auto ops = list_undo_ops(data());
-    ASSERT_EQ(ops.size(), 1u);
-    EXPECT_EQ(ops[0].entries, (std::vector<UndoEntry>{{path("a"), path("z"), {}}, {path("c"), path("d"), {}}}));
-    undo_each_by_id(data());
-    expect_home({"a", "c"});
-}
-
-// A makes a → d and dies before it says so; B moves d → z and another file
-// to d. The disk cannot show A's move any more: it stays unrecorded (that
-// one move cannot be undone), and nothing is lost.
-TEST_F(BatchDyingBesideAnother, AMoveTheOtherTookFurtherStaysUnrecorded) {
-    a_dies_while_b_runs(data(), dir / "gate",
-                        renames({{path("x"), path("x2")}, {path("d"), path("z")}, {path("other"), path("d")}}),
-                        {"made", 1}, renames({{path("a"), path("d")}}), {"made", 1});
-    const auto ops = list_undo_ops(data());
-    ASSERT_EQ(ops.size(), 1u);
-    EXPECT_EQ(ops[0].entries.size(), 3u) << "B's moves alone";
-    undo_each_by_id(data());
-    expect_home({"x", "other"});
-    EXPECT_EQ(read_file(path("d")), "a.......") << "a is where A put it";
-    EXPECT_FALSE(exists(path("a")));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, BatchDyingBesideAnother, ::testing::ValuesIn(kBeside), named_case<Beside>);
 
 // ---- whether a batch still runs ----
 
