@@ -35,28 +35,57 @@ ROUTES = [
     ("/profiles", "Who's organizing today?"),
 ]
 
-# Resolves once nothing but endless animations (spinners) is still moving:
-# a page fading in would read as faint text.
-SETTLE = """
+# Reads the page with axe-core once it stands still, since words read while
+# they fade in count as faint: no finite animation or transition running
+# (spinners loop for ever and do not count), and the document unchanged for
+# QUIET_FRAMES frames in a row (a chart drawn from script moves no CSS
+# animation but changes the document every frame). Answers {violations};
+# {moving} when the page did not stand still within `chunk` ms or changed
+# during the read, for the caller to ask again; or {error}.
+READ_WHEN_STILL = """
+const [chunk, quietFrames] = arguments;
 const done = arguments[arguments.length - 1];
+const describe = el => !el || !el.tagName ? String(el && el.nodeName) :
+  el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
+  (typeof el.className === 'string' && el.className.trim() ? '.' + el.className.trim().split(/\\s+/).join('.') : '');
+const moving = () => document.getAnimations().filter(a => a.playState === 'running' &&
+    a.effect && a.effect.getComputedTiming().iterations !== Infinity)
+  .map(a => (a.animationName || a.transitionProperty || 'an animation') + ' on ' + describe(a.effect.target));
+let changed = null;
+const note = what => { changed = changed || what; };
+const observer = new MutationObserver(records => note('a change of ' + describe(records[0].target)));
+observer.observe(document, {subtree: true, childList: true, attributes: true, characterData: true});
+const started = e => note((e.animationName || e.propertyName) + ' starting on ' + describe(e.target));
+addEventListener('transitionrun', started, true);
+addEventListener('animationstart', started, true);
+const finish = answer => {
+  observer.disconnect();
+  removeEventListener('transitionrun', started, true);
+  removeEventListener('animationstart', started, true);
+  done(answer);
+};
 const start = performance.now();
-(function check() {
-  const moving = document.getAnimations().filter(a => a.playState === 'running' &&
-      a.effect && a.effect.getComputedTiming().iterations !== Infinity);
-  if (moving.length === 0 || performance.now() - start > 5000) setTimeout(() => done(true), 150);
-  else setTimeout(check, 50);
-})();
+let quiet = 0;
+const frame = () => {
+  const now = moving();
+  quiet = now.length || changed ? 0 : quiet + 1;
+  const why = now.join(', ') || changed || 'too few frames drawn';
+  changed = null;
+  if (quiet < quietFrames) {
+    if (performance.now() - start < chunk) requestAnimationFrame(frame);
+    else finish({moving: why});
+    return;
+  }
+  axe.run(document, {resultTypes: ['violations']}).then(
+    r => finish(changed ? {moving: changed + ' during the read'} : {violations: r.violations.map(v => ({
+      id: v.id, impact: v.impact,
+      nodes: v.nodes.map(n => n.target.join(' ') + ' — ' + (n.failureSummary || '').split('\\n').slice(1, 2).join('')),
+    }))}),
+    e => finish({error: String(e)}));
+};
+requestAnimationFrame(frame);
 """
-
-RUN_AXE = """
-const done = arguments[arguments.length - 1];
-axe.run(document, {resultTypes: ['violations']}).then(
-  r => done(r.violations.map(v => ({
-    id: v.id, impact: v.impact,
-    nodes: v.nodes.map(n => n.target.join(' ') + ' — ' + (n.failureSummary || '').split('\\n').slice(1, 2).join('')),
-  }))),
-  e => done({error: String(e)}));
-"""
+QUIET_FRAMES = 5
 
 ACTIVE_ELEMENT = """
 const el = document.activeElement;
@@ -92,9 +121,6 @@ def make_findings(root, now=None):
 
 class AccessibilityCase(AppTestCase):
     """Helpers shared by the checks below."""
-
-    def settle(self):
-        self.app.execute_async(SETTLE)
 
     def wait_for_main_text(self, text, timeout=30):
         try:
@@ -148,18 +174,29 @@ class AxeTest(AccessibilityCase):
         self.app.execute(source + "\n;return true;")
         self.assertTrue(self.app.execute("return typeof window.axe === 'object';"), "axe-core did not load")
 
-    def check_page(self, where, found):
-        self.settle()
-        violations = self.app.execute_async(RUN_AXE)
-        self.assertNotIn("error", violations if isinstance(violations, dict) else {}, violations)
-        found[where] = violations
+    def check_page(self, where, found, patience=90):
+        """Reads the page, shown by now, once it stands still, however long
+        that takes on a busy machine; fails if it never does."""
+        deadline = time.monotonic() + patience
+        while True:
+            answer = self.app.execute_async(READ_WHEN_STILL, 10_000, QUIET_FRAMES)
+            self.assertNotIn("error", answer, f"{where}: {answer.get('error')}")
+            if "violations" in answer:
+                found[where] = answer["violations"]
+                return
+            if time.monotonic() > deadline:
+                self.fail(f"{where}: the page never stood still in {patience} s to be read: {answer['moving']}")
 
     def views(self, route):
-        """Extra states of a route worth checking, as (name, action) pairs."""
+        """Extra states of a route worth checking, as (name, action) pairs;
+        each action returns once its state shows."""
         if route == "/templates":
-            return [("a template", lambda: self.click_text("Documents", selector="main button", exact=False))]
+            return [("a template", lambda: (
+                self.click_text("Documents", selector="main button", exact=False),
+                self.app.wait_for("return document.querySelector('main h2')?.textContent === 'Documents';", 30)))]
         if route == "/large-files":
-            return [("temp tab", lambda: self.click_text("Temp / Junk Files", selector="[role=tab]", exact=False))]
+            return [("temp tab", lambda: (self.click_text("Temp / Junk Files", selector="[role=tab]", exact=False),
+                                          self.wait_for_main_text("Temp/junk files")))]
         if route == "/inbox":
             return [("a file", lambda: (self.click_text("Downloads", selector="main button"),
                                         self.wait_for_main_text("0 of 2 processed")))]
@@ -179,24 +216,31 @@ class AxeTest(AccessibilityCase):
         self.inject_axe()
         # The scanning page, before there is a scan to leave it for.
         self.go_to("/scanning")
-        self.wait_for_text("Scanning…")
+        self.wait_for_main_text("Scanning…")
         self.check_page(f"{self.theme()} /scanning", found)
 
         self.scan_from_home(self.root)
         self.wait_for_main_text("Analysis Report", 60)
         self.click_text("Analyze All")
         self.wait_for_text("Analysis complete", 90)
-        # One logged rename for History (and its undo toast).
+        self.inject_axe()
+        # One logged rename for History, and its undo toast over Home. The
+        # toast hides itself after a few seconds unless the pointer rests on
+        # it, as a reader's would: else a slow machine could read it fading
+        # out, or gone.
+        self.go_to("/")
+        self.wait_for_main_text("Choose a drive")
         renamed = self.app.invoke("rename_files", {"renames": [
             {"src": os.path.join(self.root, "notes.txt"), "dst": os.path.join(self.root, "notes (renamed).txt")}]})
         self.assertNotIn("error", renamed, renamed)
-        self.inject_axe()
-        # The undo toast, checked once while it is shown, then closed: it hides
-        # itself after a few seconds, and a page checked during its fade-out
-        # would read its half-transparent words as faint.
-        self.go_to("/")
-        self.app.wait_for("return document.querySelector('.MuiSnackbar-root [role=alert]');", 30)
+        toast = ".MuiSnackbar-root .MuiAlert-message"
+        x, y = self.app.wait_for(
+            "const m = document.querySelector(arguments[0]); if (!m) return null;"
+            "const r = m.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];", 30, toast)
+        self.app.move_pointer(round(x), round(y))
         self.check_page(f"{self.theme()} / (undo toast)", found)
+        self.assertTrue(self.app.execute("return !!document.querySelector(arguments[0]);", toast),
+                        "the undo toast hid before it was read")
         close = self.app.wait_for("return document.querySelector('.MuiSnackbar-root button[aria-label=\"Close\"]');")
         self.app.click(next(iter(close.values())))
         self.app.wait_for("return !document.querySelector('.MuiSnackbar-root');", 30)
