@@ -122,7 +122,8 @@ describe('History page', () => {
     renderApp('/history');
     await user.click((await screen.findAllByRole('button', { name: 'Undo this batch' }))[0]);
     await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
-    expect(await screen.findByText(why)).toBeTruthy();
+    // On the page until it is closed, not in a toast that hides itself.
+    expect((await screen.findByText(why)).closest('main .MuiAlert-root:not(.MuiSnackbar-root *)')).toBeTruthy();
     expect(screen.getByText(/^2 batches — newest first\./)).toBeTruthy();
   });
 

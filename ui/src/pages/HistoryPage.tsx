@@ -137,6 +137,15 @@ export default function HistoryPage() {
     reload();
   };
 
+  // A failure stays on the page until it is read and closed: its text may
+  // be long (why the undo log could not be changed). A success passes by.
+  const failure =
+    message?.severity === 'error' ? (
+      <Alert severity="error" onClose={() => setMessage(null)} sx={{ mb: 2, overflowWrap: 'anywhere' }}>
+        {message.text}
+      </Alert>
+    ) : null;
+
   let body;
   if (items === null) {
     body = (
@@ -149,6 +158,7 @@ export default function HistoryPage() {
     body = (
       <Box sx={{ p: 3 }}>
         <PageHeader title="History" sx={{ mb: '0.35em' }} />
+        {failure}
         <EmptyState
           emoji="📜"
           title="No history yet"
@@ -178,6 +188,7 @@ export default function HistoryPage() {
             </Tooltip>
           }
         />
+        {failure}
         <FilterBar
           value={filter}
           onChange={setFilter}
@@ -210,13 +221,13 @@ export default function HistoryPage() {
       {body}
       {dialog}
       <Snackbar
-        open={message !== null}
+        open={message?.severity === 'success'}
         autoHideDuration={4000}
         onClose={() => setMessage(null)}
         anchorOrigin={{ vertical: 'bottom', horizontal: 'right' }}
       >
-        {message ? (
-          <Alert variant="filled" severity={message.severity} onClose={() => setMessage(null)}>
+        {message?.severity === 'success' ? (
+          <Alert variant="filled" severity="success" onClose={() => setMessage(null)}>
             {message.text}
           </Alert>
         ) : undefined}
