@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/json_write.hpp"
@@ -140,9 +139,8 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJour
             continue;
         }
         // What stands at dst is journaled before it moves, so that a fold
-        // after a kill can tell whether it is back.
-        // A link is moved back as itself, as it was moved, even one whose
-        // target is gone.
+        // after a kill can tell whether it is back. A link is moved back as
+        // itself, as it was moved, even one whose target is gone.
         const std::optional<MovedItem> item = moved_item_at(e.dst);
         if (journal) journal->back(index, item);
         revert_step("reverting");
