@@ -1,5 +1,7 @@
 #include "support/unprivileged.hpp"
 
+#include <filesystem>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,12 @@ bool run_unprivileged(const std::function<void()>& work) {
     }
     int status = 0;
     return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void give_to_unprivileged(const std::string& top, const std::string& except) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+        if (e.path() != except) (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+    (void)!::chown(top.c_str(), kUnprivilegedId, kUnprivilegedId);
 }
 
 std::string unprivileged_user_cannot_use(const std::string& folder) {

@@ -19,6 +19,9 @@ void become_unprivileged();
 // root; true when the child ended by itself with status 0.
 bool run_unprivileged(const std::function<void()>& work);
 
+// Gives `top` and everything under it, but `except`, to kUnprivilegedId.
+void give_to_unprivileged(const std::string& top, const std::string& except = "");
+
 // Why such a process cannot create and remove files in `folder` (a folder
 // above it that only root may enter, say); "" when it can.
 std::string unprivileged_user_cannot_use(const std::string& folder);

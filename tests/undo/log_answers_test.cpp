@@ -55,13 +55,6 @@ ChildAnswer answer_in_child(const std::string& data, const std::string& command,
     return {out.substr(1), out[0] == '1'};
 }
 
-// Everything under `top` (and `top`) given to the unprivileged user, but `except`.
-void give_to_the_user(const std::string& top, const std::string& except = "") {
-    for (const auto& e : fs::recursive_directory_iterator(top))
-        if (e.path() != except) (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
-    (void)!::chown(top.c_str(), kUnprivilegedId, kUnprivilegedId);
-}
-
 std::string undo_result(std::uint64_t reverted, const std::vector<std::string>& errors) {
     return undo_result_json(UndoResult{reverted, errors});
 }
@@ -81,7 +74,7 @@ TEST(LogAnswers, ALogThatMayNotBeWrittenIsReplacedWhereItsFolderAllows) {
     // Root may write any file: the batch runs as an unprivileged user then.
     const bool as_root = ::geteuid() == 0;
     if (as_root) {
-        give_to_the_user(dir.path(), log);
+        give_to_unprivileged(dir.path(), log);
         if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
     }
     ASSERT_EQ(::chmod(log.c_str(), as_root ? 0644 : 0444), 0);
@@ -169,7 +162,7 @@ TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
     std::unique_ptr<ReadOnlyBindMount> mount;
     if (c.unprivileged) {
         if (unprivileged) {
-            give_to_the_user(dir.path());
+            give_to_unprivileged(dir.path());
             if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
         }
         ASSERT_EQ(::chmod(data.c_str(), 0555), 0);

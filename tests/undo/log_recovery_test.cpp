@@ -557,9 +557,7 @@ TEST_P(LockTampering, DoesNotLetARecordingThroughDuringARevert) {
     };
     if (unprivileged && ::geteuid() == 0) {
         // Everything but the lock file belongs to the user the processes run as.
-        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-            if (e.path() != lock) (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
-        (void)!::chown(dir.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+        give_to_unprivileged(dir.path(), lock);
         if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
     }
 
