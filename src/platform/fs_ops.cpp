@@ -19,6 +19,10 @@
 namespace larkhold::platform {
 
 std::string os_error_text(int err) {
+    if (err == kChangedWhileMoving) return "the file changed while it was being moved, so it stays where it was";
+    if (err == kKeptAside)
+        return "the file changed while it was being moved, and a new file took its name meanwhile: the changed one "
+               "is kept in the same folder under a hidden name ending in \".larkhold-moving\"";
     char buf[256];
     const char* msg = strerror_r(err, buf, sizeof buf);  // GNU variant
     std::string text = msg ? msg : "Unknown error";
@@ -247,57 +251,167 @@ int name_copy(int fd, const std::string& temp_path, const std::string& to) {
 
 }  // namespace
 
-int copy_file_no_replace(const std::string& from, const std::string& to) {
-    // Non-blocking, so that a FIFO found where a file was cannot hang the
-    // copy before the check below refuses it; no effect on regular files.
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) return errno;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        int err = errno;
-        ::close(in);
-        return err;
+namespace {
+
+// A regular file opened to be copied, as it stood when it was opened.
+struct CopySource {
+    int fd = -1;
+    struct stat at_open {};
+
+    CopySource() = default;
+    CopySource(const CopySource&) = delete;
+    CopySource& operator=(const CopySource&) = delete;
+    ~CopySource() {
+        if (fd >= 0) ::close(fd);
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(in);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+
+    // Opens `from` (through a link at its end unless `flags` holds
+    // O_NOFOLLOW); anything but a regular file is refused.
+    int open(const std::string& from, int flags) {
+        // Non-blocking, so that a FIFO found where a file was cannot hang
+        // the copy before the check below refuses it; no effect on files.
+        fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
+        if (fd < 0) return errno;
+        if (::fstat(fd, &at_open) != 0) return errno;
+        if (!S_ISREG(at_open.st_mode)) return S_ISDIR(at_open.st_mode) ? EISDIR : EINVAL;
+        return 0;
     }
-    // A taken name fails before any byte is copied; naming the copy checks
-    // again, without a gap.
-    struct stat taken {};
-    if (::lstat(to.c_str(), &taken) == 0) {
-        ::close(in);
-        return EEXIST;
+};
+
+// A copy made under no name (or a hidden temporary one where the file
+// system cannot do that) in the target's folder, and named only when it is
+// whole and on disk: neither a failure nor a crash leaves a partial file
+// under the final name. Until it is named, dropping it leaves nothing.
+class PendingCopy {
+public:
+    PendingCopy() = default;
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+    ~PendingCopy() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!named_ && !temp_.empty()) ::unlink(temp_.c_str());
     }
-    // The copy is made under no name (or a temporary one) and named only
-    // when it is whole and on disk: a crash never leaves a partial file
-    // under the final name.
-    const std::string folder = folder_of(to);
-    std::string temp;
-    const auto slash = to.rfind('/');
-    int out =
-        create_unnamed_in(folder, slash == std::string::npos ? to : to.substr(slash + 1), st.st_mode & 07777, temp);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return err;
-    }
-    int err = copy_contents(in, out, st.st_size);
-    ::close(in);
-    if (err == 0) {
-        ::fchmod(out, st.st_mode & 07777);  // the umask may have narrowed the mode at creation
+
+    // Writes the bytes of `source` and its mode and times, and flushes them.
+    int fill(const std::string& from, const CopySource& source, const std::string& to) {
+        const struct stat& st = source.at_open;
+        const auto slash = to.rfind('/');
+        folder_ = folder_of(to);
+        fd_ = create_unnamed_in(folder_, slash == std::string::npos ? to : to.substr(slash + 1), st.st_mode & 07777,
+                                temp_);
+        if (fd_ < 0) return errno;
+        if (int err = copy_contents(source.fd, fd_, st.st_size)) return err;
+        if (auto& hook = fs_test_hooks().copy_written) hook(from);
+        ::fchmod(fd_, st.st_mode & 07777);  // the umask may have narrowed the mode at creation
         struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
-        if (::fsync(out) != 0) err = errno;
+        ::futimens(fd_, times);
+        return ::fsync(fd_) == 0 ? 0 : errno;
     }
-    if (err == 0) err = name_copy(out, temp, to);
-    if (::close(out) != 0 && err == 0) err = errno;
-    if (err != 0) {
-        if (!temp.empty()) ::unlink(temp.c_str());
+
+    // Names the copy `to` without replacing anything there (EEXIST then),
+    // durably, before anything removes an original.
+    int name(const std::string& to) {
+        if (int err = name_copy(fd_, temp_, to)) return err;
+        named_ = true;
+        sync_folder(folder_);
+        if (auto& hook = fs_test_hooks().copy_named) hook();
+        return 0;
+    }
+
+    // Takes the name `to` away again, while it still names this copy.
+    void unname(const std::string& to) {
+        struct stat mine {
+        }, there{};
+        if (::fstat(fd_, &mine) == 0 && ::lstat(to.c_str(), &there) == 0 && same_item(mine, there))
+            ::unlink(to.c_str());
+    }
+
+private:
+    int fd_ = -1;
+    std::string temp_;
+    std::string folder_;
+    bool named_ = false;
+};
+
+// A name is taken by anything there, a dangling link included. Checked
+// before any byte is copied; naming the copy checks again, without a gap.
+bool name_taken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The content of a file as stat() tells it: unchanged while it is the same
+// file of the same size, modified and changed at the same moments.
+bool same_content(const struct stat& a, const struct stat& b) {
+    return same_item(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The same, but for the change time, which the rename that set the file
+// aside moved on.
+bool same_content_but_renamed(const struct stat& before, const struct stat& after) {
+    return same_item(before, after) && before.st_size == after.st_size &&
+           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+int copy_file_no_replace(const std::string& from, const std::string& to) {
+    CopySource source;
+    if (int err = source.open(from, 0)) return err;
+    if (name_taken(to)) return EEXIST;
+    PendingCopy copy;
+    if (int err = copy.fill(from, source, to)) return err;
+    return copy.name(to);
+}
+
+std::string set_aside_path(const std::string& path) {
+    constexpr std::string_view kSuffix = ".larkhold-moving";
+    constexpr std::size_t kNameMax = 255;
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() + 1 + kSuffix.size() > kNameMax) name.resize(kNameMax - 1 - kSuffix.size());
+    return dir + "." + name + std::string(kSuffix);
+}
+
+int put_back_set_aside(const std::string& path) {
+    const std::string aside = set_aside_path(path);
+    if (!name_taken(aside)) return ENOENT;
+    return rename_no_replace(aside, path);
+}
+
+int move_by_copy(const std::string& from, const std::string& to) {
+    CopySource source;
+    if (int err = source.open(from, O_NOFOLLOW)) return err;
+    if (name_taken(to)) return EEXIST;
+    PendingCopy copy;
+    if (int err = copy.fill(from, source, to)) return err;
+    // Written to while it was copied: the copy may be torn, and the new
+    // bytes are in the original alone. The unnamed copy goes.
+    struct stat copied {};
+    if (::fstat(source.fd, &copied) != 0) return errno;
+    if (!same_content(source.at_open, copied)) return kChangedWhileMoving;
+    // The original is taken from its name with one rename, so that no save
+    // can land on it unseen between the check and the removal: a program
+    // that saves now writes a new file under the name, which stays.
+    if (auto& hook = fs_test_hooks().setting_aside) hook(from);
+    const std::string aside = set_aside_path(from);
+    if (int err = rename_no_replace(from, aside)) return err;
+    auto put_back = [&](int err) {
+        if (rename_no_replace(aside, from) != 0) return kKeptAside;
         return err;
+    };
+    struct stat set_aside {};
+    if (::lstat(aside.c_str(), &set_aside) != 0 || !same_content_but_renamed(copied, set_aside))
+        return put_back(kChangedWhileMoving);
+    if (int err = copy.name(to)) return put_back(err);
+    if (::unlink(aside.c_str()) != 0) {
+        const int err = errno;
+        copy.unname(to);
+        return put_back(err);
     }
-    sync_folder(folder);  // the new name, before a move removes the source
-    if (auto& hook = fs_test_hooks().copy_named) hook();
     return 0;
 }
 
@@ -309,14 +423,7 @@ FsTestHooks& fs_test_hooks() {
 int move_no_replace(const std::string& from, const std::string& to) {
     int err = rename_no_replace(from, to);
     if (err != EXDEV) return err;
-    err = copy_file_no_replace(from, to);
-    if (err != 0) return err;
-    if (::unlink(from.c_str()) != 0) {
-        err = errno;
-        ::unlink(to.c_str());
-        return err;
-    }
-    return 0;
+    return move_by_copy(from, to);
 }
 
 }  // namespace larkhold::platform

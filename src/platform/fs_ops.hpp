@@ -9,8 +9,16 @@
 
 namespace larkhold::platform {
 
+// Failures of a move across file systems that no errno names.
+// The file changed while it was copied (or checked): it was not moved.
+inline constexpr int kChangedWhileMoving = 1 << 16;
+// The same, and it could not be put back under its name, which a new file
+// took meanwhile: it stays under its set_aside_path.
+inline constexpr int kKeptAside = kChangedWhileMoving + 1;
+
 // The system's message for an errno value and " (os error N)", e.g.
-// "No such file or directory (os error 2)".
+// "No such file or directory (os error 2)"; for the codes above, what
+// happened to the file.
 std::string os_error_text(int err);
 
 // Writes all of `data` to `fd`, again after an interruption or a short
@@ -30,10 +38,35 @@ int rename_no_replace(const std::string& from, const std::string& to);
 // partial file under the name `to`.
 int copy_file_no_replace(const std::string& from, const std::string& to);
 
-// rename_no_replace, and across file systems copy_file_no_replace followed
-// by removing the source (regular files only). When the source cannot be
-// removed the copy is removed again, so the file exists exactly once.
+// Moves the regular file `from` (not a link) to `to` on another file system
+// as a copy, removing the original only while it is the file that was
+// copied, unchanged since the copy opened it:
+//  1. the copy is made unnamed, as copy_file_no_replace makes it;
+//  2. the open original must still be of the size and the modification and
+//     change times it had when opened (else kChangedWhileMoving);
+//  3. the original is set aside with one rename to set_aside_path(from),
+//     so that whatever a program saves under its name from then on is a
+//     new file that stays;
+//  4. what was set aside must be that file, unchanged (else it is put back
+//     and kChangedWhileMoving);
+//  5. the copy is named `to` (else the original is put back);
+//  6. what was set aside is removed.
+// On any failure the original stays under its name (kKeptAside when a new
+// file took the name meanwhile) and nothing new is under `to`. A crash
+// between 3 and 6 leaves the original set aside, and from 5 on the copy
+// named: settle_move in undo/moved_item.hpp finishes or undoes that.
+int move_by_copy(const std::string& from, const std::string& to);
+
+// rename_no_replace, and across file systems move_by_copy.
 int move_no_replace(const std::string& from, const std::string& to);
+
+// The hidden name beside `path` under which move_by_copy keeps the
+// original from step 3 to 6: ".NAME.larkhold-moving" (NAME cut short where
+// the whole would be longer than a name may be).
+std::string set_aside_path(const std::string& path);
+// Renames what stands at set_aside_path(path) back to `path`, replacing
+// nothing: 0, ENOENT when nothing is set aside, or the rename's errno.
+int put_back_set_aside(const std::string& path);
 
 // Replaces the whole content of `path` (created with `mode`, less the umask,
 // when missing) so that a reader, a crash or a full disk sees either the old
@@ -59,8 +92,15 @@ void remove_all_temporaries(const std::string& path);
 // What tests change to stop a process at a chosen moment. Empty members
 // leave the usual behaviour.
 struct FsTestHooks {
-    // Runs once copy_file_no_replace has named its copy, before anything
-    // else (a move across file systems then removes the original).
+    // Runs once the copy of `from` holds every byte, before its mode, times
+    // and the checks of a move (a change made here is one made during the
+    // copy).
+    std::function<void(const std::string& from)> copy_written;
+    // Runs once move_by_copy found `from` unchanged by the copy, just before
+    // it sets the original aside.
+    std::function<void(const std::string& from)> setting_aside;
+    // Runs once a copy has been named, before anything else (a move across
+    // file systems then removes the original it set aside).
     std::function<void()> copy_named;
 };
 FsTestHooks& fs_test_hooks();

@@ -1,10 +1,7 @@
 #include "templates/smart_move.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "lib/dispatcher.hpp"
 #include "lib/json_write.hpp"
@@ -149,11 +146,9 @@ SmartMoveResult apply_move_rules(const std::vector<FileEntry>& files, const std:
             recorder->intend(UndoEntry{file.path, *destination, file.category});
         }
         if (platform::rename_no_replace(file.path, *destination) != 0) {
-            int err = platform::copy_file_no_replace(file.path, *destination);
-            // A source that cannot be removed (a read-only card or share) was
-            // not moved: the copy stays, but undo must not take it for one.
-            if (err == 0 && ::unlink(file.path.c_str()) != 0) err = errno;
-            if (err != 0) {
+            // A source that cannot be removed (a read-only card or share), or
+            // that changed while it was copied, was not moved.
+            if (int err = platform::move_by_copy(file.path, *destination); err != 0) {
                 if (recorder) recorder->not_made();
                 result.errors.push_back(file.name + ": " + platform::os_error_text(err));
                 ++result.skipped;

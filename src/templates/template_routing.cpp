@@ -269,10 +269,12 @@ private:
 // Moves (rename, else copy and delete) or copies one routed file; answers
 // the error text, or "" on success.
 std::string route_file(const std::string& path, const std::string& destination, bool move_files) {
-    if (move_files && platform::rename_no_replace(path, destination) == 0) return {};
-    if (int err = platform::copy_file_no_replace(path, destination)) return platform::os_error_text(err);
-    if (move_files && ::unlink(path.c_str()) != 0) return platform::os_error_text(errno);
-    return {};
+    int err = 0;
+    if (!move_files)
+        err = platform::copy_file_no_replace(path, destination);
+    else if (platform::rename_no_replace(path, destination) != 0)
+        err = platform::move_by_copy(path, destination);
+    return err == 0 ? std::string() : platform::os_error_text(err);
 }
 
 }  // namespace

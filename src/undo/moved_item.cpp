@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/fs_ops.hpp"
 
 namespace larkhold {
 
@@ -48,34 +47,6 @@ bool original_gone(const std::string& src, const MovedItem& item) {
     struct stat at_src {};
     if (::lstat(src.c_str(), &at_src) != 0) return errno == ENOENT || errno == ENOTDIR;
     return !is_item(at_src, item);
-}
-
-// True when the two regular files hold the same bytes.
-bool same_bytes(const std::string& a, const std::string& b) {
-    const int fa = ::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int fb = fa < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    bool same = fa >= 0 && fb >= 0;
-    std::vector<char> x(1 << 20), y(1 << 20);
-    while (same) {
-        const ssize_t n = ::read(fa, x.data(), x.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            same = n == 0 && ::read(fb, y.data(), 1) == 0;
-            break;
-        }
-        // The other file in as many bytes, however its reads come.
-        ssize_t got = 0;
-        while (got < n) {
-            const ssize_t m = ::read(fb, y.data() + got, static_cast<std::size_t>(n - got));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) break;
-            got += m;
-        }
-        same = got == n && std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) == 0;
-    }
-    if (fa >= 0) ::close(fa);
-    if (fb >= 0) ::close(fb);
-    return same;
 }
 
 }  // namespace
@@ -123,14 +94,24 @@ bool move_was_made(const std::string& src, const std::string& dst, const std::op
 }
 
 bool settle_move(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item) {
-    if (move_was_made(src, dst, item)) return true;
-    // The copy was named, the original is still there: finish the move
-    // only on the evidence of the bytes, since the original goes.
-    struct stat at_src {
+    // A move across file systems cut short while it held the original set
+    // aside: its copy is named only once the original was found unchanged,
+    // so a whole copy at dst and the original, still unchanged, mean the
+    // move was made but for removing it. Otherwise the original goes back
+    // under its name and the move was not made; a copy it named before the
+    // original changed holds no byte of the change and goes too.
+    const std::string aside = platform::set_aside_path(src);
+    struct stat set_aside {
     }, at_dst{};
-    if (!item || ::lstat(src.c_str(), &at_src) != 0 || ::lstat(dst.c_str(), &at_dst) != 0) return false;
-    if (!is_item(at_src, *item) || same_item(at_src, at_dst) || !whole_copy_of(at_dst, *item)) return false;
-    return same_bytes(src, dst) && ::unlink(src.c_str()) == 0;
+    if (::lstat(aside.c_str(), &set_aside) == 0) {
+        const bool copied =
+            item && ::lstat(dst.c_str(), &at_dst) == 0 && !same_item(set_aside, at_dst) && whole_copy_of(at_dst, *item);
+        const bool unchanged = item && is_item(set_aside, *item);
+        if (copied && unchanged) return ::unlink(aside.c_str()) == 0;
+        if (platform::put_back_set_aside(src) == 0 && copied) ::unlink(dst.c_str());
+        return false;
+    }
+    return move_was_made(src, dst, item);
 }
 
 }  // namespace larkhold

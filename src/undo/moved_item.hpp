@@ -52,10 +52,12 @@ std::optional<MovedItem> read_moved_item(std::string_view json_array);
 // anything still at `src` means the move was not made.
 bool move_was_made(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item);
 
-// move_was_made, once a move that a kill cut short between naming its copy
-// at `dst` and removing the original from `src` is finished: when the copy
-// holds the original's bytes, the original is removed and the move counts
-// as made. Any other difference leaves both files and the move unmade.
+// move_was_made, once a move across file systems that a kill cut short
+// while it held the original set aside (platform::move_by_copy) is settled:
+// with a whole copy named at `dst` and the original still unchanged, the
+// original is removed and the move counts as made; otherwise the original
+// is put back under its name (and a copy named before it changed, which
+// lacks the change, is removed) and the move counts as not made.
 bool settle_move(const std::string& src, const std::string& dst, const std::optional<MovedItem>& item);
 
 }  // namespace larkhold

@@ -160,14 +160,11 @@ UndoResult revert_undo_entries(const std::vector<UndoEntry>& entries, RevertJour
             continue;
         }
         // Another file system (or a refused rename): copy back, then remove
-        // the copy at dst. A taken src fails here with the copy's error.
+        // the file at dst if it did not change meanwhile. A taken src fails
+        // here with the copy's error.
         make_parent_folder(e.src);
-        if (err = platform::copy_file_no_replace(e.dst, e.src); err != 0) {
+        if (err = platform::move_by_copy(e.dst, e.src); err != 0) {
             result.errors.push_back(revert_error(e, err));
-            continue;
-        }
-        if (::unlink(e.dst.c_str()) != 0) {
-            result.errors.push_back(revert_error(e, errno));  // the file now exists in both places
             continue;
         }
         revert_step("reverted");

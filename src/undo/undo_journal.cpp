@@ -378,12 +378,16 @@ bool fold_batch(EndedJournal& journal, UndoLogFile& log, const FoldScene& scene)
     std::optional<JournalBatch> batch = read_batch_journal(journal.read());
     // A last move that its writer did not live to settle is judged on the
     // disk, where the disk can tell; a move across file systems cut short
-    // after its copy was named is finished.
+    // while it held the original set aside is finished or undone.
     std::optional<bool> verdict;
     if (batch && batch->unsettled) {
         const auto entry = read_written_undo_entry(batch->unsettled->line);
-        verdict =
-            entry && disk_tells(journal, *batch, scene) && settle_move(entry->src, entry->dst, batch->unsettled->item);
+        if (entry && disk_tells(journal, *batch, scene)) {
+            verdict = settle_move(entry->src, entry->dst, batch->unsettled->item);
+        } else {
+            verdict = false;
+            if (entry) platform::put_back_set_aside(entry->src);  // never left hidden
+        }
         batch->settle(*verdict);
     }
     if (!batch || batch->entries.empty()) {

@@ -28,8 +28,9 @@
 //   {"recorded_as":"20240101T000000-00a3f"}           the batch is being recorded under this id
 // A move followed by another move (or roots or item line) was made: its
 // writer went on. Only the last can be unsettled, when its writer died
-// before it said; the fold asks the disk (settle_move, which also finishes
-// a copy to another file system cut short before the original went) and
+// before it said; the fold asks the disk (settle_move, which also settles
+// a move to another file system cut short while it held the original set
+// aside) and
 // writes its verdict down before its "recorded_as" mark, so a fold cut
 // short is neither recorded twice nor judged again later. A mark never
 // settles a move. The disk is asked only while no one else can have moved
@@ -37,7 +38,8 @@
 // has a later line, and the log is as the batch found it or was last
 // changed before. Otherwise the move counts as not made: a batch that ran
 // meanwhile may have made the same move itself, or put another file where
-// the dead batch meant to put its own.
+// the dead batch meant to put its own. An original the move set aside then
+// goes back under its name all the same.
 //
 // Revert journal lines:
 //   {"revert":"ID","entries":N}   first: the record being reverted, and its size

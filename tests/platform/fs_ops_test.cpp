@@ -98,3 +98,92 @@ TEST(ReplaceFileContents, LinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(platform::replace_file_contents(dir / "loop1", "x", 0600), 0);
     EXPECT_EQ(read_file(dir / "loop1"), "x");
 }
+
+// A move across file systems removes the original only while it is the
+// file that was copied, unchanged: a change made while it is copied, or
+// after that check but before the original is set aside, leaves the
+// changed file under its name, and nothing under the target's name or a
+// hidden one. A target taken meanwhile puts the original back as well.
+TEST(MoveByCopy, RemovesOnlyTheUnchangedOriginal) {
+    using Hook = std::function<void(const std::string&)> platform::FsTestHooks::*;
+    const auto append = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_EQ(::write(fd, "+more", 5), 5);
+        ::close(fd);
+    };
+    const auto save_again = [](const std::string& path) {
+        write_file(path + "~", "saved again");
+        std::filesystem::rename(path + "~", path);
+    };
+    const struct {
+        const char* what;
+        Hook when;
+        std::function<void(const std::string& from, const std::string& to)> change;
+        int error;
+        const char* original_holds;  // nullptr: moved
+        const char* target_holds;    // nullptr: nothing there
+    } cases[] = {
+        {"nothing changes", nullptr, nullptr, 0, nullptr, "original"},
+        {"written in place while copied", &platform::FsTestHooks::copy_written,
+         [&](const std::string& from, const std::string&) { append(from); }, platform::kChangedWhileMoving,
+         "original+more", nullptr},
+        {"saved again while copied", &platform::FsTestHooks::copy_written,
+         [&](const std::string& from, const std::string&) { save_again(from); }, platform::kChangedWhileMoving,
+         "saved again", nullptr},
+        {"written in place just before it is set aside", &platform::FsTestHooks::setting_aside,
+         [&](const std::string& from, const std::string&) { append(from); }, platform::kChangedWhileMoving,
+         "original+more", nullptr},
+        {"saved again just before it is set aside", &platform::FsTestHooks::setting_aside,
+         [&](const std::string& from, const std::string&) { save_again(from); }, platform::kChangedWhileMoving,
+         "saved again", nullptr},
+        {"the target's name taken meanwhile", &platform::FsTestHooks::setting_aside,
+         [](const std::string&, const std::string& to) { write_file(to, "theirs"); }, EEXIST, "original", "theirs"},
+    };
+    TempDir dir;
+    TmpfsMount other(dir / "other");
+    if (!other.mounted()) GTEST_SKIP() << other.reason();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = dir / "in/a.txt", to = other.path() + "/a.txt";
+        write_file(from, "original");
+        if (c.when) (platform::fs_test_hooks().*c.when) = [&](const std::string& path) { c.change(path, to); };
+        EXPECT_EQ(platform::move_by_copy(from, to), c.error);
+        platform::fs_test_hooks() = {};
+        if (c.original_holds)
+            EXPECT_EQ(read_file(from), c.original_holds);
+        else
+            EXPECT_FALSE(exists(from));
+        if (c.target_holds)
+            EXPECT_EQ(read_file(to), c.target_holds);
+        else
+            EXPECT_FALSE(exists(to));
+        EXPECT_EQ(names_in(dir / "in"),
+                  c.original_holds ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
+        EXPECT_EQ(names_in(other.path()),
+                  c.target_holds ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
+        std::filesystem::remove_all(dir / "in");
+        std::filesystem::remove(to);
+    }
+}
+
+TEST(MoveByCopy, LinksAreRefused) {
+    TempDir dir;
+    TmpfsMount other(dir / "other");
+    if (!other.mounted()) GTEST_SKIP() << other.reason();
+    write_file(dir / "target.txt", "target");
+    ASSERT_EQ(::symlink("target.txt", (dir / "link.txt").c_str()), 0);
+    EXPECT_EQ(platform::move_by_copy(dir / "link.txt", other.path() + "/link.txt"), ELOOP);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(names_in(other.path()).empty());
+}
+
+// The hidden name stays a name the file system takes, however long the
+// file's own name.
+TEST(MoveByCopy, SetAsideNamesAreHiddenAndNeverTooLong) {
+    EXPECT_EQ(platform::set_aside_path("/in/a.txt"), "/in/.a.txt.larkhold-moving");
+    EXPECT_EQ(platform::set_aside_path("a.txt"), ".a.txt.larkhold-moving");
+    const std::string longest(255, 'n');
+    const std::string aside = platform::set_aside_path("/in/" + longest);
+    EXPECT_EQ(aside.size() - 4, 255u);
+    EXPECT_TRUE(aside.starts_with("/in/.nnn") && aside.ends_with(".larkhold-moving"));
+}

@@ -83,9 +83,10 @@ void move_then_undo_twice(const TempDir& dir, const std::vector<FileEntry>& file
     write_file(outcome_file, outcome.dump());
 }
 
-// The stuck document was copied, not moved: the answer says why, it is not
-// counted as moved nor recorded, and undo leaves both of its files be.
-void expect_copied_not_moved(const TempDir& dir, const Json& outcome, int error) {
+// The stuck document was not moved: the answer says why, it is not counted
+// as moved nor recorded, no copy of it is left in the destination, and undo
+// leaves it be.
+void expect_not_moved(const TempDir& dir, const Json& outcome, int error) {
     const Json& move = outcome["move"];
     EXPECT_EQ(move["errors"], Json({"report.pdf: " + platform::os_error_text(error)}));
     EXPECT_EQ(move["moved"], 1);
@@ -97,7 +98,7 @@ void expect_copied_not_moved(const TempDir& dir, const Json& outcome, int error)
     EXPECT_EQ(outcome["undo"][0], Json::parse(R"({"reverted":1,"errors":[]})"));
     EXPECT_EQ(outcome["undo"][1], Json::parse(R"({"reverted":0,"errors":["Nothing to undo."]})"));
     EXPECT_EQ(read_file(dir / "in/stuck/report.pdf"), "quarterly report");
-    EXPECT_EQ(read_file(dir / "out/report.pdf"), "quarterly report");
+    EXPECT_FALSE(exists(dir / "out/report.pdf"));
     EXPECT_EQ(read_file(dir / "in/free/notes.pdf"), "notes");
     EXPECT_FALSE(exists(dir / "out/notes.pdf"));
 }
@@ -314,19 +315,19 @@ TEST(SmartMove, AcrossFileSystemsTheFileIsCopiedThenRemoved) {
 }
 
 // A write-protected card or a read-only share: the rename fails across
-// mounts, the copy is made, the source cannot be removed.
-TEST(SmartMove, SourceOnAReadOnlyMountIsCopiedNotMoved) {
+// mounts, and the source cannot be taken from its folder.
+TEST(SmartMove, SourceOnAReadOnlyMountIsNotMoved) {
     TempDir dir;
     const std::vector<FileEntry> files = stuck_then_free(dir);
     larkhold::testing::ReadOnlyBindMount read_only(dir / "in/stuck");
     if (!read_only.mounted()) GTEST_SKIP() << read_only.reason();
     move_then_undo_twice(dir, files, dir / "outcome.json");
-    expect_copied_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EROFS);
+    expect_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EROFS);
 }
 
 // On one mount: the rename and the removal are refused by the folder's
 // permissions, the copy is not.
-TEST(SmartMove, SourceInAFolderTheUserCannotWriteIsCopiedNotMoved) {
+TEST(SmartMove, SourceInAFolderTheUserCannotWriteIsNotMoved) {
     using larkhold::testing::kUnprivilegedId;
     TempDir dir;
     const std::vector<FileEntry> files = stuck_then_free(dir);
@@ -341,7 +342,7 @@ TEST(SmartMove, SourceInAFolderTheUserCannotWriteIsCopiedNotMoved) {
         ASSERT_EQ(::chmod((dir / "in/stuck").c_str(), 0555), 0);
     }
     ASSERT_TRUE(larkhold::testing::run_unprivileged([&] { move_then_undo_twice(dir, files, dir / "outcome.json"); }));
-    expect_copied_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EACCES);
+    expect_not_moved(dir, Json::parse(read_file(dir / "outcome.json")), EACCES);
 }
 
 TEST(SmartMove, FileWhosePathIsNotUnicodeIsReportedByItsPath) {

@@ -232,7 +232,7 @@ TEST(TemplateRouting, SourceThatCannotBeDeletedIsReportedNotRecorded) {
     EXPECT_EQ(r["skipped"], 1);
     EXPECT_EQ(r["routed"].size(), 1u);
     EXPECT_TRUE(exists(dir / "src/a.pdf"));
-    EXPECT_TRUE(exists(dir / "out/Docs/a.pdf"));
+    EXPECT_FALSE(exists(dir / "out/Docs/a.pdf")) << "no copy is left where it was not moved";
     EXPECT_FALSE(exists(dir / "data/undo.jsonl"));
 }
 

@@ -844,18 +844,21 @@ protected:
 };
 
 // A smart move killed between naming its second copy and removing that
-// file's original: the next look at the log finishes the move and records
-// it, so the file is not left in both places unrecorded.
+// file's original, which it had set aside: the next look at the log
+// finishes the move and records it, so the file is neither left in both
+// places unrecorded nor hidden.
 TEST_F(CutAcrossFileSystems, AMoveIsFinishedAndRecorded) {
     EXPECT_FALSE(wait_for(start_process([&] {
         kill_once_copied(2);
         smart_move_all(data(), files, *other.path());
     })));
-    ASSERT_TRUE(exists(files[1].path) && exists(moved(1))) << "killed between the copy and the removal";
+    ASSERT_TRUE(exists(platform::set_aside_path(files[1].path)) && exists(moved(1)))
+        << "killed between naming the copy and removing the original it set aside";
 
     const auto ops = list_undo_ops(data());
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].entries.size(), 2u);
+    EXPECT_FALSE(exists(platform::set_aside_path(files[1].path)));
     EXPECT_FALSE(exists(files[1].path)) << "the move was finished";
     EXPECT_EQ(read_file(moved(1)), files[1].path + std::string(100000, 'p'));
     undo_each_by_id(data());
@@ -872,12 +875,13 @@ TEST_F(CutAcrossFileSystems, AMoveBackIsFinished) {
         kill_once_copied(2);  // the second entry moved back: f1
         invoke_with_log(data(), "undo_last");
     })));
-    ASSERT_TRUE(exists(files[1].path) && exists(moved(1))) << "killed between the copy and the removal";
+    ASSERT_TRUE(exists(files[1].path) && exists(platform::set_aside_path(moved(1))))
+        << "killed between naming the copy and removing the original it set aside";
 
     const auto ops = list_undo_ops(data());
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].entries.size(), 1u) << "f0 alone is still away";
-    EXPECT_FALSE(exists(moved(1))) << "the move back was finished";
+    EXPECT_FALSE(exists(moved(1)) || exists(platform::set_aside_path(moved(1)))) << "the move back was finished";
     undo_each_by_id(data());
     expect_all_home();
 }

@@ -2,6 +2,7 @@
 // when other programs may have touched both paths since.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <unistd.h>
@@ -132,34 +133,37 @@ TEST(MoveWasMade, WithoutTheItemTheSourceMustBeEmpty) {
     }
 }
 
-// A move cut short between naming its copy and removing the original is
-// finished only when the copy holds the original's bytes.
-TEST(SettleMove, FinishesACopyThatHoldsTheOriginalsBytes) {
+// A move across file systems cut short while it held the original set
+// aside is finished only when a whole copy was named and the original is
+// unchanged; otherwise the original goes back under its name, and a copy
+// that lacks a change made since goes. A file nobody set aside is judged as
+// move_was_made judges it: a copy beside an original still under its name
+// (which no move leaves behind any more) finishes nothing.
+TEST(SettleMove, FinishesOnlyAMoveWhoseOriginalWasSetAsideUnchanged) {
+    const auto set_aside = [](const Paths& p) { rename(p.src, platform::set_aside_path(p.src)); };
+    const auto copy_named = [](const Paths& p) {
+        ASSERT_EQ(platform::copy_file_no_replace(platform::set_aside_path(p.src), p.dst), 0);
+    };
+    const auto append_to_the_original = [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; };
     const struct {
         const char* what;
         std::function<void(const Paths&)> after_the_journal;
-        bool made, src_stays;
+        bool made;
+        const char* src_holds;  // nullptr: nothing there
+        bool dst_stays;
     } cases[] = {
-        {"copied, the original not yet removed",
-         [](const Paths& p) { ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0); }, true, false},
-        {"copied, then the copy's bytes changed (same size and time)",
-         [](const Paths& p) {
-             ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0);
-             const auto time = fs::last_write_time(p.dst);
-             write_file(p.dst, std::string(16, 'x'));
-             fs::last_write_time(p.dst, time);
-         },
-         false, true},
-        {"copied, then the copy's time changed",
-         [](const Paths& p) {
-             ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0);
-             fs::last_write_time(p.dst, fs::last_write_time(p.src) + std::chrono::hours(1));
-         },
-         false, true},
-        {"renamed", [](const Paths& p) { rename(p.src, p.dst); }, true, false},
-        {"not moved", [](const Paths&) {}, false, true},
-        {"its destination another hard link of it", [](const Paths& p) { fs::create_hard_link(p.src, p.dst); }, false,
+        {"set aside, the copy named", [&](const Paths& p) { set_aside(p), copy_named(p); }, true, nullptr, true},
+        {"set aside, the copy named, a new file saved under the name since",
+         [&](const Paths& p) { set_aside(p), copy_named(p), write_file(p.src, "saved"); }, true, "saved", true},
+        {"set aside, no copy named yet", [&](const Paths& p) { set_aside(p); }, false, "oooooooooooooooo", false},
+        {"set aside, the copy named, then the original written to",
+         [&](const Paths& p) { set_aside(p), copy_named(p), append_to_the_original(platform::set_aside_path(p.src)); },
+         false, "oooooooooooooooomore", false},
+        {"copied, the original still under its name",
+         [](const Paths& p) { ASSERT_EQ(platform::copy_file_no_replace(p.src, p.dst), 0); }, false, "oooooooooooooooo",
          true},
+        {"renamed", [](const Paths& p) { rename(p.src, p.dst); }, true, nullptr, true},
+        {"not moved", [](const Paths&) {}, false, "oooooooooooooooo", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,8 +176,12 @@ TEST(SettleMove, FinishesACopyThatHoldsTheOriginalsBytes) {
         ASSERT_TRUE(item);
         c.after_the_journal(p);
         EXPECT_EQ(settle_move(p.src, p.dst, item), c.made);
-        EXPECT_EQ(fs::exists(p.src), c.src_stays);
-        EXPECT_TRUE(fs::exists(p.dst) || !c.made);
+        if (c.src_holds)
+            EXPECT_EQ(larkhold::testing::read_file(p.src), c.src_holds);
+        else
+            EXPECT_FALSE(fs::exists(p.src));
+        EXPECT_EQ(fs::exists(p.dst), c.dst_stays);
+        EXPECT_FALSE(fs::exists(platform::set_aside_path(p.src))) << "nothing is left hidden";
     }
 }
 
