@@ -21,9 +21,9 @@ CommandSpec changing_command(std::string name, std::function<Answer(CommandCall&
 
 void add_undo_commands(CommandList& list) {
     list.push_back({"list_undo_history", RunKind::Sync,
-                    [](CommandCall& call) { return Answer::json(undo_history_json(resolve_data_dir(call.app()))); }});
+                    [](CommandCall& call) { return undo_history_json(resolve_data_dir(call.app())); }});
     list.push_back({"list_undo_batches", RunKind::Sync,
-                    [](CommandCall& call) { return Answer::json(undo_batches_json(resolve_data_dir(call.app()))); }});
+                    [](CommandCall& call) { return undo_batches_json(resolve_data_dir(call.app())); }});
     list.push_back(changing_command("undo_last", [](CommandCall&, const std::string& data_dir) {
         return Answer::json(undo_result_json(undo_last_op(data_dir)));
     }));

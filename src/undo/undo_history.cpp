@@ -39,6 +39,18 @@ UndoLogFile read_log(const std::string& data_dir) {
     return log;
 }
 
+// "…/undo.jsonl: the undo history cannot be read{consequence}: {reason}"
+std::string unreadable_log_text(const std::string& data_dir, int err, std::string_view consequence = "") {
+    return undo_log_path(data_dir) + ": the undo history cannot be read" + std::string(consequence) + ": " +
+           platform::os_error_text(err);
+}
+
+// The answer of an undo whose log could not be read whole: which record is
+// newest, or has the id, is not known, and a revert could not be taken out.
+UndoResult nothing_moved_back(const std::string& data_dir, const UndoLogFile& log) {
+    return UndoResult{0, {unreadable_log_text(data_dir, log.read_error(), ", so nothing was moved back")}};
+}
+
 // Reverts record `i`, then takes it out of the log (the others keep their
 // order), whatever the outcome. The caller holds the log's guard. The
 // revert is journaled as it goes: when it is killed, the next operation on
@@ -93,19 +105,24 @@ std::vector<UndoOp> list_undo_ops(const std::string& data_dir) {
     return ops;
 }
 
-std::string undo_history_json(const std::string& data_dir) {
+Answer undo_history_json(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
-    return read_log(data_dir).list_json();
+    const UndoLogFile log = read_log(data_dir);
+    if (log.read_error()) return Answer::error(unreadable_log_text(data_dir, log.read_error()));
+    return Answer::json(log.list_json());
 }
 
-std::string undo_batches_json(const std::string& data_dir) {
+Answer undo_batches_json(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
-    return read_log(data_dir).batches_json();
+    const UndoLogFile log = read_log(data_dir);
+    if (log.read_error()) return Answer::error(unreadable_log_text(data_dir, log.read_error()));
+    return Answer::json(log.batches_json());
 }
 
 UndoResult undo_last_op(const std::string& data_dir) {
     const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
+    if (log.read_error()) return nothing_moved_back(data_dir, log);
     if (log.empty()) return UndoResult{0, {"Nothing to undo."}};
     return revert_and_remove(data_dir, log, log.size() - 1);
 }
@@ -113,6 +130,7 @@ UndoResult undo_last_op(const std::string& data_dir) {
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id) {
     const UndoLogGuard guard(data_dir);
     UndoLogFile log = read_log(data_dir);
+    if (log.read_error()) return nothing_moved_back(data_dir, log);
     for (std::size_t i = 0; i < log.size(); ++i)
         if (log.id(i) == id) return revert_and_remove(data_dir, log, i);
     return UndoResult{0, {"Operation " + id + " not found."}};

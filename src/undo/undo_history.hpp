@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/answer.hpp"
 #include "undo/undo_log.hpp"
 
 namespace larkhold {
@@ -19,15 +20,18 @@ struct UndoResult {
 
 std::string undo_result_json(const UndoResult& result);
 
-// The log of `data_dir`, newest first.
+// The log of `data_dir`, newest first (what could be read of it).
 std::vector<UndoOp> list_undo_ops(const std::string& data_dir);
 // The same as the JSON array list_undo_history answers, taken from the
-// log's lines without reading their records apart.
-std::string undo_history_json(const std::string& data_dir);
+// log's lines without reading their records apart. A log that is there but
+// cannot be read whole is no empty history: the answer is then an error
+// that names the log and the reason.
+Answer undo_history_json(const std::string& data_dir);
 // The batches of the log without their entries (each with their number
-// instead), newest first: what shows a long log at once.
-std::string undo_batches_json(const std::string& data_dir);
+// instead), newest first: what shows a long log at once. The same error.
+Answer undo_batches_json(const std::string& data_dir);
 // Reverts the newest record; the record leaves the log whatever the outcome.
+// A log that cannot be read whole moves nothing and says why.
 UndoResult undo_last_op(const std::string& data_dir);
 // Reverts the oldest record with this exact id; it leaves the log likewise.
 UndoResult undo_op_by_id(const std::string& data_dir, const std::string& id);

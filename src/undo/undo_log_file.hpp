@@ -62,7 +62,8 @@ private:
 
 class UndoLogFile {
 public:
-    // Reads the file at `path`; one that cannot be opened is an empty log.
+    // Reads the file at `path`; an absent one is an empty log, and one that
+    // cannot be read whole holds what was read (see read_error()).
     static UndoLogFile read(std::string path);
 
     std::size_t size() const { return records_.size(); }
@@ -92,6 +93,9 @@ public:
     bool replace(std::size_t i, std::string record_json);
     // The errno of the last change that failed.
     int error() const { return error_; }
+    // Why the file is there but could not be read whole (an errno); 0 when
+    // it was read, or is absent.
+    int read_error() const { return read_error_; }
     // 0 when record `i` can be taken out of the file, else the errno of why
     // not: asked before an undo moves anything back, so that no revert
     // leaves behind a record of files that are no longer away.

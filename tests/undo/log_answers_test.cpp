@@ -200,3 +200,79 @@ TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
 std::string data_folder_name(const ::testing::TestParamInfo<ReadOnlyDataFolder>& p) { return p.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, ReadOnlyData, ::testing::ValuesIn(kReadOnlyDataFolders), data_folder_name);
+
+namespace {
+
+// An undo log that is there but may not be read by the user.
+struct UnreadableLogCase {
+    const char* name;
+    bool roots;  // left by root with the log's own mode; else the user's, of mode 0000
+};
+
+const UnreadableLogCase kUnreadableLogs[] = {{"LeftByRoot", true}, {"OfModeZero", false}};
+
+void PrintTo(const UnreadableLogCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableLog : public ::testing::TestWithParam<UnreadableLogCase> {};
+
+}  // namespace
+
+// A log that cannot be read is no empty history: listing and undoing
+// answer why, nothing is moved back, and nothing of the log is rewritten;
+// a new batch waits for the log in its journal. Once the log can be read,
+// the history is whole and every batch undoes.
+TEST_P(UnreadableLog, IsSaidToBeUnreadableAndKeptWhole) {
+    const UnreadableLogCase& c = GetParam();
+    TempDir dir;
+    const std::string data = dir / "data", log = undo_log_path(data);
+    const FileSet older{dir / "older", 1}, newer{dir / "newer", 2}, later{dir / "later", 1};
+    older.make();
+    newer.make();
+    later.make();
+    invoke_with_log(data, "rename_files", older.rename_args());
+    invoke_with_log(data, "rename_files", newer.rename_args());
+    const auto recorded = list_undo_ops(data);
+    ASSERT_EQ(recorded.size(), 2u);
+    const std::string content = read_file(log);
+
+    // Root reads any file: the commands run as an unprivileged user then.
+    const bool unprivileged = ::geteuid() == 0;
+    if (unprivileged) {
+        give_to_unprivileged(dir.path(), c.roots ? log : "");
+        if (const auto reason = unprivileged_user_cannot_use(data); !reason.empty()) GTEST_SKIP() << reason;
+    }
+    ASSERT_EQ(::chmod(log.c_str(), c.roots && unprivileged ? 0600 : 0000), 0);
+    const std::string reason = "Permission denied (os error 13)";
+    const std::string unreadable = log + ": the undo history cannot be read";
+
+    EXPECT_EQ(answer_in_child(data, "list_undo_history", "{}", unprivileged).text,
+              "error " + unreadable + ": " + reason);
+    EXPECT_EQ(answer_in_child(data, "list_undo_batches", "{}", unprivileged).text,
+              "error " + unreadable + ": " + reason);
+    const std::string nothing_back = undo_result(0, {unreadable + ", so nothing was moved back: " + reason});
+    EXPECT_EQ(answer_in_child(data, "undo_last", "{}", unprivileged).text, nothing_back);
+    EXPECT_EQ(answer_in_child(data, "undo_by_id", Json{{"id", recorded[1].id}}.dump(), unprivileged).text,
+              nothing_back);
+    const ChildAnswer batch = answer_in_child(data, "rename_files", later.rename_args(), unprivileged);
+    EXPECT_EQ(batch.text,
+              Json({{"done", 1},
+                    {"errors", {log + ": the renames were made but cannot be undone until the log can be written: " +
+                                reason}}})
+                  .dump());
+
+    ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
+    EXPECT_EQ(read_file(log), content) << "nothing of the log was rewritten";
+    for (const FileSet* set : {&older, &newer})
+        for (int i = 0; i < set->count; ++i) EXPECT_TRUE(exists(set->after(i))) << "nothing was moved back";
+    const auto ops = list_undo_ops(data);
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[0].entries, later.entries(0, 1));
+    undo_each_by_id(data);
+    older.expect_all_back();
+    newer.expect_all_back();
+    later.expect_all_back();
+}
+
+std::string unreadable_log_name(const ::testing::TestParamInfo<UnreadableLogCase>& p) { return p.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Log, UnreadableLog, ::testing::ValuesIn(kUnreadableLogs), unreadable_log_name);

@@ -55,6 +55,17 @@ describe('undo toast for a logged operation', () => {
       'error',
       '/a/1: File exists (os error 17)',
     ],
+    [
+      'the undo log unreadable',
+      {
+        reverted: 0,
+        errors: [
+          '/home/me/.local/share/larkhold/undo.jsonl: the undo history cannot be read, so nothing was moved back: Permission denied (os error 13)',
+        ],
+      },
+      'error',
+      '/home/me/.local/share/larkhold/undo.jsonl: the undo history cannot be read, so nothing was moved back: Permission denied (os error 13)',
+    ],
     ['a rejected call', 'Command undo_by_id not found', 'error', 'Command undo_by_id not found'],
   ])('%s', async (_, answer, kind, message) => {
     const user = userEvent.setup();

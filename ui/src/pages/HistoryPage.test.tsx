@@ -11,6 +11,32 @@ import { withEntries } from './HistoryPage/historyRules';
 const bridge = installFakeBridge();
 let log: UndoOp[];
 
+const LOG = '/home/me/.local/share/larkhold/undo.jsonl';
+const UNREADABLE = `${LOG}: the undo history cannot be read: Permission denied (os error 13)`;
+const NOT_MOVED_BACK = `${LOG}: the undo history cannot be read, so nothing was moved back: Permission denied (os error 13)`;
+
+function readableLog() {
+  bridge().handle('list_undo_history', () => log);
+  bridge().handle('list_undo_batches', () => log.map((b) => withEntries(b).batch));
+}
+
+/** As the native side answers once the log is there but cannot be read. */
+function unreadableLog() {
+  const refuse = () => {
+    throw UNREADABLE;
+  };
+  bridge().handle('list_undo_batches', refuse);
+  bridge().handle('list_undo_history', refuse);
+  bridge().handle('undo_by_id', () => ({ reverted: 0, errors: [NOT_MOVED_BACK] }));
+}
+
+/** The error alert on the page (not in a toast) that shows `text`. */
+async function pageAlert(text: string): Promise<HTMLElement> {
+  const alert = (await screen.findByText(text)).closest<HTMLElement>('main .MuiAlert-root:not(.MuiSnackbar-root *)');
+  expect(alert?.className).toContain('Error');
+  return alert!;
+}
+
 function op(id: string, label: string, entries = 2): UndoOp {
   return {
     id,
@@ -26,8 +52,7 @@ beforeAll(() => import('./HistoryPage'));
 
 beforeEach(() => {
   log = [op('b', 'Batch rename — 2 files'), op('a', 'Rename — 1 files', 1)];
-  bridge().handle('list_undo_history', () => log);
-  bridge().handle('list_undo_batches', () => log.map((b) => withEntries(b).batch));
+  readableLog();
 });
 
 const commands = () =>
@@ -125,6 +150,65 @@ describe('History page', () => {
     // On the page until it is closed, not in a toast that hides itself.
     expect((await screen.findByText(why)).closest('main .MuiAlert-root:not(.MuiSnackbar-root *)')).toBeTruthy();
     expect(screen.getByText(/^2 batches — newest first\./)).toBeTruthy();
+  });
+
+  it('says why when the undo log cannot be read, never that the history is empty', async () => {
+    const user = userEvent.setup();
+    unreadableLog();
+    renderApp('/history');
+    const alert = await pageAlert(UNREADABLE);
+    expect(screen.getByRole('heading', { level: 1, name: 'History' })).toBeTruthy();
+    expect(screen.queryByRole('progressbar', { name: 'Loading history' })).toBeNull();
+    expect(screen.queryByText('No history yet')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Clear' })).toBeNull();
+
+    // Closed, the page still does not pass for an empty history.
+    await user.click(within(alert).getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByText(UNREADABLE)).toBeNull());
+    expect(screen.getByText('The history could not be read')).toBeTruthy();
+    expect(screen.queryByText('No history yet')).toBeNull();
+    expect(screen.queryByRole('progressbar', { name: 'Loading history' })).toBeNull();
+  });
+
+  it('drops a shown list when a reload is refused, and shows it again once the log can be read', async () => {
+    const user = userEvent.setup();
+    renderApp('/history');
+    expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();
+    await waitFor(() => expect(bridge().listenerCount('undo_changed')).toBe(2));
+
+    unreadableLog();
+    await act(async () => bridge().emit('undo_changed', null));
+    const alert = await pageAlert(UNREADABLE);
+    expect(screen.queryByText(/batches? — newest first\./)).toBeNull();
+    expect(screen.queryAllByRole('button', { name: 'Undo this batch' })).toHaveLength(0);
+    expect(screen.queryByText('No history yet')).toBeNull();
+
+    // A refusal after the alert was closed says so again.
+    await user.click(within(alert).getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByText(UNREADABLE)).toBeNull());
+    await act(async () => bridge().emit('undo_changed', null));
+    await pageAlert(UNREADABLE);
+
+    readableLog();
+    await act(async () => bridge().emit('undo_changed', null));
+    expect(await screen.findByText(/^2 batches — newest first\./)).toBeTruthy();
+    expect(screen.getAllByRole('button', { name: 'Undo this batch' })).toHaveLength(2);
+    expect(screen.queryByText(UNREADABLE)).toBeNull();
+    expect(screen.queryByText('The history could not be read')).toBeNull();
+  });
+
+  it('says why nothing was moved back when the undo log has become unreadable', async () => {
+    const user = userEvent.setup();
+    renderApp('/history');
+    await screen.findByText(/^2 batches — newest first\./);
+    unreadableLog();
+    await user.click(screen.getAllByRole('button', { name: 'Undo this batch' })[0]);
+    await user.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'OK' }));
+    // What the undo did, then what the page can show now.
+    const why = await pageAlert(NOT_MOVED_BACK);
+    const unread = await pageAlert(UNREADABLE);
+    expect(why.compareDocumentPosition(unread) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(screen.queryByText(/^Reverted/)).toBeNull();
   });
 
   it('filters and says when nothing matches', async () => {

@@ -35,6 +35,12 @@ interface Message {
   text: string;
 }
 
+interface LoadError {
+  text: string;
+  /** Closed by the user; the page still says the history could not be read. */
+  open: boolean;
+}
+
 export default function HistoryPage() {
   // The cards come from the batches without their entries, which a log
   // with a batch of a million files answers at once; the entries follow,
@@ -44,6 +50,8 @@ export default function HistoryPage() {
   const [filter, setFilter] = useState('');
   const [busyId, setBusyId] = useState<string | null>(null);
   const [message, setMessage] = useState<Message | null>(null);
+  // Set while the last load of the list was refused (the undo log is there but cannot be read).
+  const [loadError, setLoadError] = useState<LoadError | null>(null);
   const { confirm, dialog } = useConfirm();
   const mounted = useRef(true);
   const loads = useRef(0);
@@ -54,6 +62,7 @@ export default function HistoryPage() {
     invoke('list_undo_batches').then(
       (list) => {
         if (!current()) return;
+        setLoadError(null);
         setSummaries(list);
         setOps(null);
         invoke('list_undo_history').then(
@@ -61,7 +70,14 @@ export default function HistoryPage() {
           () => {}, // the cards stay; their files do not show
         );
       },
-      () => {}, // the list stays as it was
+      (err) => {
+        if (!current()) return;
+        // A list shown before is no longer what the log holds, and an empty
+        // one would say there is nothing to undo: neither is shown.
+        setSummaries(null);
+        setOps(null);
+        setLoadError({ text: errorText(err), open: true });
+      },
     );
   }, []);
 
@@ -139,15 +155,28 @@ export default function HistoryPage() {
 
   // A failure stays on the page until it is read and closed: its text may
   // be long (why the undo log could not be changed). A success passes by.
-  const failure =
-    message?.severity === 'error' ? (
-      <Alert severity="error" onClose={() => setMessage(null)} sx={{ mb: 2, overflowWrap: 'anywhere' }}>
-        {message.text}
-      </Alert>
-    ) : null;
+  const errorAlert = (text: string, onClose: () => void) => (
+    <Alert severity="error" onClose={onClose} sx={{ mb: 2, overflowWrap: 'anywhere' }}>
+      {text}
+    </Alert>
+  );
+  const failure = message?.severity === 'error' ? errorAlert(message.text, () => setMessage(null)) : null;
 
   let body;
-  if (items === null) {
+  if (loadError) {
+    body = (
+      <Box sx={{ p: 3 }}>
+        <PageHeader title="History" sx={{ mb: '0.35em' }} />
+        {failure}
+        {loadError.open && errorAlert(loadError.text, () => setLoadError({ ...loadError, open: false }))}
+        <EmptyState
+          emoji="📜"
+          title="The history could not be read"
+          description="Past batches show here once the undo log can be read."
+        />
+      </Box>
+    );
+  } else if (items === null) {
     body = (
       <Box sx={{ display: 'flex', justifyContent: 'center', p: 4 }}>
         <PageHeader hidden title="History" />

@@ -19,6 +19,7 @@ import {
 const log = '/home/me/.local/share/larkhold/undo.jsonl';
 const missing = 'missing: /home/me/b.txt';
 const cannotChange = `${log}: the undo log cannot be changed, so nothing was moved back: Read-only file system (os error 30)`;
+const cannotRead = `${log}: the undo history cannot be read, so nothing was moved back: Permission denied (os error 13)`;
 const stillListed = `${log}: the files were moved back, but the undo log still lists them: No space left on device (os error 28)`;
 
 function op(over: Partial<UndoOp>): UndoOp {
@@ -165,6 +166,7 @@ describe('texts', () => {
     [3, [], 'success', 'Reverted 3 files.'],
     [2, [missing], 'error', 'Reverted 2 · 1 errors'],
     [0, [cannotChange], 'error', cannotChange],
+    [0, [cannotRead], 'error', cannotRead],
     [2, [missing, stillListed], 'error', `Reverted 2 · 2 errors. ${stillListed}`],
     // A file of that name is one file's error like any other.
     [1, ['missing: /home/me/undo.jsonl'], 'error', 'Reverted 1 · 1 errors'],

@@ -230,8 +230,8 @@ export function revertQuestion(batch: UndoBatch): string {
 export const CLEAR_QUESTION = 'Clear the entire history? Past batches will no longer be reversible.';
 
 // An undo's error about the undo log itself rather than one file: it could
-// not be changed, so nothing was moved back, or it still lists files that were.
-const LOG_ERROR = /\/undo\.jsonl: the (?:undo log cannot be changed|files were moved back)/;
+// not be read or changed, so nothing was moved back, or it still lists files that were.
+const LOG_ERROR = /\/undo\.jsonl: the (?:undo log cannot be changed|undo history cannot be read|files were moved back)/;
 
 /** What an undo did, in words; with why, when the undo log could not follow. */
 export function revertMessage(
