@@ -144,17 +144,16 @@ Json smart_move_all(const Scene& s) {
     ScanCache cache;
     cache.replace(std::move(files));
     HeadlessApp app;
-    const SmartMoveResult r =
-        smart_move_task(s.data, {MoveRule{"document", {}, s.dest.path() + "/Sorted", "none", std::nullopt}}, false,
-                        cache, app);
+    const SmartMoveResult r = smart_move_task(
+        s.data, {MoveRule{"document", {}, s.dest.path() + "/Sorted", "none", std::nullopt}}, false, cache, app);
     return {{"moved", r.moved}, {"errors", r.errors}};
 }
 
 Json route_all(const Scene& s) {
     TemplateFolder docs{"docs", "Docs", "", "#1a73e8", "icon-only", {"pdf"}, {}, std::nullopt, std::nullopt};
     HeadlessApp app;
-    const TemplateApplyResult r = apply_template_task(s.data, s.dest.path() + "/base", s.dir / "in", {docs}, true,
-                                                      false, app);
+    const TemplateApplyResult r =
+        apply_template_task(s.data, s.dest.path() + "/base", s.dir / "in", {docs}, true, false, app);
     return {{"moved", r.routed.size() - r.skipped}, {"errors", r.route_errors}};
 }
 
@@ -211,7 +210,8 @@ TEST_P(ChangedWhileMoved, IsLeftWhereItWasAndNotRecorded) {
     if (!s.dest.mounted()) GTEST_SKIP() << s.dest.reason();
     const std::string before = Scene::content_of(s.original(kChanged));
 
-    const Json answer = run_changing(s, [&] { return mover.run(s); }, change, s.original(kChanged));
+    const Json answer = run_changing(
+        s, [&] { return mover.run(s); }, change, s.original(kChanged));
     EXPECT_EQ(answer["moved"], kFiles - 1);
     EXPECT_EQ(answer["errors"], Json::array({mover.error(s)}));
     s.expect_each_once(s.original(kChanged), change.content_after(before),

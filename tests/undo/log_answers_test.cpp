@@ -256,8 +256,8 @@ TEST_P(UnreadableLog, IsSaidToBeUnreadableAndKeptWhole) {
     const ChildAnswer batch = answer_in_child(data, "rename_files", later.rename_args(), unprivileged);
     EXPECT_EQ(batch.text,
               Json({{"done", 1},
-                    {"errors", {log + ": the renames were made but cannot be undone until the log can be written: " +
-                                reason}}})
+                    {"errors",
+                     {log + ": the renames were made but cannot be undone until the log can be written: " + reason}}})
                   .dump());
 
     ASSERT_EQ(::chmod(log.c_str(), 0600), 0);
