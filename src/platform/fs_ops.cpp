@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -119,22 +120,50 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-int replace_file_contents(const std::string& link_or_path, std::string_view data, mode_t mode) {
+PreparedReplacement::~PreparedReplacement() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})) {}
+
+PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other) noexcept {
+    std::swap(path_, other.path_);
+    std::swap(temp_, other.temp_);
+    return *this;
+}
+
+int PreparedReplacement::prepare(const std::string& link_or_path, std::string_view data, mode_t mode) {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
     // A link stays a link: the file it leads to gets the new content.
-    const std::string path = follow_links(link_or_path);
+    path_ = follow_links(link_or_path);
     std::string temp;
-    int fd = create_temporary_beside(path, mode, temp);
+    int fd = create_temporary_beside(path_, mode, temp);
     if (fd < 0) return errno;
     bool ok = write_all(fd, data) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
         ::unlink(temp.c_str());
         return err;
     }
-    sync_folder_of(path);  // the rename itself
+    temp_ = std::move(temp);
     return 0;
+}
+
+int PreparedReplacement::commit() {
+    if (temp_.empty()) return EINVAL;
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return errno;
+    temp_.clear();
+    sync_folder_of(path_);  // the rename itself
+    return 0;
+}
+
+int replace_file_contents(const std::string& link_or_path, std::string_view data, mode_t mode) {
+    PreparedReplacement replacement;
+    if (int err = replacement.prepare(link_or_path, data, mode)) return err;
+    return replacement.commit();
 }
 
 namespace {

@@ -75,6 +75,28 @@ int put_back_set_aside(const std::string& path);
 // is a symbolic link, the file it leads to is replaced and the link stays.
 int replace_file_contents(const std::string& path, std::string_view data, mode_t mode);
 
+// replace_file_contents in two steps, for a change whose room on the disk
+// must be certain before anything else is done: prepare() writes and
+// flushes the new content beside the file, commit() puts it in place,
+// which needs no more room. Dropped without commit(), it leaves nothing.
+class PreparedReplacement {
+public:
+    PreparedReplacement() = default;
+    ~PreparedReplacement();
+    PreparedReplacement(PreparedReplacement&& other) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&& other) noexcept;
+
+    // 0, or the errno of why the content could not be written (ENOSPC).
+    int prepare(const std::string& path, std::string_view data, mode_t mode);
+    // 0, or the errno of the rename; after a failure it is still prepared.
+    int commit();
+    bool prepared() const { return !temp_.empty(); }
+
+private:
+    std::string path_;  // links followed
+    std::string temp_;  // the prepared content, until committed
+};
+
 // Makes the entry of `path` in its folder (a new name, a removed one)
 // durable by flushing the folder; a failure loses nothing already written.
 void sync_folder_of(const std::string& path);

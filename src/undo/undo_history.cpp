@@ -54,17 +54,26 @@ UndoResult nothing_moved_back(const std::string& data_dir, const UndoLogFile& lo
 // Reverts record `i`, then takes it out of the log (the others keep their
 // order), whatever the outcome. The caller holds the log's guard. The
 // revert is journaled as it goes: when it is killed, the next operation on
-// the log leaves in the record only the entries it had not come to. A log
-// that cannot lose the record (a read-only data folder) moves nothing back:
-// the record would stay and name files that are no longer away.
+// the log leaves in the record only the entries it had not come to. What
+// both need of the disk is made sure of before anything moves: a log that
+// cannot lose the record (a read-only data folder, a full disk) or a
+// journal without room moves nothing back, since the record would stay and
+// name files that are no longer away.
 UndoResult revert_and_remove(const std::string& data_dir, UndoLogFile& log, std::size_t i) {
     const std::string log_path = undo_log_path(data_dir);
-    if (const int err = log.removal_problem(i))
+    const auto refused = [&](int err) {
         return UndoResult{0,
                           {log_path + ": the undo log cannot be changed, so nothing was moved back: " +
                            platform::os_error_text(err)}};
+    };
+    if (const int err = log.prepare_removal(i)) return refused(err);
     const UndoOp op = log.op(i);
     const auto journal = RevertJournal::create(data_dir, op.id, op.entries.size());
+    if (journal && !journal->whole()) {
+        const int err = journal->error();
+        journal->remove();
+        return refused(err);
+    }
     UndoResult result = revert_undo_entries(op.entries, journal.get());
     if (log.remove(i)) {
         if (journal) journal->remove();

@@ -551,8 +551,18 @@ JournalFile::~JournalFile() {
 }
 
 void JournalFile::write(std::string_view lines) {
-    if (failed_ || fd_ < 0) return;
-    if (!platform::write_all(fd_, lines)) failed_ = true;
+    if (error_ != 0 || fd_ < 0) return;
+    if (!platform::write_all(fd_, lines)) error_ = errno ? errno : EIO;
+}
+
+void JournalFile::reserve(std::uint64_t bytes) {
+    if (error_ != 0 || fd_ < 0) return;
+    // Blocks set aside past the end: the size, and so what a fold reads,
+    // stays what was written.
+    int result = 0;
+    while ((result = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes))) != 0 && errno == EINTR) {
+    }
+    if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) error_ = errno;  // else the disk cannot tell
 }
 
 void JournalFile::remove() {
@@ -635,6 +645,13 @@ std::unique_ptr<RevertJournal> RevertJournal::create(const std::string& data_dir
     std::string head = "{\"revert\":";
     append_json_string(head, id);
     head += ",\"entries\":" + std::to_string(entries) + "}\n";
+    // The longest lines there can be: a "back" line per entry with a number
+    // and an item of the most digits, and one "left" line.
+    constexpr std::uint64_t kLongestNumber = 20;
+    constexpr std::uint64_t kLongestBack =
+        std::string_view("{\"back\":,\"item\":[,,,,,]}\n").size() + 7 * kLongestNumber;
+    constexpr std::uint64_t kLongestLeft = std::string_view("{\"left\":}\n").size() + kLongestNumber;
+    file->reserve(head.size() + entries * kLongestBack + kLongestLeft);
     file->write(head);
     return std::unique_ptr<RevertJournal>(new RevertJournal(std::move(file)));
 }

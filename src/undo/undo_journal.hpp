@@ -49,6 +49,7 @@
 // leaves the record's first entries to undo: the fold shortens the record
 // to them (or takes it out), and the next undo reports only real problems.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,8 +77,12 @@ public:
     // write (a full disk) the journal may end in a cut line: nothing more
     // is written to it.
     void write(std::string_view lines);
-    // True while every write went through.
-    bool whole() const { return !failed_; }
+    // Makes sure of room on the disk for the journal's first `bytes`, where
+    // the file system can tell; a failure counts as a failed write.
+    void reserve(std::uint64_t bytes);
+    // True while every write went through; else why not (an errno).
+    bool whole() const { return error_ == 0; }
+    int error() const { return error_; }
     // Removes the journal: what it says is in the log.
     void remove();
 
@@ -86,7 +91,7 @@ private:
 
     int fd_;
     std::string path_;
-    bool failed_ = false;
+    int error_ = 0;
 };
 
 // The journal of a batch that records as it goes.
@@ -120,7 +125,10 @@ private:
 // The journal of a revert, for record `id` of `entries` entries.
 class RevertJournal {
 public:
-    // Null when no journal can be kept. The caller holds the guard.
+    // Null when no journal can be kept. The caller holds the guard. Room for
+    // every line the revert and a fold may write is made sure of first: a
+    // journal that is not whole() (a full disk) would let a kill leave the
+    // record listing files that are back, so the revert must not begin.
     static std::unique_ptr<RevertJournal> create(const std::string& data_dir, std::string_view id, std::size_t entries);
 
     // Entry `index` is about to be moved back; `item` stands at its dst.
@@ -128,6 +136,8 @@ public:
     // Every entry was handled (the record could not be taken out: the next
     // fold does it).
     void all_handled();
+    bool whole() const { return file_->whole(); }
+    int error() const { return file_->error(); }
     void remove() { file_->remove(); }
 
 private:

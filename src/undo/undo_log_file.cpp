@@ -348,6 +348,11 @@ bool UndoLogFile::append(std::string id, std::string record_json) {
 
 bool UndoLogFile::remove(std::size_t i) {
     if (auto& hooks = undo_log_test_hooks(); hooks.before_log_write) hooks.before_log_write();
+    if (prepared_removal_ && prepared_removal_->first == i) {
+        Rewrite prepared = std::move(prepared_removal_->second);
+        prepared_removal_.reset();
+        return commit_rewrite(prepared);
+    }
     // The newest record is the file's last line: cut it off.
     const int fd = clean_ && i + 1 == records_.size() ? open_as_read(O_WRONLY) : -1;
     if (fd < 0) {
@@ -392,11 +397,15 @@ void UndoLogFile::note_written(int fd, std::size_t size) {
     size_ = size;
 }
 
-int UndoLogFile::removal_problem(std::size_t i) const {
+int UndoLogFile::prepare_removal(std::size_t i) {
+    prepared_removal_.reset();
     if (read_error_ != 0) return read_error_;
     if (clean_ && i + 1 == records_.size() && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0) return 0;
-    const std::string folder = fs::path(path_).parent_path().string();
-    if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    std::vector<Record> records = records_;
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    Rewrite rewrite;
+    if (int err = prepare_rewrite(std::move(records), rewrite)) return err;
+    prepared_removal_.emplace(i, std::move(rewrite));
     return 0;
 }
 
@@ -409,11 +418,17 @@ bool UndoLogFile::replace(std::size_t i, std::string record_json) {
 }
 
 bool UndoLogFile::rewrite(std::vector<Record> records) {
-    // Records that could not be read would be lost with the file.
-    if (read_error_ != 0) {
-        error_ = read_error_;
+    Rewrite rewrite;
+    if (int err = prepare_rewrite(std::move(records), rewrite)) {
+        error_ = err;
         return false;
     }
+    return commit_rewrite(rewrite);
+}
+
+int UndoLogFile::prepare_rewrite(std::vector<Record> records, Rewrite& out) const {
+    // Records that could not be read would be lost with the file.
+    if (read_error_ != 0) return read_error_;
     std::string content;
     std::size_t length = 0;
     for (const auto& r : records) length += r.json.size() + 1;
@@ -429,12 +444,19 @@ bool UndoLogFile::rewrite(std::vector<Record> records) {
     // A reader, a crash or a full disk sees either the old log whole or the
     // new one.
     platform::remove_stale_temporaries(path_);
-    if (int err = platform::replace_file_contents(path_, content, 0600); err != 0) {
+    if (int err = out.file.prepare(path_, content, 0600)) return err;
+    out.records = std::move(records);
+    out.size = content.size();
+    return 0;
+}
+
+bool UndoLogFile::commit_rewrite(Rewrite& rewrite) {
+    if (int err = rewrite.file.commit(); err != 0) {
         error_ = err;
         return false;
     }
-    records_ = std::move(records);
-    size_ = content.size();
+    records_ = std::move(rewrite.records);
+    size_ = rewrite.size;
     clean_ = true;
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0)

@@ -22,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/fs_ops.hpp"
 #include "undo/undo_log.hpp"
 
 namespace larkhold {
@@ -96,10 +97,13 @@ public:
     // Why the file is there but could not be read whole (an errno); 0 when
     // it was read, or is absent.
     int read_error() const { return read_error_; }
-    // 0 when record `i` can be taken out of the file, else the errno of why
-    // not: asked before an undo moves anything back, so that no revert
-    // leaves behind a record of files that are no longer away.
-    int removal_problem(std::size_t i) const;
+    // Makes sure that record `i` can be taken out of the file, before an
+    // undo moves anything back, so that no revert leaves behind a record of
+    // files that are no longer away: the newest record of a clean log that
+    // may be written is cut off in place, which needs no room; otherwise the
+    // file without it is written beside the log now, and remove(i) only
+    // puts it in place. 0, or the errno of why not (ENOSPC on a full disk).
+    int prepare_removal(std::size_t i);
 
 private:
     struct Record {
@@ -108,10 +112,20 @@ private:
         std::size_t offset = 0;  // where its line starts in the file (clean files)
     };
 
+    // The whole file as `records` (their offsets set), written beside it.
+    struct Rewrite {
+        std::vector<Record> records;
+        std::size_t size = 0;
+        platform::PreparedReplacement file;
+    };
+
     // Replaces the whole file with `records`, in order, through a new file
     // put in its place: also where the file itself may not be written (left
     // by another user) while its folder may.
     bool rewrite(std::vector<Record> records);
+    // The two halves of rewrite(): 0 or the errno of the failure.
+    int prepare_rewrite(std::vector<Record> records, Rewrite& out) const;
+    bool commit_rewrite(Rewrite& rewrite);
     // Opens the file to append to it or cut it short in place: only while
     // it is the file as read or last written (the same file, of the same
     // size, unchanged since). -1 when it cannot be opened or is not that
@@ -132,6 +146,8 @@ private:
     std::optional<FileStamp> stamp_;  // as read or last written by this reader
     int read_error_ = 0;              // the file exists but could not be read whole: it is never rewritten
     int error_ = 0;
+    // The file without record `first`, written by prepare_removal.
+    std::optional<std::pair<std::size_t, Rewrite>> prepared_removal_;
 };
 
 // The number of entries of a record in the written form, counted without

@@ -4,11 +4,14 @@
 // for a change the log did not take, and no record says what is not so.
 // The commands run in real processes, as a second window would.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
 
@@ -276,3 +279,115 @@ TEST_P(UnreadableLog, IsSaidToBeUnreadableAndKeptWhole) {
 std::string unreadable_log_name(const ::testing::TestParamInfo<UnreadableLogCase>& p) { return p.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Log, UnreadableLog, ::testing::ValuesIn(kUnreadableLogs), unreadable_log_name);
+
+namespace {
+
+// Fills the file system of `folder` with one file until `pages_left` of its
+// blocks are free.
+void fill_leaving(const std::string& folder, std::uint64_t pages_left) {
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    const std::uint64_t free_pages = disk.f_bavail;
+    ASSERT_GE(free_pages, pages_left);
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(platform::write_all(fd, std::string((free_pages - pages_left) * disk.f_frsize, 'f')));
+    ::close(fd);
+    ASSERT_EQ(::statvfs(folder.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bavail, pages_left);
+}
+
+// How much room the disk of the data folder has left when an undo begins.
+struct DiskRoom {
+    const char* name;
+    std::uint64_t pages_left;
+    bool reverts;  // else it is refused before anything moves
+    bool killed;   // once its files are back, the disk filled meanwhile
+};
+
+// The older batch's revert needs a page for the log without its record and
+// two for its journal; the newer batch's a page for its journal alone.
+const DiskRoom kDiskRooms[] = {
+    {"NoRoomLeft", 0, false, false},
+    {"RoomForTheNewestAlone", 1, false, false},
+    {"RoomForTheLogAndTheJournal", 3, true, false},
+    {"RoomForTheLogAndTheJournalKilled", 3, true, true},
+};
+
+void PrintTo(const DiskRoom& c, std::ostream* os) { *os << c.name; }
+
+class FullDisk : public ::testing::TestWithParam<DiskRoom> {};
+
+}  // namespace
+
+// An undo on a nearly full disk either moves nothing back and says why, or
+// leaves a log that lists exactly what is still away, even when it is
+// killed part way: the record can always go, or shrink, without more room.
+TEST_P(FullDisk, AnUndoNeverLeavesARecordOfFilesThatAreBack) {
+    const DiskRoom& c = GetParam();
+    TempDir dir;
+    TmpfsMount data_disk(dir / "data", TmpfsMount::Access::read_write, "1m");
+    if (!data_disk.mounted()) GTEST_SKIP() << data_disk.reason();
+    const std::string data = data_disk.path(), log = undo_log_path(data);
+    const FileSet older{dir / "older", 40}, newer{dir / "newer", 1};
+    older.make();
+    newer.make();
+    invoke_with_log(data, "rename_files", older.rename_args());
+    invoke_with_log(data, "rename_files", newer.rename_args());
+    const auto recorded = list_undo_ops(data);
+    ASSERT_EQ(recorded.size(), 2u);
+    fill_leaving(data, c.pages_left);
+
+    const std::string by_id = Json{{"id", recorded[1].id}}.dump();
+    if (c.killed) {
+        // Another program takes the last of the disk once the undo has begun;
+        // the undo is killed once both files are back, before the log knows.
+        EXPECT_FALSE(wait_for(start_process([&] {
+            undo_log_test_hooks().revert_step = [&, steps = 0](std::string_view step) mutable {
+                if (++steps == 1) {
+                    const int fd = ::open((data + "/filler 2").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                    (void)platform::write_all(fd, std::string(c.pages_left * 4096, 'f'));  // as much as fits
+                    ::close(fd);
+                }
+                if (step == "reverted" && steps == 2 * older.count) ::kill(::getpid(), SIGKILL);
+            };
+            invoke_with_log(data, "undo_by_id", by_id);
+        })));
+        older.expect_all_back();
+        const auto ops = list_undo_ops(data);  // the disk still full
+        ASSERT_EQ(ops.size(), 1u) << "the record of the files that are back went";
+        EXPECT_EQ(ops[0].entries, newer.entries(0, 1));
+        fs::remove(data + "/filler 2");
+    } else if (c.reverts) {
+        EXPECT_EQ(answer_in_child(data, "undo_by_id", by_id).text, undo_result(older.count, {}));
+        const auto ops = list_undo_ops(data);
+        ASSERT_EQ(ops.size(), 1u);
+        EXPECT_EQ(ops[0].entries, newer.entries(0, 1));
+        older.expect_all_back();
+    } else {
+        const std::string refused =
+            log + ": the undo log cannot be changed, so nothing was moved back: No space left on device (os error 28)";
+        EXPECT_EQ(answer_in_child(data, "undo_by_id", by_id).text, undo_result(0, {refused}));
+        for (int i = 0; i < older.count; ++i) EXPECT_TRUE(exists(older.after(i))) << "nothing was moved back";
+        // The newest record is cut off the log in place, which takes no room:
+        // its undo needs room for the journal alone.
+        const bool newest_can_go = c.pages_left > 0;
+        EXPECT_EQ(answer_in_child(data, "undo_last", "{}").text,
+                  newest_can_go ? undo_result(1, {}) : undo_result(0, {refused}));
+        EXPECT_EQ(list_undo_ops(data).size(), newest_can_go ? 1u : 2u);
+        if (newest_can_go)
+            newer.expect_all_back();
+        else
+            EXPECT_TRUE(exists(newer.after(0))) << "nothing was moved back";
+    }
+    EXPECT_EQ(names_starting(data, ".undo.jsonl.revert-"), std::vector<std::string>{});
+
+    fs::remove(data + "/filler");
+    undo_each_by_id(data);
+    older.expect_all_back();
+    newer.expect_all_back();
+}
+
+std::string disk_room_name(const ::testing::TestParamInfo<DiskRoom>& p) { return p.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, FullDisk, ::testing::ValuesIn(kDiskRooms), disk_room_name);
