@@ -1,9 +1,11 @@
 """The pages for looking back and tidying by hand, in the real window on real
 files: the Report's CSV export through the Save dialog, a batch rename and
-its revert from History, Inbox Mode's triage, and profiles."""
+its revert from History, History over an undo log that cannot be read,
+Inbox Mode's triage, and profiles."""
 
 import json
 import os
+import shutil
 
 from harness import DEFAULT_SCAN_OPTS, AppTestCase, read_bytes, set_mtime, wait_until, write_file, write_user_dirs
 
@@ -139,6 +141,23 @@ class ReviewTest(AppTestCase):
         self.assertEqual(listing(root), before)
         self.wait_for_text("No history yet")
         self.assertEqual(self.undo_ops(), [])
+
+    def test_history_says_why_when_the_undo_log_cannot_be_read(self):
+        # Root reads any file; a folder in the log's place cannot be read as one.
+        log = self.data_file("undo.jsonl")
+        os.makedirs(os.path.join(log, "inside"))
+        try:
+            self.go_to("/")
+            self.go_to("/history")
+            self.wait_for_text(f"{log}: the undo history cannot be read: Is a directory (os error 21)")
+            self.wait_for_text("The history could not be read")
+            self.assertNotIn("No history yet", self.page_text())
+        finally:
+            shutil.rmtree(log)
+        # The next change of the log shows the history as it is.
+        self.assertEqual(self.app.invoke("clear_undo_history"), {"ok": None})
+        self.wait_for_text("No history yet")
+        self.assertNotIn("cannot be read", self.page_text())
 
     def test_inbox_triage_keeps_renames_moves_and_deletes(self):
         inbox = os.path.join(self.home, "Downloads", "Inbox")
