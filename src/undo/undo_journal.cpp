@@ -645,13 +645,14 @@ std::unique_ptr<RevertJournal> RevertJournal::create(const std::string& data_dir
     std::string head = "{\"revert\":";
     append_json_string(head, id);
     head += ",\"entries\":" + std::to_string(entries) + "}\n";
-    // The longest lines there can be: a "back" line per entry with a number
-    // and an item of the most digits, and one "left" line.
-    constexpr std::uint64_t kLongestNumber = 20;
-    constexpr std::uint64_t kLongestBack =
-        std::string_view("{\"back\":,\"item\":[,,,,,]}\n").size() + 7 * kLongestNumber;
-    constexpr std::uint64_t kLongestLeft = std::string_view("{\"left\":}\n").size() + kLongestNumber;
-    file->reserve(head.size() + entries * kLongestBack + kLongestLeft);
+    // The longest lines there can be: a "back" line per entry, its number
+    // and item (device, inode, type, size, seconds, nanoseconds) of the most
+    // digits each can have, and one "left" line.
+    const std::uint64_t index_digits = std::to_string(entries).size();
+    const std::uint64_t longest_back =
+        std::string_view("{\"back\":,\"item\":[,,,,,]}\n").size() + index_digits + 20 + 20 + 6 + 20 + 20 + 9;
+    const std::uint64_t longest_left = std::string_view("{\"left\":}\n").size() + index_digits;
+    file->reserve(head.size() + entries * longest_back + longest_left);
     file->write(head);
     return std::unique_ptr<RevertJournal>(new RevertJournal(std::move(file)));
 }
