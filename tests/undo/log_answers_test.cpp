@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include <fcntl.h>
@@ -60,6 +61,16 @@ ChildAnswer answer_in_child(const std::string& data, const std::string& command,
 
 std::string undo_result(std::uint64_t reverted, const std::vector<std::string>& errors) {
     return undo_result_json(UndoResult{reverted, errors});
+}
+
+// Makes each set's files and records a batch renaming them, in order;
+// answers the log as it lists them, newest first.
+std::vector<UndoOp> record_renames(const std::string& data, std::initializer_list<const FileSet*> sets) {
+    for (const FileSet* set : sets) {
+        set->make();
+        invoke_with_log(data, "rename_files", set->rename_args());
+    }
+    return list_undo_ops(data);
 }
 
 }  // namespace
@@ -154,11 +165,7 @@ TEST_P(ReadOnlyData, UndoAndClearSayWhyTheLogStays) {
     TempDir dir;
     const std::string data = dir / "data", log = undo_log_path(data);
     const FileSet older{dir / "older", 1}, newer{dir / "newer", 2};
-    older.make();
-    newer.make();
-    invoke_with_log(data, "rename_files", older.rename_args());
-    invoke_with_log(data, "rename_files", newer.rename_args());
-    const auto recorded = list_undo_ops(data);
+    const auto recorded = record_renames(data, {&older, &newer});
     ASSERT_EQ(recorded.size(), 2u);
 
     const bool unprivileged = c.unprivileged && ::geteuid() == 0;
@@ -229,12 +236,8 @@ TEST_P(UnreadableLog, IsSaidToBeUnreadableAndKeptWhole) {
     TempDir dir;
     const std::string data = dir / "data", log = undo_log_path(data);
     const FileSet older{dir / "older", 1}, newer{dir / "newer", 2}, later{dir / "later", 1};
-    older.make();
-    newer.make();
     later.make();
-    invoke_with_log(data, "rename_files", older.rename_args());
-    invoke_with_log(data, "rename_files", newer.rename_args());
-    const auto recorded = list_undo_ops(data);
+    const auto recorded = record_renames(data, {&older, &newer});
     ASSERT_EQ(recorded.size(), 2u);
     const std::string content = read_file(log);
 
@@ -330,11 +333,7 @@ TEST_P(FullDisk, AnUndoNeverLeavesARecordOfFilesThatAreBack) {
     if (!data_disk.mounted()) GTEST_SKIP() << data_disk.reason();
     const std::string data = data_disk.path(), log = undo_log_path(data);
     const FileSet older{dir / "older", 40}, newer{dir / "newer", 1};
-    older.make();
-    newer.make();
-    invoke_with_log(data, "rename_files", older.rename_args());
-    invoke_with_log(data, "rename_files", newer.rename_args());
-    const auto recorded = list_undo_ops(data);
+    const auto recorded = record_renames(data, {&older, &newer});
     ASSERT_EQ(recorded.size(), 2u);
     fill_leaving(data, c.pages_left);
 
