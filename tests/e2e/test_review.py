@@ -145,6 +145,8 @@ class ReviewTest(AppTestCase):
     def test_history_says_why_when_the_undo_log_cannot_be_read(self):
         # Root reads any file; a folder in the log's place cannot be read as one.
         log = self.data_file("undo.jsonl")
+        if os.path.isfile(log):
+            os.remove(log)  # what earlier tests left; the clear below forgets it anyway
         os.makedirs(os.path.join(log, "inside"))
         try:
             self.go_to("/")
