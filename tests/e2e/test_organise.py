@@ -8,7 +8,7 @@ import struct
 import subprocess
 import zlib
 
-from harness import AppTestCase, wait_until, write_file
+from harness import AppTestCase, WebDriverError, wait_until, write_file
 
 ICON = ".folder_icon.ico"
 
@@ -133,13 +133,19 @@ class OrganiseTest(AppTestCase):
         for _ in range(5):
             box = self.app.wait_for(find_box, 20, combobox_label)
             self.app.click(next(iter(box.values())))
-            self.app.wait_for(
-                "const m = document.querySelector('[role=listbox]');"
-                "const p = m && m.closest('.MuiPaper-root');"
-                "return !!p && getComputedStyle(p).opacity === '1' &&"
-                " ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(getComputedStyle(p).transform);",
-                10,
-            )
+            try:
+                self.app.wait_for(
+                    "const m = document.querySelector('[role=listbox]');"
+                    "const p = m && m.closest('.MuiPaper-root');"
+                    "return !!p && getComputedStyle(p).opacity === '1' &&"
+                    " ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(getComputedStyle(p).transform);",
+                    30,
+                )
+            except WebDriverError:
+                # A very busy page can miss the click: close what may be open, then click again.
+                self.press("Escape")
+                self.app.wait_for("return !document.querySelector('[role=listbox]');", 30)
+                continue
             self.click_text(option, selector="[role=option]")
             self.app.wait_for("return !document.querySelector('[role=listbox]');", 10)
             box = self.app.wait_for(find_box, 20, combobox_label)
