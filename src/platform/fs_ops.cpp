@@ -405,11 +405,7 @@ std::string set_aside_path(const std::string& path) {
     return dir + "." + name + std::string(kSuffix);
 }
 
-int put_back_set_aside(const std::string& path) {
-    const std::string aside = set_aside_path(path);
-    if (!name_taken(aside)) return ENOENT;
-    return rename_no_replace(aside, path);
-}
+int put_back_set_aside(const std::string& path) { return rename_no_replace(set_aside_path(path), path); }
 
 int move_by_copy(const std::string& from, const std::string& to) {
     CopySource source;
